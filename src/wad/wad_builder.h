@@ -1,0 +1,76 @@
+// Builds WAD files in memory for tests, fuzz seeds and benchmarks: a 12-byte
+// header, the lumps' data in the order added, then the directory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace keldrave {
+
+using Bytes = std::vector<uint8_t>;
+
+// Names are up to 8 raw bytes (a std::string may hold NUL and high bytes);
+// shorter ones are padded with NUL.
+struct TextureDef {
+  std::string name;
+  uint16_t width = 64;
+  uint16_t height = 128;
+  std::vector<uint16_t> patches = {0};  // patch numbers, one per patch
+};
+
+// The bytes of a texture lump: count, offset table, definitions.
+Bytes texture_lump(const std::vector<TextureDef>& textures);
+// The bytes of a PNAMES lump: count, then the names.
+Bytes pnames_lump(const std::vector<std::string>& names);
+
+class WadBuilder {
+ public:
+  // A lump with data; its entry follows those added before it.
+  WadBuilder& lump(const std::string& name, const Bytes& data);
+  // A zero-size marker such as P_START.
+  WadBuilder& marker(const std::string& name) { return lump(name, {}); }
+  // An entry whose offset and size are given as they are, with no data.
+  WadBuilder& entry(const std::string& name, int32_t offset, int32_t size);
+  // Header fields as written, in place of the true ones.
+  WadBuilder& lump_count(int32_t count);
+  WadBuilder& directory_offset(int32_t offset);
+  // Puts the directory right after the header, so the last lump ends the file.
+  WadBuilder& directory_first();
+
+  Bytes build() const;
+  // Where the data of the i-th entry starts in the built file.
+  int32_t offset_of(size_t i) const;
+
+ private:
+  struct Entry {
+    std::string name;
+    Bytes data;
+    std::optional<int32_t> offset;
+    int32_t size;
+  };
+  std::vector<Entry> entries_;
+  std::optional<int32_t> count_;
+  std::optional<int32_t> directory_offset_;
+  bool directory_first_ = false;
+};
+
+// The lumps of a small game WAD: a sprite section, the texture lumps, PNAMES,
+// and one lump per patch name between P_START and P_END, whose data is the
+// name's bytes.
+struct GameWad {
+  std::vector<TextureDef> texture1;
+  std::optional<std::vector<TextureDef>> texture2;
+  std::vector<std::string> pnames;
+  std::vector<std::string> patches;
+  std::vector<std::string> sprites;
+};
+WadBuilder game_wad(const GameWad& contents);
+
+// Little-endian appends.
+void put16(Bytes& out, uint16_t value);
+void put32(Bytes& out, int32_t value);
+void put_name(Bytes& out, const std::string& name);
+
+}  // namespace keldrave
