@@ -1,0 +1,161 @@
+#include "patches/patch_index.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/test_support.h"
+#include "wad/little_endian.h"
+#include "wad/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+struct PatchRun {
+  int status;
+  std::string out;  // the transcript after the wall list's
+  std::string err;
+  std::vector<std::pair<int32_t, int32_t>> records;  // offset, size
+};
+
+PatchRun run_on(const Bytes& wad) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", wad);
+  RunOutcome outcome = run_in_memory(fs);
+  PatchRun run{outcome.status, lines(outcome.out), outcome.err, {}};
+  const std::string wall_list_done = "WALLLIST.DAT Done.|";
+  run.out = run.out.substr(run.out.find(wall_list_done) + wall_list_done.size());
+  Bytes index = fs.contents("PATCINDX.DAT");
+  for (size_t k = 0; k + 8 <= index.size(); k += 8) {
+    run.records.emplace_back(load_le32(&index[k]), load_le32(&index[k + 4]));
+  }
+  return run;
+}
+
+GameWad contents(std::vector<std::string> pnames, std::vector<std::string> patches,
+                 std::vector<std::string> sprites = {}) {
+  return {{{"WALL"}}, std::nullopt, std::move(pnames), std::move(patches), std::move(sprites)};
+}
+
+TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
+  // Entries: S_START, WALL2, TFOGF0, S_END, TEXTURE1, PNAMES, P_START,
+  // WALL1, WALL2, lower, P_END, WALL1, LATE.
+  WadBuilder builder = game_wad(contents(
+      {"wall1", "WALL2", "WALL1", "LATE", "TFOGF0", "lower", "GONE"}, {"WALL1", "WALL2", "lower"},
+      {"WALL2", "TFOGF0"}));
+  builder.lump("WALL1", {1, 2, 3}).lump("LATE", {1});
+  PatchRun run = run_on(builder.build());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "PNAMES found.  Reading 7 patches.|.......|PATCINDX.DAT Done.|");
+  auto at = [&](size_t entry, int32_t size) { return std::make_pair(builder.offset_of(entry), size); };
+  std::vector<std::pair<int32_t, int32_t>> expected = {
+      at(7, 5),   // wall1, upper-cased
+      at(8, 5),   // WALL2: the entry among the sprites comes before P_START
+      at(7, 5),   // listed twice, found twice
+      at(12, 1),  // past P_END, still after P_START
+      at(2, 6),   // only among the sprites: the last entry of the name
+      {0, 0},     // "lower" is stored in lower case: never matched
+      {0, 0},     // nowhere
+  };
+  EXPECT_EQ(run.records, expected);
+  EXPECT_EQ(run.err,
+            "keldrave: warning: patch \"LOWER\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n"
+            "keldrave: warning: patch \"GONE\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n");
+}
+
+TEST(ReadPatches, CountsOnlyTheLow16BitsOfTheNameCount) {
+  struct Case {
+    int32_t count;
+    const char* out;
+  } cases[] = {
+      {65539, "PNAMES found.  Reading 3 patches.|...|PATCINDX.DAT Done.|"},
+      {65536, "PNAMES found.  Reading 0 patches.||PATCINDX.DAT Done.|"},
+      {0, "PNAMES found.  Reading 0 patches.||PATCINDX.DAT Done.|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    Bytes pnames = pnames_lump({"A", "B", "C"});
+    store_le32(pnames.data(), c.count);
+    Bytes wad = WadBuilder()
+                    .lump("TEXTURE1", texture_lump({{"WALL"}}))
+                    .lump("PNAMES", pnames)
+                    .marker("P_START")
+                    .lump("A", {1})
+                    .lump("B", {1})
+                    .lump("C", {1})
+                    .build();
+    PatchRun run = run_on(wad);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST(ReadPatches, MissingMarkersAndCutNamesAreTheReadError) {
+  Bytes pnames = pnames_lump({"A", "B"});
+  struct Case {
+    const char* what;
+    Bytes wad;
+    const char* out;
+    size_t records;
+  } cases[] = {
+      {"no PNAMES", WadBuilder().lump("TEXTURE1", texture_lump({{"W"}})).marker("P_START").build(),
+       "Error reading DOOM.WAD|", 0},
+      {"no P_START", WadBuilder().lump("TEXTURE1", texture_lump({{"W"}})).lump("PNAMES", pnames).build(),
+       "PNAMES found.  Error reading DOOM.WAD|", 0},
+      // PNAMES ends the file: cut inside the second name, inside the count.
+      {"name cut by the end of the file",
+       WadBuilder()
+           .lump("TEXTURE1", texture_lump({{"W"}}))
+           .marker("P_START")
+           .lump("A", {1})
+           .lump("PNAMES", Bytes(pnames.begin(), pnames.end() - 1))
+           .directory_first()
+           .build(),
+       "PNAMES found.  Reading 2 patches.|.Error reading DOOM.WAD|", 1},
+      {"count cut by the end of the file",
+       WadBuilder()
+           .lump("TEXTURE1", texture_lump({{"W"}}))
+           .marker("P_START")
+           .lump("PNAMES", Bytes(pnames.begin(), pnames.begin() + 3))
+           .directory_first()
+           .build(),
+       "PNAMES found.  Error reading DOOM.WAD|", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PatchRun run = run_on(c.wad);
+    EXPECT_EQ(run.status, kReadErrorStatus);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.records.size(), c.records);
+  }
+}
+
+TEST(ReadPatches, DirectoryCutShortStopsANameItCannotFind) {
+  // The file ends inside the entry after P_END: A is found, B would have to
+  // be looked for in the missing entries.
+  GameWad c = contents({"A", "B"}, {"A"});
+  c.texture2 = std::vector<TextureDef>{{"W2"}};
+  Bytes wad = game_wad(c).lump("B", {1}).build();
+  wad.resize(wad.size() - 8);
+  PatchRun run = run_on(wad);
+  EXPECT_EQ(run.status, kReadErrorStatus);
+  EXPECT_EQ(run.out, "PNAMES found.  Reading 2 patches.|.Error reading DOOM.WAD|");
+}
+
+TEST(ReadPatches, LooksNamesUpWithoutReadingTheWadAgain) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("P" + std::to_string(i));
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", game_wad(contents(names, names)).build());
+  RunOutcome outcome = run_in_memory(fs);
+  EXPECT_EQ(outcome.status, 0);
+  // The WAD is read a few times in all; the rest are list-file records.
+  EXPECT_LE(fs.reads, 20u + 4u);
+}
+
+TEST(PrintableName, EscapesWhatATerminalWouldNotShow) {
+  EXPECT_EQ(printable_name(make_name("TFOGF0")), "TFOGF0");
+  EXPECT_EQ(printable_name(NAMET{'A', 0, 'B', 0x1B, '"', '\\', 0xC1, 0}),
+            "A\\x00B\\x1B\\x22\\x5C\\xC1");
+}
+
+}  // namespace
+}  // namespace keldrave
