@@ -1,0 +1,31 @@
+// Writes the seed corpus of the fuzzer: small WADs of the shapes that matter.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "wad/wad_builder.h"
+
+using namespace keldrave;
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string dir = argv[1];
+  std::vector<TextureDef> walls = {{"STARTAN3", 128, 128, {5}}, {"BIGDOOR1", 128, 96, {1, 2}},
+                                   {"sky1", 256, 128, {256}}, {"STARTAN3", 64, 64, {6}}};
+  std::vector<std::string> names = {"WALL00_1", "wall00_2", "DOOR2_1", "TFOGF0"};
+  std::vector<Bytes> seeds = {
+      game_wad({walls, std::vector<TextureDef>{{"SW1COMP"}, {"AASTINKY", 24, 72, {177}}}, names,
+                {"WALL00_1", "WALL00_2", "DOOR2_1"}, {"TFOGF0"}})
+          .build(),
+      game_wad({walls, std::nullopt, names, {"WALL00_1", "WALL00_2", "DOOR2_1", "TFOGF0"}, {}}).build(),
+      game_wad({{}, std::vector<TextureDef>{}, {}, {}, {}}).build(),
+      game_wad({walls, walls, {"GONE", "DOOR2_1"}, {"DOOR2_1", "DOOR2_1"}, {"DOOR2_1"}})
+          .directory_first()
+          .build(),
+  };
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream(dir + "/seed" + std::to_string(i) + ".wad", std::ios::binary)
+        .write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+  }
+  return 0;
+}
