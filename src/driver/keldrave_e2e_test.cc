@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "driver/test_expectations.h"
 #include "wad/wad_builder.h"
 
 namespace keldrave {
@@ -107,26 +108,12 @@ Result run_keldrave(const fs::path& dir, const std::vector<std::string>& args = 
   return {wait_status(pid), out_text, err_text};
 }
 
-const char kUsage[] =
-    "ERROR: Unable to open DOOM.WAD\r\n\r\nformat:  KELDRAVE <filename>\r\n"
-    "  where <filename> specifies DOOM.WAD\r\n  ex: KELDRAVE C:\\GAMES\\DOOM\\DOOM.WAD\r\n";
-
-Bytes small_wad() {
-  return game_wad({{{"B"}, {"A"}}, std::vector<TextureDef>{{"C"}}, {"P1"}, {"P1"}, {}}).build();
-}
-
 TEST(Keldrave, CompleteRunOnABuiltWad) {
   Scratch dir;
   dir.write("DOOM.WAD", small_wad());
   Result result = run_keldrave(dir.path());
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "TEXTURE1 found.  Reading 2 textures.\r\n..\r\n"
-            "TEXTURE2 found.  Reading 1 textures.\r\n.\r\n"
-            "Sorting texture names.\r\n..\xF9\r\n"
-            "WALLLIST.DAT Done.\r\n"
-            "PNAMES found.  Reading 1 patches.\r\n.\r\n"
-            "PATCINDX.DAT Done.\r\n");
+  EXPECT_EQ(result.out, kSmallWadTranscript);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}));
   EXPECT_EQ(dir.read("WALLLIST.DAT").size(), 48u);
@@ -143,34 +130,33 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
     std::string out;
     std::set<std::string> files;
   } cases[] = {
-      {"no WAD", {}, std::nullopt, false, 1, kUsage, {}},
-      {"WAD is a directory", {"."}, std::nullopt, false, 1, kUsage, {}},
+      {"no WAD", {}, std::nullopt, false, 1, kUsageText, {}},
+      {"WAD is a directory", {"."}, std::nullopt, false, 1, kUsageText, {}},
       {"WAD shorter than its header", {}, Bytes{'I', 'W', 'A', 'D', 0}, false, 1,
        "Error reading DOOM.WAD\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
       {"directory in the way of a list file", {}, small_wad(), true, 21,
        "Runtime error 021 at 0003:0010.\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
-      {"WAD named like a list file", {"TEXTURE2.DAT"}, std::nullopt, false, 26, "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch dir;
     if (c.wad) dir.write("DOOM.WAD", *c.wad);
     if (c.list_directory) fs::create_directory(dir.path() / "TEXTURE1.DAT");
-    if (c.status == 26) {  // the WAD would be overwritten by phase 2's list file
-      dir.write("TEXTURE2.DAT", small_wad());
-      Result result = run_keldrave(dir.path(), c.args);
-      EXPECT_EQ(result.status, 26);
-      EXPECT_NE(result.out.find("TEXTURE1 found.  Reading 2 textures.\r\n..\r\nRuntime error 026 at 0003:0050.\r\n"),
-                std::string::npos);
-      EXPECT_EQ(dir.read("TEXTURE2.DAT"), small_wad());
-      continue;
-    }
     Result result = run_keldrave(dir.path(), c.args);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(dir.files(), c.files);
   }
+}
+
+TEST(Keldrave, NeverOverwritesTheWadItReads) {
+  Scratch dir;
+  dir.write("TEXTURE2.DAT", small_wad());
+  Result result = run_keldrave(dir.path(), {"TEXTURE2.DAT"});
+  EXPECT_EQ(result.status, 26);
+  EXPECT_EQ(result.out, "TEXTURE1 found.  Reading 2 textures.\r\n..\r\nRuntime error 026 at 0003:0050.\r\n");
+  EXPECT_EQ(dir.read("TEXTURE2.DAT"), small_wad());
 }
 
 TEST(Keldrave, PathWithABlankInsideIsOpenedWhole) {

@@ -3,22 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "driver/test_support.h"
+#include "driver/test_expectations.h"
 #include "wad/wad_builder.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
 namespace {
-
-const char kUsage[] =
-    "ERROR: Unable to open DOOM.WAD\r\n"
-    "\r\n"
-    "format:  KELDRAVE <filename>\r\n"
-    "  where <filename> specifies DOOM.WAD\r\n"
-    "  ex: KELDRAVE C:\\GAMES\\DOOM\\DOOM.WAD\r\n";
-
-Bytes small_wad() {
-  return game_wad({{{"B"}, {"A"}}, std::vector<TextureDef>{{"C"}}, {"P1"}, {"P1"}, {}}).build();
-}
 
 TEST(WadPath, FirstArgumentWithMoreThanBlanksTrimmedAndWhole) {
   const std::string long_path(300, 'x');
@@ -43,13 +33,7 @@ TEST(Run, CompleteRunWritesTheTwoIndexFilesAndTheTranscript) {
   }
   RunOutcome outcome = run_in_memory(fs);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out,
-            "TEXTURE1 found.  Reading 2 textures.\r\n..\r\n"
-            "TEXTURE2 found.  Reading 1 textures.\r\n.\r\n"
-            "Sorting texture names.\r\n..\xF9\r\n"
-            "WALLLIST.DAT Done.\r\n"
-            "PNAMES found.  Reading 1 patches.\r\n.\r\n"
-            "PATCINDX.DAT Done.\r\n");
+  EXPECT_EQ(outcome.out, kSmallWadTranscript);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(fs.names(), (std::vector<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}));
   EXPECT_EQ(fs.contents("WALLLIST.DAT").size(), 48u);
@@ -63,7 +47,7 @@ TEST(Run, WadThatCannotBeOpenedGivesTheUsageText) {
     MemoryFileSystem fs;
     RunOutcome outcome = run_in_memory(fs, args);
     EXPECT_EQ(outcome.status, kUsageStatus);
-    EXPECT_EQ(outcome.out, kUsage);
+    EXPECT_EQ(outcome.out, kUsageText);
     EXPECT_TRUE(fs.names().empty());
   }
 }

@@ -1,0 +1,109 @@
+// Synthetic WADs for the benchmarks, and the cost of the per-entry search.
+//
+//   wadgen FILE LUMPS TEXTURES PATCHES
+//       writes a WAD of LUMPS directory entries: TEXTURES textures in each of
+//       TEXTURE1 and TEXTURE2, PATCHES names in PNAMES, one lump per patch
+//       after P_START, and filler lumps; names in random order.
+//   wadgen --entry-reads FILE
+//       prints how many 16-byte directory reads a reader makes that searches
+//       the directory one entry at a time for every lump and patch, from the
+//       first entry (or from just past P_START for a patch).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "wad/wad_builder.h"
+
+using namespace keldrave;
+
+namespace {
+
+std::string random_name(std::mt19937& rng, char first) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+  std::string name(1, first);
+  for (int i = 0; i < 7; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+  return name;
+}
+
+int generate(const char* file, long lumps, long textures, long patches) {
+  std::mt19937 rng(12345);
+  std::vector<std::string> patch_names;
+  for (long i = 0; i < patches; ++i) patch_names.push_back(random_name(rng, 'P'));
+  auto textures_of = [&](char first) {
+    std::vector<TextureDef> list;
+    for (long i = 0; i < textures; ++i) {
+      TextureDef def{random_name(rng, first), static_cast<uint16_t>(64 << (rng() % 3)), 128, {}};
+      for (unsigned p = 0; p < 1 + rng() % 3; ++p) def.patches.push_back(static_cast<uint16_t>(rng() % patches));
+      list.push_back(def);
+    }
+    return list;
+  };
+  WadBuilder builder;
+  long fillers = std::max(0L, lumps - patches - 5);
+  for (long i = 0; i < fillers / 2; ++i) builder.lump(random_name(rng, 'F'), Bytes(16, 1));
+  builder.lump("TEXTURE1", texture_lump(textures_of('T')));
+  builder.lump("TEXTURE2", texture_lump(textures_of('U')));
+  std::vector<std::string> listed = patch_names;
+  std::shuffle(listed.begin(), listed.end(), rng);
+  builder.lump("PNAMES", pnames_lump(listed));
+  builder.marker("P_START");
+  for (const std::string& name : patch_names) builder.lump(name, Bytes(32, 2));
+  builder.marker("P_END");
+  for (long i = fillers / 2; i < fillers; ++i) builder.lump(random_name(rng, 'F'), Bytes(16, 1));
+  Bytes wad = builder.build();
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wad.data()),
+                                              static_cast<std::streamsize>(wad.size()));
+  return 0;
+}
+
+int entry_reads(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  Bytes wad((std::istreambuf_iterator<char>(in)), {});
+  auto le32 = [&](size_t at) {
+    return static_cast<int32_t>(wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 |
+                                static_cast<uint32_t>(wad[at + 3]) << 24);
+  };
+  long count = le32(4);
+  size_t directory = static_cast<size_t>(le32(8));
+  std::vector<std::string> names;
+  std::multimap<std::string, long> where;
+  for (long i = 0; i < count; ++i) {
+    names.emplace_back(wad.begin() + directory + 16 * i + 8, wad.begin() + directory + 16 * i + 16);
+    where.emplace(names.back(), i);
+  }
+  // A search from entry `from` reads up to and including the match; without
+  // one, to the end of the directory.
+  auto reads = [&](const std::string& name, long from) {
+    for (auto [it, end] = where.equal_range(name); it != end; ++it) {
+      if (it->second >= from) return it->second - from + 1;
+    }
+    return count - from;
+  };
+  std::string pnames("PNAMES\0\0", 8), p_start("P_START\0", 8);
+  long total = reads("TEXTURE1", 0) + reads("TEXTURE2", 0) + reads(pnames, 0) + reads(p_start, 0);
+  long first_patch = reads(p_start, 0);
+  auto pn = static_cast<size_t>(le32(directory + 16 * static_cast<size_t>(std::find(names.begin(), names.end(), pnames) - names.begin())));
+  long n = wad[pn] | wad[pn + 1] << 8;
+  for (long k = 0; k < n; ++k) {
+    std::string name(wad.begin() + pn + 4 + 8 * k, wad.begin() + pn + 12 + 8 * k);
+    for (char& c : name) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    total += reads(name, first_patch);
+  }
+  std::printf("%ld\n", total);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--entry-reads") return entry_reads(argv[2]);
+  if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
+  std::fprintf(stderr, "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --entry-reads FILE\n");
+  return 2;
+}
