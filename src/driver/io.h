@@ -39,6 +39,12 @@ struct FileVar {
   int64_t size = 0;  // as opened, grown by the run's own writes
 };
 
+// What a read from the file's position can deliver at most.
+inline size_t bytes_left(const FileVar& file) {
+  if (file.position < 0 || file.position >= file.size) return 0;
+  return static_cast<size_t>(file.size - file.position);
+}
+
 // Ends the run with this exit status; caught by the run function only.
 struct Stop {
   int status;

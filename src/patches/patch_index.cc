@@ -1,5 +1,6 @@
 #include "patches/patch_index.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -88,7 +89,7 @@ void READPATCHES(Io& io, Wad& wad, FileVar& OUTF) {
 
   // All names in one read; names past the lump's end but inside the file
   // count as names.
-  std::vector<uint8_t> names(kNameBytes * static_cast<size_t>(NOTXTR));
+  std::vector<uint8_t> names(std::min(kNameBytes * static_cast<size_t>(NOTXTR), bytes_left(wad.TIWAD)));
   size_t complete = io.read_with_count(wad.TIWAD, names.data(), names.size()) / kNameBytes;
   io.check(Site::kReadNames);
 

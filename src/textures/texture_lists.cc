@@ -63,7 +63,7 @@ std::vector<Definition> read_definitions(Io& io, FileVar& TIWAD, const std::vect
       if (next > end + kCoalesceGap || next_end - start > kMaxSpan) break;
       end = std::max(end, next_end);
     }
-    span.resize(static_cast<size_t>(end - start));
+    span.resize(static_cast<size_t>(std::clamp<int64_t>(TIWAD.size - start, 0, end - start)));
     io.seek(TIWAD, static_cast<int32_t>(start));
     auto got = static_cast<int64_t>(io.read_with_count(TIWAD, span.data(), span.size()));
     for (size_t k = first; k < last; ++k) {
@@ -71,7 +71,9 @@ std::vector<Definition> read_definitions(Io& io, FileVar& TIWAD, const std::vect
       int64_t offset = positions[order[k]] - start;
       definition.delivered =
           static_cast<size_t>(std::clamp<int64_t>(got - offset, 0, int64_t{kDefinitionBytes}));
-      std::memcpy(definition.bytes.data(), span.data() + offset, definition.delivered);
+      if (definition.delivered != 0) {
+        std::memcpy(definition.bytes.data(), span.data() + offset, definition.delivered);
+      }
     }
     first = last;
   }
@@ -117,7 +119,7 @@ void READTEXTURES(Io& io, Wad& wad, FileVar& OUTF) {
   std::vector<int32_t> positions;
   for (int64_t COUNT = 1; COUNT <= NOTXTR;) {
     auto batch = static_cast<size_t>(std::min<int64_t>(kTableBatch, NOTXTR - COUNT + 1));
-    table.resize(4 * batch);
+    table.resize(std::min(4 * batch, bytes_left(wad.IWAD)));
     size_t entries = io.read_with_count(wad.IWAD, table.data(), table.size()) / 4;
     positions.resize(entries);
     for (size_t i = 0; i < entries; ++i) {
