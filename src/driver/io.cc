@@ -17,13 +17,19 @@ void Io::bind(FileVar& file, std::string name) {
   file.open = false;
 }
 
+// Makes the file variable open on what the file system opened, at position
+// 0, or records the failure and leaves it closed.
+void Io::take(FileVar& file, const Opened& opened, uint16_t record_size) {
+  if (opened.code != 0) return fail(opened.code);
+  file = {file.name, true, true, opened.handle, record_size, 0, opened.size};
+}
+
 void Io::open_for_reading(FileVar& file, uint16_t record_size) {
   poll_interrupt();
   if (file.open) close(file);
   if (!file.bound) return fail(kNotBound);
   Opened opened = fs_.open(file.name, FILEMODE == 0 ? Access::read_only : Access::read_write);
-  if (opened.code != 0) return fail(opened.code);
-  file = {file.name, true, true, opened.handle, record_size, 0, opened.size};
+  take(file, opened, record_size);
 }
 
 void Io::create(FileVar& file, uint16_t record_size) {
@@ -31,8 +37,7 @@ void Io::create(FileVar& file, uint16_t record_size) {
   if (file.open) close(file);
   if (!file.bound) return fail(kNotBound);
   Opened opened = fs_.create(file.name);
-  if (opened.code != 0) return fail(opened.code);
-  file = {file.name, true, true, opened.handle, record_size, 0, opened.size};
+  take(file, opened, record_size);
 }
 
 size_t Io::read_with_count(FileVar& file, uint8_t* dst, size_t n) {

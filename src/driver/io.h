@@ -96,6 +96,7 @@ class Io {
  private:
   void poll_interrupt() const;
   void fail(int code) { INOUTRES = static_cast<int16_t>(code); }
+  void take(FileVar& file, const Opened& opened, uint16_t record_size);
   void statement(std::string_view text, bool line_end, bool regardless);
   void put(std::string_view text);
   void write_out();

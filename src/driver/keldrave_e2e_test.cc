@@ -205,6 +205,15 @@ TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
 
 // --- Real WADs, checked against the test's own reading of them ---
 
+int32_t le32(const Bytes& bytes, size_t at) {
+  return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                              static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+uint16_t le16(const Bytes& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
 struct Lump {
   int32_t offset;
   int32_t size;
@@ -212,15 +221,11 @@ struct Lump {
 };
 
 std::vector<Lump> directory_of(const Bytes& wad) {
-  auto le32 = [&](size_t at) {
-    return static_cast<int32_t>(wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 |
-                                static_cast<uint32_t>(wad[at + 3]) << 24);
-  };
   std::vector<Lump> lumps;
-  int32_t count = le32(4);
-  size_t at = static_cast<size_t>(le32(8));
+  int32_t count = le32(wad, 4);
+  auto at = static_cast<size_t>(le32(wad, 8));
   for (int32_t i = 0; i < count; ++i, at += 16) {
-    lumps.push_back({le32(at), le32(at + 4), std::string(wad.begin() + at + 8, wad.begin() + at + 16)});
+    lumps.push_back({le32(wad, at), le32(wad, at + 4), std::string(wad.begin() + at + 8, wad.begin() + at + 16)});
   }
   return lumps;
 }
@@ -236,18 +241,13 @@ struct Texture {
 };
 
 std::vector<Texture> textures_of(const Bytes& wad, const Lump& lump) {
-  auto le = [&](size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | wad[at + static_cast<size_t>(i)];
-    return v;
-  };
   std::vector<Texture> textures;
   auto start = static_cast<size_t>(lump.offset);
-  for (uint32_t k = 0; k < le(start, 4); ++k) {
-    size_t def = start + le(start + 4 + 4 * k, 4);
+  for (int32_t k = 0; k < le32(wad, start); ++k) {
+    size_t def = start + static_cast<size_t>(le32(wad, start + 4 + 4 * static_cast<size_t>(k)));
     textures.push_back({std::string(wad.begin() + def, wad.begin() + def + 8), static_cast<int32_t>(def),
-                        static_cast<uint8_t>(le(def + 12, 2)), static_cast<uint8_t>(le(def + 14, 2)),
-                        static_cast<uint8_t>(le(def + 20, 2))});
+                        static_cast<uint8_t>(le16(wad, def + 12)), static_cast<uint8_t>(le16(wad, def + 14)),
+                        static_cast<uint8_t>(le16(wad, def + 20))});
   }
   return textures;
 }
@@ -280,9 +280,7 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
   ASSERT_EQ(walls.size(), 16 * expected.size());
   std::vector<Texture> listed;
   for (size_t k = 0; k < walls.size(); k += 16) {
-    int32_t offset = static_cast<int32_t>(walls[k + 8] | walls[k + 9] << 8 | walls[k + 10] << 16 |
-                                          static_cast<uint32_t>(walls[k + 11]) << 24);
-    listed.push_back({std::string(walls.begin() + k, walls.begin() + k + 8), offset, walls[k + 12],
+    listed.push_back({std::string(walls.begin() + k, walls.begin() + k + 8), le32(walls, k + 8), walls[k + 12],
                       walls[k + 13], walls[k + 14]});
   }
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(),
@@ -300,7 +298,7 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
   }
   ASSERT_NE(pnames, nullptr);
   Bytes index = dir.read("PATCINDX.DAT");
-  auto count = static_cast<size_t>(wad[pnames->offset] | wad[pnames->offset + 1] << 8);
+  size_t count = le16(wad, static_cast<size_t>(pnames->offset));
   ASSERT_EQ(index.size(), 8 * count);
   for (size_t k = 0; k < count; ++k) {
     auto name_at = static_cast<size_t>(pnames->offset) + 4 + 8 * k;
@@ -308,11 +306,7 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
     std::transform(name.begin(), name.end(), name.begin(), [](char c) {
       return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     });
-    auto field = [&](size_t at) {
-      return static_cast<int32_t>(index[at] | index[at + 1] << 8 | index[at + 2] << 16 |
-                                  static_cast<uint32_t>(index[at + 3]) << 24);
-    };
-    std::pair<int32_t, int32_t> record = {field(8 * k), field(8 * k + 4)};
+    std::pair<int32_t, int32_t> record = {le32(index, 8 * k), le32(index, 8 * k + 4)};
     EXPECT_TRUE(names_at[record].count(name)) << "patch " << k << " " << name.c_str();
   }
 }
