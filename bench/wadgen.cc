@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "wad/wad_builder.h"
+#include "testing/wad_builder.h"
 
 using namespace keldrave;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_console.h"
-#include "driver/memory_file_system.h"
-#include "driver/run.h"
+#include "app/run.h"
+#include "testing/memory_console.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

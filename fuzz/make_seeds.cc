@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "wad/wad_builder.h"
+#include "testing/wad_builder.h"
 
 using namespace keldrave;
 

@@ -1,115 +1,163 @@
 #include "patches/patch_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <cstring>
 #include <vector>
-
-#include "wad/lump_index.h"
 
 namespace keldrave {
 namespace {
 
-constexpr size_t kNameBytes = 8;
+#define KELDRAVE_PATCH_INDEX_PLACES(X) \
+  X(kCreateIndex, 0x10)                \
+  X(kFoundPatchNames, 0x30)            \
+  X(kReadCountLow, 0x50)               \
+  X(kReadCountHigh, 0x60)              \
+  X(kReadingPatches, 0x70)             \
+  X(kReadNames, 0x80)                  \
+  X(kPatchOffset, 0x90)                \
+  X(kPatchSize, 0xA0)                  \
+  X(kPatchDot, 0xB0)                   \
+  X(kPatchesEnd, 0xC0)                 \
+  X(kIndexDone, 0xD0)
+KELDRAVE_DEFINE_PLACES(kPatchIndexPart, KELDRAVE_PATCH_INDEX_PLACES);
 
 // Patch names are matched in upper case: a to z only, no other byte changes.
-NAMET upper_case(NAMET name) {
-  for (uint8_t& byte : name) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - 0x20);
+LumpName upper_case(LumpName name) {
+  for (uint8_t& byte : name.bytes) {
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - ('a' - 'A'));
   }
   return name;
 }
 
-// Reads n bytes through TIWAD into buffer bytes 1..n; a failure is reported
-// at the check, and fewer bytes than asked is the read error.
-void read_exactly(Io& io, Wad& wad, size_t n, Site site) {
-  size_t TMP = io.read_with_count(wad.TIWAD, wad.buffer.from(1), n);
-  io.check(site);
-  if (TMP < n) read_error_stop(io);
+// Where each distinct patch name has its lumps: the directory is read once,
+// front to back, and each entry looked up among the (at most 65,535) names.
+class PatchLumps {
+ public:
+  explicit PatchLumps(std::vector<LumpName> names) : names_(std::move(names)) {
+    std::sort(names_.begin(), names_.end());
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+    lumps_.resize(names_.size());
+  }
+
+  // Reads the directory; entries from first_patch on are after "P_START".
+  void scan(WadReader& wad, size_t first_patch) {
+    WadReader::ScanEnd end = wad.scan(0, [&](size_t index, const DirectoryEntry& entry) {
+      auto it = std::lower_bound(names_.begin(), names_.end(), entry.name);
+      if (it != names_.end() && *it == entry.name) {
+        Lumps& lumps = lumps_[static_cast<size_t>(it - names_.begin())];
+        if (index >= first_patch && !lumps.first_after_start) lumps.first_after_start = entry;
+        lumps.last = entry;
+      }
+      return true;
+    });
+    cut_short_ = end == WadReader::ScanEnd::kCutShort;
+  }
+
+  struct Lumps {
+    std::optional<DirectoryEntry> first_after_start;
+    std::optional<DirectoryEntry> last;
+  };
+  const Lumps& of(const LumpName& name) const {
+    return lumps_[static_cast<size_t>(std::lower_bound(names_.begin(), names_.end(), name) - names_.begin())];
+  }
+  // Whether the file ends before the last entry the header counts.
+  bool cut_short() const { return cut_short_; }
+
+ private:
+  std::vector<LumpName> names_;
+  std::vector<Lumps> lumps_;
+  bool cut_short_ = false;
+};
+
+// The directory entry of the patch, or offset 0 and size 0 with a warning
+// when the WAD has no lump of that name.
+DirectoryEntry find_patch(Runtime& runtime, const PatchLumps& lumps, const LumpName& name) {
+  const PatchLumps::Lumps& found = lumps.of(name);
+  if (found.first_after_start) return *found.first_after_start;
+  // A directory cut short would have to be read to its end to know there is
+  // no entry of the name after "P_START".
+  if (lumps.cut_short()) read_error_stop(runtime);
+  if (found.last) return *found.last;
+  runtime.warn("keldrave: warning: patch \"" + printable_name(name) +
+               "\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0");
+  return {};
 }
 
-// Puts the directory entry of the patch in buffer bytes 1..16, or offset 0
-// and size 0 with a warning when the WAD has no lump of that name.
-void find_patch(Io& io, Wad& wad, const LumpIndex& index, size_t first_patch) {
-  std::optional<size_t> found = index.first_from(wad.TXR, first_patch);
-  // A directory cut short must be read to its end to know there is no match.
-  if (!found && wad.directory.cut_short()) read_error_stop(io);
-  if (!found) found = index.last(wad.TXR);
-  if (found) {
-    std::memcpy(wad.buffer.from(1), wad.directory.entry(*found), kEntryBytes);
-    return;
-  }
-  std::memset(wad.buffer.from(1), 0, 8);
-  io.warn("keldrave: warning: patch \"" + printable_name(wad.TXR) +
-          "\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0");
+// Reads bytes at pos; a failure is reported at the check, and fewer bytes
+// than asked is the read error.
+void read_exactly(Runtime& runtime, WadReader& wad, int64_t pos, std::span<uint8_t> dst, Place place) {
+  size_t delivered = wad.read(pos, dst);
+  runtime.check(place);
+  if (delivered < dst.size()) read_error_stop(runtime);
 }
 
 }  // namespace
 
-std::string printable_name(const NAMET& name) {
-  size_t length = name.size();
-  while (length > 0 && name[length - 1] == 0) --length;
+std::string printable_name(const LumpName& name) {
+  size_t length = name.bytes.size();
+  while (length > 0 && name.bytes[length - 1] == 0) --length;
   std::string text;
   for (size_t i = 0; i < length; ++i) {
-    uint8_t byte = name[i];
+    uint8_t byte = name.bytes[i];
     if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
       text += static_cast<char>(byte);
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      text += escaped;
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", byte);
+      text += escaped.data();
     }
   }
   return text;
 }
 
-void READPATCHES(Io& io, Wad& wad, FileVar& OUTF) {
-  ReadBuffer& buffer = wad.buffer;
-  Io::bind(OUTF, "PATCINDX.DAT");
-  io.create(OUTF, 4);
-  io.check(Site::kCreatePatchIndex);
-  io.seek(wad.IWAD, 0);
-  io.check(Site::kRewindForPatches);
-  READHEADER(io, wad);
-  if (!FINDLUMP(io, wad, kPatchNames)) read_error_stop(io);
-  io.write("PNAMES found.  ");
-  io.check(Site::kFoundPatchNames);
-  int32_t TXTRPOS = buffer.RLONG(1);
-  std::optional<size_t> patch_start = FINDLUMP(io, wad, kPatchStart);
-  if (!patch_start) read_error_stop(io);
-  size_t first_patch = *patch_start + 1;
+void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
+  index.create();
+  runtime.check(kCreateIndex);
+  WadReader::Found pnames = wad.require_lump(kPatchNames);
+  runtime.write("PNAMES found.  ");
+  runtime.check(kFoundPatchNames);
+  size_t first_patch = wad.require_lump(kPatchStart).index + 1;
 
-  io.seek(wad.TIWAD, TXTRPOS);
-  io.check(Site::kSeekPatchNames);
-  read_exactly(io, wad, 2, Site::kReadCountLow);
-  int32_t NOTXTR = buffer.RWORD(1);  // only the low 16 bits of the count
-  read_exactly(io, wad, 2, Site::kReadCountHigh);
-  io.writeln("Reading " + std::to_string(NOTXTR) + " patches.");
-  io.check(Site::kReadingPatches);
+  // Only the low 16 bits of the count say how many names there are.
+  int64_t pos = pnames.entry.offset;
+  std::array<uint8_t, 2> count_low{};
+  read_exactly(runtime, wad, pos, count_low, kReadCountLow);
+  std::array<uint8_t, 2> count_high{};
+  read_exactly(runtime, wad, pos + 2, count_high, kReadCountHigh);
+  size_t name_count = load_le16(count_low);
+  runtime.writeln("Reading " + std::to_string(name_count) + " patches.");
+  runtime.check(kReadingPatches);
 
   // All names in one read; names past the lump's end but inside the file
   // count as names.
-  std::vector<uint8_t> names(std::min(kNameBytes * static_cast<size_t>(NOTXTR), bytes_left(wad.TIWAD)));
-  size_t complete = io.read_with_count(wad.TIWAD, names.data(), names.size()) / kNameBytes;
-  io.check(Site::kReadNames);
-
-  LumpIndex index(wad.directory);
-  for (int32_t COUNT = 1; COUNT <= NOTXTR; ++COUNT) {
-    if (static_cast<size_t>(COUNT) > complete) read_error_stop(io);
-    std::memcpy(wad.TXR.data(), &names[kNameBytes * static_cast<size_t>(COUNT - 1)], kNameBytes);
-    wad.TXR = upper_case(wad.TXR);
-    find_patch(io, wad, index, first_patch);
-    io.write_record(OUTF, buffer.from(1));
-    io.check(Site::kPatchOffset);
-    io.write_record(OUTF, buffer.from(5));
-    io.check(Site::kPatchSize);
-    io.write(".");
-    io.check(Site::kPatchDot);
+  int64_t names_at = pos + 4;
+  std::vector<uint8_t> bytes(static_cast<size_t>(
+      std::clamp<int64_t>(wad.file_size() - names_at, 0, int64_t{LumpName::kBytes} * int64_t(name_count))));
+  size_t complete = wad.read(names_at, bytes) / LumpName::kBytes;
+  runtime.check(kReadNames);
+  std::vector<LumpName> names;
+  names.reserve(complete);
+  for (size_t i = 0; i < complete; ++i) {
+    names.push_back(upper_case(LumpName::from(std::span(bytes).subspan(i * LumpName::kBytes).first<LumpName::kBytes>())));
   }
-  io.writeln();
-  io.check(Site::kPatchesEnd);
-  io.writeln("PATCINDX.DAT Done.");
-  io.check(Site::kPatchIndexDone);
+
+  PatchLumps lumps(names);
+  lumps.scan(wad, first_patch);
+  for (size_t i = 0; i < name_count; ++i) {
+    if (i >= complete) read_error_stop(runtime);
+    DirectoryEntry entry = find_patch(runtime, lumps, names[i]);
+    index.write_record(entry.offset);
+    runtime.check(kPatchOffset);
+    index.write_record(entry.size);
+    runtime.check(kPatchSize);
+    runtime.write(".");
+    runtime.check(kPatchDot);
+  }
+  runtime.writeln();
+  runtime.check(kPatchesEnd);
+  runtime.writeln("PATCINDX.DAT Done.");
+  runtime.check(kIndexDone);
 }
 
 }  // namespace keldrave

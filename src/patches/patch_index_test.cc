@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/test_support.h"
-#include "wad/little_endian.h"
-#include "wad/wad_builder.h"
+#include "io/little_endian.h"
+#include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
 
 namespace keldrave {
 namespace {
@@ -25,7 +25,8 @@ PatchRun run_on(const Bytes& wad) {
   run.out = run.out.substr(run.out.find(wall_list_done) + wall_list_done.size());
   Bytes index = fs.contents("PATCINDX.DAT");
   for (size_t k = 0; k + 8 <= index.size(); k += 8) {
-    run.records.emplace_back(load_le32(&index[k]), load_le32(&index[k + 4]));
+    run.records.emplace_back(load_le32(std::span(index).subspan(k).first<4>()),
+                             load_le32(std::span(index).subspan(k + 4).first<4>()));
   }
   return run;
 }
@@ -73,7 +74,7 @@ TEST(ReadPatches, CountsOnlyTheLow16BitsOfTheNameCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     Bytes pnames = pnames_lump({"A", "B", "C"});
-    store_le32(pnames.data(), c.count);
+    store_le32(std::span(pnames).first<4>(), c.count);
     Bytes wad = WadBuilder()
                     .lump("TEXTURE1", texture_lump({{"WALL"}}))
                     .lump("PNAMES", pnames)
@@ -152,8 +153,8 @@ TEST(ReadPatches, LooksNamesUpWithoutReadingTheWadAgain) {
 }
 
 TEST(PrintableName, EscapesWhatATerminalWouldNotShow) {
-  EXPECT_EQ(printable_name(make_name("TFOGF0")), "TFOGF0");
-  EXPECT_EQ(printable_name(NAMET{'A', 0, 'B', 0x1B, '"', '\\', 0xC1, 0}),
+  EXPECT_EQ(printable_name(LumpName::of("TFOGF0")), "TFOGF0");
+  EXPECT_EQ(printable_name(LumpName{{'A', 0, 'B', 0x1B, '"', '\\', 0xC1, 0}}),
             "A\\x00B\\x1B\\x22\\x5C\\xC1");
 }
 

@@ -1,5 +1,5 @@
 // The wall record: 16 bytes per texture, the record of the list files and of
-// "WALLLIST.DAT".
+// "WALLLIST.DAT", made from the start of the texture's definition.
 //
 //   bytes 0..7    the texture's name, as stored
 //   bytes 8..11   file offset of its definition in the WAD (little-endian)
@@ -12,22 +12,52 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "io/record_file.h"
+#include "wad/lump_name.h"
 
 namespace keldrave {
 
-using WallRecord = std::array<uint8_t, 16>;
+// The first bytes of a texture definition, as far as a wall record needs them.
+struct TextureDefinition {
+  static constexpr size_t kNameAt = 0;
+  static constexpr size_t kWidthAt = 12;   // bytes 8..11: the masked flag
+  static constexpr size_t kHeightAt = 14;
+  static constexpr size_t kPatchCountAt = 20;  // bytes 16..19: the column directory
+  static constexpr size_t kFirstPatchAt = 26;  // bytes 22..25: its x and y origin
+  // What is read of each definition: up to the first patch's number.
+  static constexpr size_t kBytes = 28;
+  // Up to the patch count: a definition with fewer bytes in the file cannot
+  // be read; the first patch of a shorter one reads as zero.
+  static constexpr size_t kFixedBytes = 22;
+};
 
-// Of each texture definition the first 28 bytes are read: name, masked flag,
-// width, height, column directory, patch count and the first patch.
-inline constexpr size_t kDefinitionBytes = 28;
-// Name to patch count: a definition with fewer bytes in the file is unreadable.
-inline constexpr size_t kDefinitionFixedBytes = 22;
+struct WallRecord {
+  static constexpr size_t kBytes = 16;
+
+  LumpName name;
+  int32_t definition_offset = 0;
+  uint8_t width = 0;  // low bytes
+  uint8_t height = 0;
+  uint8_t patch_count = 0;
+  uint8_t mark = 0;
+
+  // From the first bytes of a definition at file offset definition_offset.
+  static WallRecord from_definition(std::span<const uint8_t, TextureDefinition::kBytes> definition,
+                                    int32_t definition_offset);
+  static WallRecord decode(std::span<const uint8_t, kBytes> bytes);
+  std::array<uint8_t, kBytes> encode() const;
+
+  friend bool operator==(const WallRecord&, const WallRecord&) = default;
+};
 
 // Whether a patch number is one of 5, 6, 11..15, 177, 178, 255 and 256.
 bool in_marked_set(uint16_t patch);
 
-// The wall record of a texture from the first 28 bytes of its definition,
-// which lies at file offset POS.
-WallRecord wall_record(const uint8_t* definition, int32_t POS);
+// Appends the record as four 4-byte records, as the list files hold it.
+void write_wall_record(RecordFile& file, const WallRecord& record);
+// Reads the next record, as four 4-byte records.
+WallRecord read_wall_record(RecordFile& file);
 
 }  // namespace keldrave

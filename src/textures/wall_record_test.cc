@@ -9,10 +9,10 @@
 namespace keldrave {
 namespace {
 
-std::array<uint8_t, kDefinitionBytes> definition(const std::string& name, uint16_t width,
+std::array<uint8_t, TextureDefinition::kBytes> definition(const std::string& name, uint16_t width,
                                                  uint16_t height, uint16_t patch_count,
                                                  uint16_t first_patch) {
-  std::array<uint8_t, kDefinitionBytes> bytes{};
+  std::array<uint8_t, TextureDefinition::kBytes> bytes{};
   std::memcpy(bytes.data(), name.data(), std::min<size_t>(name.size(), 8));
   bytes[8] = 0xAA;  // masked flag: not carried into the record
   bytes[12] = static_cast<uint8_t>(width);
@@ -39,7 +39,8 @@ TEST(WallRecord, TakesLowBytesAndMarksOnePatchTexturesOfMarkedPatches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.patch_count << " patch " << c.first_patch);
     auto bytes = definition("WALL", c.width, c.height, c.patch_count, c.first_patch);
-    WallRecord record = wall_record(bytes.data(), 0x12345678);
+    std::array<uint8_t, WallRecord::kBytes> record =
+        WallRecord::from_definition(bytes, 0x12345678).encode();
     EXPECT_EQ(record[12], c.width_byte);
     EXPECT_EQ(record[13], c.height_byte);
     EXPECT_EQ(record[14], c.count_byte);
@@ -49,10 +50,11 @@ TEST(WallRecord, TakesLowBytesAndMarksOnePatchTexturesOfMarkedPatches) {
 
 TEST(WallRecord, CopiesTheNameAsStoredAndTheOffset) {
   auto bytes = definition(std::string("lo\0wER\xC1Z", 8), 1, 1, 1, 0);
-  WallRecord record = wall_record(bytes.data(), -2);
+  std::array<uint8_t, WallRecord::kBytes> record = WallRecord::from_definition(bytes, -2).encode();
   EXPECT_EQ(std::string(record.begin(), record.begin() + 8), std::string("lo\0wER\xC1Z", 8));
   EXPECT_EQ(record[8], 0xFE);
   EXPECT_EQ(record[11], 0xFF);
+  EXPECT_EQ(WallRecord::decode(record).encode(), record);
 }
 
 TEST(MarkedSet, HoldsExactlyItsElevenNumbers) {

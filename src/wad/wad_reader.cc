@@ -1,41 +1,52 @@
 #include "wad/wad_reader.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
+#include <array>
 
 namespace keldrave {
 
-void read_error_stop(Io& io) {
-  io.writeln_regardless("Error reading DOOM.WAD");
-  Io::stop(kReadErrorStatus);
+void read_error_stop(Runtime& runtime) {
+  runtime.writeln_regardless("Error reading DOOM.WAD");
+  runtime.stop(kReadErrorStatus);
 }
 
-void READBYTES(Io& io, Wad& wad, uint8_t n) {
-  if (io.read_with_count(wad.IWAD, wad.buffer.from(1), n) != n) read_error_stop(io);
+void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst) {
+  if (read(pos, dst) != dst.size()) read_error_stop(runtime_);
 }
 
-void READHEADER(Io& io, Wad& wad) {
-  READBYTES(io, wad, 12);
-  wad.POS = wad.buffer.RLONG(3);
-  io.seek(wad.IWAD, wad.POS);
-  io.check(Site::kSeekDirectory);
-
-  int32_t count = wad.buffer.RLONG(2);
-  int64_t wanted = count > 0 ? int64_t{count} * int64_t{kEntryBytes} : 0;
-  int64_t in_file = wad.POS >= 0 ? wad.IWAD.size - wad.POS : 0;
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::clamp<int64_t>(in_file, 0, wanted)));
-  bytes.resize(io.read_with_count(wad.IWAD, bytes.data(), bytes.size()));
-  wad.directory = Directory(std::move(bytes), count);
+const WadHeader& WadReader::header() {
+  if (!header_) {
+    std::array<uint8_t, WadHeader::kBytes> bytes{};
+    read_exact(0, bytes);
+    header_ = WadHeader::decode(bytes);
+  }
+  return *header_;
 }
 
-std::optional<size_t> FINDLUMP(Io& io, Wad& wad, const NAMET& name) {
-  wad.TXR = name;
-  Directory::Search search = wad.directory.find(wad.TXR, 0);
-  if (search.outcome == Directory::Search::kCutShort) read_error_stop(io);
-  if (search.outcome == Directory::Search::kMissing) return std::nullopt;
-  std::memcpy(wad.buffer.from(1), wad.directory.entry(search.index), kEntryBytes);
-  return search.index;
+size_t WadReader::read_entries(size_t from, size_t n) {
+  chunk_.resize(n * DirectoryEntry::kBytes);
+  int64_t pos = int64_t{header().directory_offset} + static_cast<int64_t>(from * DirectoryEntry::kBytes);
+  return read(pos, chunk_) / DirectoryEntry::kBytes;
+}
+
+DirectoryEntry WadReader::entry_read(size_t i) const {
+  return DirectoryEntry::decode(std::span(chunk_).subspan(i * DirectoryEntry::kBytes).first<DirectoryEntry::kBytes>());
+}
+
+std::optional<WadReader::Found> WadReader::find_lump(const LumpName& name) {
+  std::optional<Found> found;
+  ScanEnd end = scan(0, [&](size_t index, const DirectoryEntry& entry) {
+    if (entry.name != name) return true;
+    found = Found{index, entry};
+    return false;
+  });
+  if (end == ScanEnd::kCutShort) read_error_stop(runtime_);
+  return found;
+}
+
+WadReader::Found WadReader::require_lump(const LumpName& name) {
+  std::optional<Found> found = find_lump(name);
+  if (!found) read_error_stop(runtime_);
+  return *found;
 }
 
 }  // namespace keldrave

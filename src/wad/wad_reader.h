@@ -1,50 +1,131 @@
-// Reading the WAD: the two read handles, the exact-length read READBYTES and
-// its stop, the header (READHEADER) and the search of the lump directory by
-// name (FINDLUMP). Nothing here writes to the WAD or knows the output files.
+// Reading the WAD: its header, the search of its lump directory by name, and
+// the read error that ends the run when the file cannot deliver what it
+// points to. Nothing here writes to the WAD or knows the output files.
+//
+// A WAD is a 12-byte header, the lumps' data, and a directory of 16-byte
+// entries giving each lump's offset, size and name. The directory is the
+// header's count of entries from the header's offset, never more.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
-#include "driver/io.h"
-#include "wad/directory.h"
-#include "wad/read_buffer.h"
+#include "io/file.h"
+#include "io/little_endian.h"
+#include "io/runtime.h"
+#include "wad/lump_name.h"
 
 namespace keldrave {
 
 // The exit status after "Error reading DOOM.WAD".
 inline constexpr int kReadErrorStatus = 1;
 
-inline constexpr NAMET kTexture1 = make_name("TEXTURE1");
-inline constexpr NAMET kTexture2 = make_name("TEXTURE2");
-inline constexpr NAMET kPatchNames = make_name("PNAMES");
-inline constexpr NAMET kPatchStart = make_name("P_START");
+inline constexpr LumpName kTexture1 = LumpName::of("TEXTURE1");
+inline constexpr LumpName kTexture2 = LumpName::of("TEXTURE2");
+inline constexpr LumpName kPatchNames = LumpName::of("PNAMES");
+inline constexpr LumpName kPatchStart = LumpName::of("P_START");
 
-struct Wad {
-  // Two positions on the same file: IWAD walks the header, the directory and
-  // the texture lumps' offset tables, TIWAD reads what they point at.
-  FileVar IWAD;
-  FileVar TIWAD;
-  ReadBuffer buffer;
-  NAMET TXR{};      // the name searched for
-  int32_t POS = 0;  // the directory offset, after READHEADER
-  Directory directory;
+struct WadHeader {
+  static constexpr size_t kBytes = 12;
+  static constexpr size_t kLumpCountAt = 4;  // bytes 0..3 identify the file; not examined
+  static constexpr size_t kDirectoryOffsetAt = 8;
+
+  int32_t lump_count = 0;
+  int32_t directory_offset = 0;
+
+  static WadHeader decode(std::span<const uint8_t, kBytes> bytes) {
+    return {load_le32(bytes.subspan<kLumpCountAt, 4>()),
+            load_le32(bytes.subspan<kDirectoryOffsetAt, 4>())};
+  }
 };
 
-// Writes "Error reading DOOM.WAD", whatever INOUTRES holds, and stops.
-[[noreturn]] void read_error_stop(Io& io);
+struct DirectoryEntry {
+  static constexpr size_t kBytes = 16;
+  static constexpr size_t kOffsetAt = 0;
+  static constexpr size_t kSizeAt = 4;
+  static constexpr size_t kNameAt = 8;
 
-// Reads n bytes through IWAD into buffer bytes 1..n, or stops the run with
-// the read error when the file cannot deliver them all.
-void READBYTES(Io& io, Wad& wad, uint8_t n);
+  int32_t offset = 0;  // of the lump's data in the file
+  int32_t size = 0;
+  LumpName name;
 
-// Reads the header through IWAD, which stands at byte 0, and the directory it
-// points at, in one read.
-void READHEADER(Io& io, Wad& wad);
+  static DirectoryEntry decode(std::span<const uint8_t, kBytes> bytes) {
+    return {load_le32(bytes.subspan<kOffsetAt, 4>()), load_le32(bytes.subspan<kSizeAt, 4>()),
+            LumpName::from(bytes.subspan<kNameAt, LumpName::kBytes>())};
+  }
+};
 
-// Searches the directory from its first entry for the name. Found: the entry
-// is in buffer bytes 1..16 and its index is given back. Not in the directory:
-// nothing. A directory cut short by the end of the file before a match stops
-// the run with the read error.
-std::optional<size_t> FINDLUMP(Io& io, Wad& wad, const NAMET& name);
+// Writes "Error reading DOOM.WAD", whatever failure is pending, and ends the
+// run with kReadErrorStatus.
+[[noreturn]] void read_error_stop(Runtime& runtime);
+
+class WadReader {
+ public:
+  WadReader(Runtime& runtime, WadFile& file) : runtime_(runtime), file_(file) {}
+
+  Runtime& runtime() { return runtime_; }
+  int64_t file_size() const { return file_.size(); }
+
+  // Up to dst.size() bytes from byte position pos: fewer at the end of the
+  // file, none outside it. A failure is recorded and gives 0.
+  size_t read(int64_t pos, std::span<uint8_t> dst) { return file_.read_at(pos, dst); }
+  // Exactly dst.size() bytes from pos, or the read error.
+  void read_exact(int64_t pos, std::span<uint8_t> dst);
+
+  // The header, read on first use; a file shorter than it is the read error.
+  const WadHeader& header();
+
+  struct Found {
+    size_t index;
+    DirectoryEntry entry;
+  };
+  // The first entry of exactly this name. A directory that the file cuts
+  // short before a match is the read error.
+  std::optional<Found> find_lump(const LumpName& name);
+  // The same, and a name not in the directory is the read error too.
+  Found require_lump(const LumpName& name);
+
+  enum class ScanEnd {
+    kStopped,   // the visitor asked to stop
+    kComplete,  // every entry the header counts was visited
+    kCutShort,  // the file ended (or a read failed) before the last entry
+  };
+  // Visits the entries from index `from` on, in order, while
+  // visit(index, entry) returns true. Every search of the directory goes
+  // through here: it reads the directory in pieces of a bounded size, so the
+  // memory a run takes does not depend on what the header claims.
+  template <typename Visit>
+  ScanEnd scan(size_t from, Visit visit);
+
+ private:
+  // Reads entries [from, from + n) into chunk_; gives how many arrived whole.
+  size_t read_entries(size_t from, size_t n);
+  // Entry i of those read.
+  DirectoryEntry entry_read(size_t i) const;
+
+  Runtime& runtime_;
+  WadFile& file_;
+  std::optional<WadHeader> header_;
+  std::vector<uint8_t> chunk_;
+};
+
+template <typename Visit>
+WadReader::ScanEnd WadReader::scan(size_t from, Visit visit) {
+  constexpr size_t kChunkEntries = 4096;
+  const int32_t count = header().lump_count;
+  const size_t declared = count > 0 ? static_cast<size_t>(count) : 0;
+  for (size_t first = from; first < declared;) {
+    size_t wanted = std::min(kChunkEntries, declared - first);
+    size_t arrived = read_entries(first, wanted);
+    for (size_t i = 0; i < arrived; ++i) {
+      if (!visit(first + i, entry_read(i))) return ScanEnd::kStopped;
+    }
+    if (arrived < wanted) return ScanEnd::kCutShort;
+    first += wanted;
+  }
+  return ScanEnd::kComplete;
+}
 
 }  // namespace keldrave

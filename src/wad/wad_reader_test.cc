@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/memory_console.h"
-#include "driver/memory_file_system.h"
-#include "wad/lump_index.h"
-#include "wad/wad_builder.h"
+#include "testing/memory_console.h"
+#include "testing/memory_file_system.h"
+#include "testing/wad_builder.h"
 
 namespace keldrave {
 namespace {
@@ -23,21 +22,20 @@ Searched search(const Bytes& wad_bytes, const std::string& name) {
   MemoryFileSystem fs;
   MemoryConsole console;
   fs.put("DOOM.WAD", wad_bytes);
-  Io io(fs, console);
-  Wad wad;
-  Io::bind(wad.IWAD, "DOOM.WAD");
-  io.open_for_reading(wad.IWAD, 1);
+  Runtime runtime(fs, console);
+  WadFile file(runtime, "DOOM.WAD");
+  file.open();
+  WadReader wad(runtime, file);
   Searched result{kMissing, ""};
   try {
-    READHEADER(io, wad);
-    std::optional<size_t> found = FINDLUMP(io, wad, make_name(name));
+    std::optional<WadReader::Found> found = wad.find_lump(LumpName::of(name));
     if (found) {
-      result.index = static_cast<int>(*found);
-      EXPECT_EQ(wad.buffer.RNAME(2), make_name(name));
+      result.index = static_cast<int>(found->index);
+      EXPECT_EQ(found->entry.name, LumpName::of(name));
     }
   } catch (const Stop& stop) {
     EXPECT_EQ(stop.status, kReadErrorStatus);
-    io.write_out_at_stop();
+    runtime.write_out_at_end();
     result.index = kStopped;
   }
   result.out = console.out;
@@ -60,25 +58,26 @@ TEST(FindLump, FindsTheFirstEntryOfExactlyThatName) {
                     .marker("PNAMES")
                     .build();
   EXPECT_EQ(search(names, "PNAMES").index, 0);
+  EXPECT_EQ(search(names, std::string("PNAMES\0X", 8)).index, 1);
   EXPECT_EQ(search(three_lumps(), "B").index, 1);
   EXPECT_EQ(search(three_lumps(), "b").index, kMissing);
 }
 
-TEST(FindLump, EntryComesIntoTheBuffer) {
+TEST(FindLump, GivesTheEntrysOffsetAndSize) {
   MemoryFileSystem fs;
   MemoryConsole console;
   WadBuilder builder;
   builder.lump("A", {1, 2}).lump("TEXTURE1", {1, 2, 3});
   fs.put("W", builder.build());
-  Io io(fs, console);
-  Wad wad;
-  Io::bind(wad.IWAD, "W");
-  io.open_for_reading(wad.IWAD, 1);
-  READHEADER(io, wad);
-  ASSERT_TRUE(FINDLUMP(io, wad, kTexture1));
-  EXPECT_EQ(wad.buffer.RLONG(1), builder.offset_of(1));
-  EXPECT_EQ(wad.buffer.RLONG(2), 3);
-  EXPECT_EQ(wad.POS, 12 + 5);
+  Runtime runtime(fs, console);
+  WadFile file(runtime, "W");
+  file.open();
+  WadReader wad(runtime, file);
+  std::optional<WadReader::Found> found = wad.find_lump(kTexture1);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->entry.offset, builder.offset_of(1));
+  EXPECT_EQ(found->entry.size, 3);
+  EXPECT_EQ(wad.header().directory_offset, 12 + 5);
 }
 
 TEST(FindLump, DirectoryIsTheHeadersCountOfEntries) {
@@ -127,24 +126,24 @@ TEST(FindLump, DirectoryCutInsideAnEntryServesTheEntriesBeforeTheCut) {
   EXPECT_EQ(search(wad, "B").index, kStopped);
 }
 
+TEST(FindLump, ReadsADirectoryLargerThanOnePiece) {
+  WadBuilder builder;
+  for (int i = 0; i < 9000; ++i) builder.marker("M" + std::to_string(i));
+  Bytes wad = builder.marker("LAST").build();
+  EXPECT_EQ(search(wad, "M4500").index, 4500);
+  EXPECT_EQ(search(wad, "LAST").index, 9000);
+  EXPECT_EQ(search(wad, "NONE").index, kMissing);
+  wad.resize(wad.size() - 16 * 3000);  // the file ends in the third piece
+  EXPECT_EQ(search(wad, "M5000").index, 5000);
+  EXPECT_EQ(search(wad, "LAST").index, kStopped);
+}
+
 TEST(ReadHeader, FileShorterThanTheHeaderIsTheReadError) {
   Bytes wad = three_lumps();
   wad.resize(11);
   Searched result = search(wad, "A");
   EXPECT_EQ(result.index, kStopped);
   EXPECT_EQ(result.out, "Error reading DOOM.WAD\r\n");
-}
-
-TEST(LumpIndex, FindsAsTheSearchFromAnEntryWould) {
-  Bytes wad = WadBuilder().lump("A", {1}).lump("B", {2}).lump("A", {3}).lump("B", {4}).build();
-  Directory directory(Bytes(wad.end() - 64, wad.end()), 4);
-  LumpIndex index(directory);
-  EXPECT_EQ(index.first_from(make_name("A"), 0), 0u);
-  EXPECT_EQ(index.first_from(make_name("A"), 1), 2u);
-  EXPECT_EQ(index.first_from(make_name("A"), 3), std::nullopt);
-  EXPECT_EQ(index.last(make_name("B")), 3u);
-  EXPECT_EQ(index.last(make_name("C")), std::nullopt);
-  EXPECT_EQ(index.first_from(make_name("C"), 0), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,358 @@
+// Runs the built keldrave in a temporary directory, as a user would.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "testing/expectations.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;  // the exit status, or 1000 + signal
+  std::string out;
+  std::string err;
+};
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "keldrave-e2e-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~Scratch() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+  void write(const std::string& name, const Bytes& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+  return text;
+}
+
+int wait_status(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// Limits of the process, set in the child before keldrave starts.
+struct Limits {
+  rlim_t memory_bytes = RLIM_INFINITY;  // address space
+  rlim_t cpu_seconds = RLIM_INFINITY;
+};
+
+// Starts keldrave in dir with its standard output and error on pipes.
+pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2], int err[2],
+            int pipe_size = 0, Limits limits = {}) {
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  if (pipe_size != 0) fcntl(out[1], F_SETPIPE_SZ, pipe_size);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    rlimit memory = {limits.memory_bytes, limits.memory_bytes};
+    rlimit cpu = {limits.cpu_seconds, limits.cpu_seconds};
+    if (setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
+    std::vector<char*> argv = {const_cast<char*>(KELDRAVE_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(KELDRAVE_BINARY, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  return pid;
+}
+
+Result run_keldrave(const fs::path& dir, const std::vector<std::string>& args = {}, Limits limits = {}) {
+  int out[2], err[2];
+  pid_t pid = start(dir, args, out, err, 0, limits);
+  std::string err_text;
+  std::thread drain_err([&] { err_text = read_all(err[0]); });
+  std::string out_text = read_all(out[0]);
+  drain_err.join();
+  close(out[0]);
+  close(err[0]);
+  return {wait_status(pid), out_text, err_text};
+}
+
+TEST(Keldrave, CompleteRunOnABuiltWad) {
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  Result result = run_keldrave(dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kSmallWadTranscript);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}));
+  EXPECT_EQ(dir.read("WALLLIST.DAT").size(), 48u);
+  EXPECT_EQ(dir.read("DOOM.WAD"), small_wad());
+}
+
+TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::optional<Bytes> wad;  // written as DOOM.WAD
+    bool list_directory;       // a directory named TEXTURE1.DAT
+    int status;
+    std::string out;
+    std::set<std::string> files;
+  } cases[] = {
+      {"no WAD", {}, std::nullopt, false, 1, kUsageText, {}},
+      {"WAD is a directory", {"."}, std::nullopt, false, 1, kUsageText, {}},
+      {"WAD shorter than its header", {}, Bytes{'I', 'W', 'A', 'D', 0}, false, 1,
+       "Error reading DOOM.WAD\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
+      {"directory in the way of a list file", {}, small_wad(), true, 21,
+       "Runtime error 021 at 0003:0010.\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    if (c.wad) dir.write("DOOM.WAD", *c.wad);
+    if (c.list_directory) fs::create_directory(dir.path() / "TEXTURE1.DAT");
+    Result result = run_keldrave(dir.path(), c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(dir.files(), c.files);
+  }
+}
+
+TEST(Keldrave, NeverOverwritesTheWadItReads) {
+  Scratch dir;
+  dir.write("TEXTURE2.DAT", small_wad());
+  Result result = run_keldrave(dir.path(), {"TEXTURE2.DAT"});
+  EXPECT_EQ(result.status, 26);
+  EXPECT_EQ(result.out, "TEXTURE1 found.  Reading 2 textures.\r\n..\r\nRuntime error 026 at 0003:0050.\r\n");
+  EXPECT_EQ(dir.read("TEXTURE2.DAT"), small_wad());
+}
+
+TEST(Keldrave, PathWithABlankInsideIsOpenedWhole) {
+  Scratch dir;
+  dir.write("my doom.wad", small_wad());
+  Result result = run_keldrave(dir.path(), {" my doom.wad ", "ignored"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(dir.files().count("WALLLIST.DAT"));
+}
+
+TEST(Keldrave, HelpAndVersion) {
+  Scratch dir;
+  Result help = run_keldrave(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("format:  KELDRAVE <filename>\r\n"), std::string::npos);
+  EXPECT_NE(help.out.find("WALLLIST.DAT"), std::string::npos);
+  Result version = run_keldrave(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "keldrave " KELDRAVE_VERSION "\r\n");
+  EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
+#ifdef KELDRAVE_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit this test sets";
+#endif
+  // A file of 1 GiB (sparse: it takes no disk) whose header claims far more
+  // directory than the file holds, as any large file that is not a WAD can.
+  struct Case {
+    const char* what;
+    int32_t lump_count;
+    int32_t directory_offset;
+  } cases[] = {
+      {"every lump count", INT32_MAX, 12},
+      {"directory at the end", INT32_MAX, (1 << 30) - 16},
+      {"negative directory offset", INT32_MAX, -(1 << 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    Bytes header = {'P', 'W', 'A', 'D'};
+    put32(header, c.lump_count);
+    put32(header, c.directory_offset);
+    dir.write("BIG.WAD", header);
+    fs::resize_file(dir.path() / "BIG.WAD", uintmax_t{1} << 30);
+    // Past the limits the process dies of SIGSEGV, SIGABRT or SIGXCPU.
+    Result result = run_keldrave(dir.path(), {"BIG.WAD"}, {256u << 20, 20});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "Error reading DOOM.WAD\r\n");
+  }
+}
+
+TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
+  std::vector<TextureDef> textures(10000, TextureDef{"T"});
+  Scratch dir;
+  dir.write("DOOM.WAD", game_wad({textures, std::nullopt, {}, {}, {}}).build());
+  int out[2], err[2];
+  pid_t pid = start(dir.path(), {}, out, err, 4096);
+  // Wait until the pipe holds all it can: the program is then blocked in a write.
+  int capacity = fcntl(out[0], F_GETPIPE_SZ);
+  int queued = 0;
+  for (int tries = 0; tries < 2000 && queued < capacity; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ioctl(out[0], FIONREAD, &queued);
+  }
+  ASSERT_EQ(queued, capacity);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(pid, SIGINT);
+  std::string text = read_all(out[0]);
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(wait_status(pid), 255);
+  EXPECT_EQ(text.find("Runtime error"), std::string::npos);
+  EXPECT_GE(text.size(), static_cast<size_t>(capacity));
+}
+
+// --- Real WADs, checked against the test's own reading of them ---
+
+int32_t le32(const Bytes& bytes, size_t at) {
+  return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                              static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+uint16_t le16(const Bytes& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+struct Lump {
+  int32_t offset;
+  int32_t size;
+  std::string name;
+};
+
+std::vector<Lump> directory_of(const Bytes& wad) {
+  std::vector<Lump> lumps;
+  int32_t count = le32(wad, 4);
+  auto at = static_cast<size_t>(le32(wad, 8));
+  for (int32_t i = 0; i < count; ++i, at += 16) {
+    lumps.push_back({le32(wad, at), le32(wad, at + 4), std::string(wad.begin() + at + 8, wad.begin() + at + 16)});
+  }
+  return lumps;
+}
+
+struct Texture {
+  std::string name;
+  int32_t offset;
+  uint8_t width, height, patches;
+  bool operator<(const Texture& o) const {
+    return std::tie(name, offset) < std::tie(o.name, o.offset);
+  }
+  bool operator==(const Texture&) const = default;
+};
+
+std::vector<Texture> textures_of(const Bytes& wad, const Lump& lump) {
+  std::vector<Texture> textures;
+  auto start = static_cast<size_t>(lump.offset);
+  for (int32_t k = 0; k < le32(wad, start); ++k) {
+    size_t def = start + static_cast<size_t>(le32(wad, start + 4 + 4 * static_cast<size_t>(k)));
+    textures.push_back({std::string(wad.begin() + def, wad.begin() + def + 8), static_cast<int32_t>(def),
+                        static_cast<uint8_t>(le16(wad, def + 12)), static_cast<uint8_t>(le16(wad, def + 14)),
+                        static_cast<uint8_t>(le16(wad, def + 20))});
+  }
+  return textures;
+}
+
+class FreedoomWad : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
+  fs::path wad_path = fs::path(KELDRAVE_FREEDOOM_DIR) / GetParam();
+  if (!fs::exists(wad_path)) {
+    GTEST_SKIP() << wad_path << " is missing: run scripts/fetch-freedoom to fetch the Freedoom WADs";
+  }
+  std::ifstream in(wad_path, std::ios::binary);
+  Bytes wad((std::istreambuf_iterator<char>(in)), {});
+  Scratch dir;
+  Result result = run_keldrave(dir.path(), {wad_path.string()});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 10);
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
+
+  std::vector<Lump> lumps = directory_of(wad);
+  std::vector<Texture> expected;
+  for (const Lump& lump : lumps) {
+    if (lump.name == "TEXTURE1" || lump.name == "TEXTURE2") {
+      std::vector<Texture> more = textures_of(wad, lump);
+      expected.insert(expected.end(), more.begin(), more.end());
+    }
+  }
+  Bytes walls = dir.read("WALLLIST.DAT");
+  ASSERT_EQ(walls.size(), 16 * expected.size());
+  std::vector<Texture> listed;
+  for (size_t k = 0; k < walls.size(); k += 16) {
+    listed.push_back({std::string(walls.begin() + k, walls.begin() + k + 8), le32(walls, k + 8), walls[k + 12],
+                      walls[k + 13], walls[k + 14]});
+  }
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(),
+                             [](const Texture& a, const Texture& b) { return a.name < b.name; }));
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+
+  // Every patch record is a lump of the patch's name.
+  std::map<std::pair<int32_t, int32_t>, std::set<std::string>> names_at;
+  for (const Lump& lump : lumps) names_at[{lump.offset, lump.size}].insert(lump.name);
+  const Lump* pnames = nullptr;
+  for (const Lump& lump : lumps) {
+    if (lump.name == std::string("PNAMES\0\0", 8)) pnames = &lump;
+  }
+  ASSERT_NE(pnames, nullptr);
+  Bytes index = dir.read("PATCINDX.DAT");
+  size_t count = le16(wad, static_cast<size_t>(pnames->offset));
+  ASSERT_EQ(index.size(), 8 * count);
+  for (size_t k = 0; k < count; ++k) {
+    auto name_at = static_cast<size_t>(pnames->offset) + 4 + 8 * k;
+    std::string name(wad.begin() + name_at, wad.begin() + name_at + 8);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    });
+    std::pair<int32_t, int32_t> record = {le32(index, 8 * k), le32(index, 8 * k + 4)};
+    EXPECT_TRUE(names_at[record].count(name)) << "patch " << k << " " << name.c_str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Freedoom, FreedoomWad,
+                         ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"));
+
+}  // namespace
+}  // namespace keldrave

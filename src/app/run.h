@@ -1,0 +1,22 @@
+// One run of the program, from the command-line arguments to the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fs/file_system.h"
+
+namespace keldrave {
+
+// The exit status after the usage text.
+inline constexpr int kUsageStatus = 1;
+
+// The WAD path: the first argument with a character above the blank, those
+// of code 32 or below taken off both its ends; "DOOM.WAD" when there is none.
+std::string wad_path(const std::vector<std::string>& args);
+
+// args are the arguments after the program's name. The output files are
+// created in the file system's current directory.
+int run(const std::vector<std::string>& args, FileSystem& fs, Console& console);
+
+}  // namespace keldrave

@@ -1,0 +1,14 @@
+#include "fs/error_code.h"
+
+#include <cerrno>
+
+namespace keldrave {
+
+int code_from_errno(int error) {
+  if (error == EPERM) return 244;
+  if (error >= 100 && error <= 103) return 240 + (error - 100);
+  if (error >= 2 && error <= 254) return error;
+  return 250;
+}
+
+}  // namespace keldrave

@@ -1,0 +1,15 @@
+// Failure codes: what the operating system reports, folded into the codes
+// that a runtime-error report and the exit status can carry.
+#pragma once
+
+namespace keldrave {
+
+// The operating system's error number as a failure code from 2 to 254.
+// Numbers from 2 to 255 keep their value, except 100 to 103, which the file
+// layer uses for its own failures and which move to 240 to 243. EPERM (1)
+// would read as the status of the usage text and of the read error, so it
+// moves to 244; anything else becomes 250. The same failure therefore always
+// gives the same code.
+int code_from_errno(int error);
+
+}  // namespace keldrave

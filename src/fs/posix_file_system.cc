@@ -1,0 +1,101 @@
+#include "fs/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fs/error_code.h"
+
+namespace keldrave {
+
+PosixFileSystem::~PosixFileSystem() {
+  for (const auto& [fd, identity] : open_) ::close(fd);
+}
+
+Opened PosixFileSystem::opened(int fd, Access access) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int code = code_from_errno(errno);
+    ::close(fd);
+    return {code};
+  }
+  // Only ordinary files have positions and a size; a directory, a pipe or a
+  // device is refused here rather than half-read later.
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {code_from_errno(S_ISDIR(st.st_mode) ? EISDIR : ESPIPE)};
+  }
+  // The open was non-blocking so that a pipe could not hold it up; an
+  // ordinary file is read the ordinary way.
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  open_[fd] = {st.st_dev, st.st_ino, access == Access::read_only};
+  return {0, fd, static_cast<int64_t>(st.st_size)};
+}
+
+Opened PosixFileSystem::open(const std::string& name, Access access) {
+  int mode = access == Access::read_only ? O_RDONLY : O_RDWR;
+  int fd = ::open(name.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {code_from_errno(errno)};
+  return opened(fd, access);
+}
+
+bool PosixFileSystem::held_read_only(const std::string& name) const {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  for (const auto& [fd, identity] : open_) {
+    if (identity.read_only && identity.device == st.st_dev && identity.inode == st.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Opened PosixFileSystem::create(const std::string& name) {
+  if (held_read_only(name)) return {code_from_errno(ETXTBSY)};
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return {code_from_errno(errno)};
+  return opened(fd, Access::read_write);
+}
+
+Transferred PosixFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
+  if (pos < 0) return {};
+  size_t done = 0;
+  while (done < dst.size()) {
+    ssize_t got = ::pread(handle, dst.data() + done, dst.size() - done,
+                          static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {code_from_errno(errno), 0};
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return {0, done};
+}
+
+Transferred PosixFileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
+  if (pos < 0) return {code_from_errno(EINVAL), 0};
+  size_t done = 0;
+  while (done < src.size()) {
+    ssize_t put = ::pwrite(handle, src.data() + done, src.size() - done,
+                           static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == ENOSPC || done > 0)) break;
+    if (put < 0) return {code_from_errno(errno), 0};
+    if (put == 0) break;
+    done += static_cast<size_t>(put);
+  }
+  return {0, done};
+}
+
+int PosixFileSystem::close(int handle) {
+  open_.erase(handle);
+  return ::close(handle) == 0 ? 0 : code_from_errno(errno);
+}
+
+int PosixFileSystem::remove(const std::string& name) {
+  return ::unlink(name.c_str()) == 0 ? 0 : code_from_errno(errno);
+}
+
+}  // namespace keldrave

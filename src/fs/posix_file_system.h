@@ -1,0 +1,39 @@
+// The file system of the operating system, through POSIX calls.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+
+#include "fs/file_system.h"
+
+namespace keldrave {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  PosixFileSystem() = default;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+  // Closes what the run left open, as the end of the process would.
+  ~PosixFileSystem() override;
+
+  Opened open(const std::string& name, Access access) override;
+  Opened create(const std::string& name) override;
+  Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
+  Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
+  int close(int handle) override;
+  int remove(const std::string& name) override;
+
+ private:
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool read_only;
+  };
+  bool held_read_only(const std::string& name) const;
+  Opened opened(int fd, Access access);
+
+  std::map<int, Identity> open_;
+};
+
+}  // namespace keldrave

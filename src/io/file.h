@@ -1,0 +1,56 @@
+// A file of the run, named when it is made and closed when it goes out of
+// scope. Its operations record a failure in the runtime and return; a close
+// at the end of the scope reports nothing, as the end of the process would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fs/file_system.h"
+#include "io/runtime.h"
+
+namespace keldrave {
+
+class File {
+ public:
+  File(Runtime& runtime, std::string name) : runtime_(runtime), name_(std::move(name)) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  virtual ~File();
+
+  const std::string& name() const { return name_; }
+  bool is_open() const { return open_; }
+  // Afterwards the file is closed, even when the file system reports a
+  // failure; a file that is not open fails with 103.
+  void close();
+
+ protected:
+  // Opens or creates the file; the file is closed first if it is open. On a
+  // failure the file stays closed.
+  void open_with(Access access, bool create);
+  // Records 103 and gives false when the file is not open.
+  bool must_be_open();
+  FileSystem& fs() { return runtime_.file_system(); }
+  // Called just before the handle closes.
+  virtual void before_close() {}
+
+  Runtime& runtime_;
+  std::string name_;
+  bool open_ = false;
+  int handle_ = -1;
+  int64_t size_ = 0;  // as opened, grown by the run's own writes
+};
+
+// A read-only handle on the WAD. Every read names its byte position.
+class WadFile : public File {
+ public:
+  using File::File;
+
+  void open() { open_with(Access::read_only, false); }
+  int64_t size() const { return size_; }
+  // Reads up to dst.size() bytes from byte position pos; fewer at the end of
+  // the file, and none outside it, are no failure. A failure gives 0.
+  size_t read_at(int64_t pos, std::span<uint8_t> dst);
+};
+
+}  // namespace keldrave

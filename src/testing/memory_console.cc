@@ -1,0 +1,23 @@
+#include "testing/memory_console.h"
+
+#include <algorithm>
+
+namespace keldrave {
+
+Transferred MemoryConsole::write_out(std::span<const uint8_t> src) {
+  size_t count = space_left ? std::min(src.size(), *space_left) : src.size();
+  if (count == 0 && !src.empty() && full_code != 0) return {full_code, 0};
+  if (space_left) *space_left -= count;
+  out.append(reinterpret_cast<const char*>(src.data()), count);
+  writes.push_back(count);
+  return {0, count};
+}
+
+void MemoryConsole::warn(std::string_view line) {
+  err.append(line);
+  err += '\n';
+}
+
+bool MemoryConsole::interrupted() const { return interrupt; }
+
+}  // namespace keldrave

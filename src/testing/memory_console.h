@@ -1,0 +1,31 @@
+// A console held in memory, for tests and fuzzing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fs/file_system.h"
+
+namespace keldrave {
+
+class MemoryConsole : public Console {
+ public:
+  std::string out;  // what reached standard output
+  std::string err;  // standard error, one line per warning
+  std::vector<size_t> writes;  // the size of each write to standard output
+  bool char_device = false;
+  // Standard output takes this many more bytes, then fails with full_code
+  // (0: comes up short, as a full disk does).
+  std::optional<size_t> space_left;
+  int full_code = 0;
+  // Set when the user has pressed Ctrl-C.
+  bool interrupt = false;
+
+  bool is_char_device() const override { return char_device; }
+  Transferred write_out(std::span<const uint8_t> src) override;
+  void warn(std::string_view line) override;
+  bool interrupted() const override;
+};
+
+}  // namespace keldrave

@@ -1,0 +1,102 @@
+#include "testing/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "fs/error_code.h"
+
+namespace keldrave {
+
+void MemoryFileSystem::put(const std::string& name, Bytes bytes) {
+  files_[name] = std::make_shared<Bytes>(std::move(bytes));
+}
+
+MemoryFileSystem::Bytes MemoryFileSystem::contents(const std::string& name) const {
+  auto it = files_.find(name);
+  return it == files_.end() ? Bytes{} : *it->second;
+}
+
+std::vector<std::string> MemoryFileSystem::names() const {
+  std::vector<std::string> result;
+  for (const auto& [name, bytes] : files_) result.push_back(name);
+  return result;
+}
+
+int MemoryFileSystem::fault(const std::string& name, int Faults::*which) const {
+  auto it = faults_.find(name);
+  return it == faults_.end() ? 0 : it->second.*which;
+}
+
+Opened MemoryFileSystem::add_handle(const std::string& name, Access access) {
+  int handle = next_handle_++;
+  const auto& bytes = files_.at(name);
+  handles_[handle] = {name, bytes, access == Access::read_only};
+  return {0, handle, static_cast<int64_t>(bytes->size())};
+}
+
+Opened MemoryFileSystem::open(const std::string& name, Access access) {
+  if (int code = fault(name, &Faults::open)) return {code};
+  if (directories_.count(name)) return {code_from_errno(EISDIR)};
+  if (!files_.count(name)) return {code_from_errno(ENOENT)};
+  return add_handle(name, access);
+}
+
+Opened MemoryFileSystem::create(const std::string& name) {
+  if (int code = fault(name, &Faults::open)) return {code};
+  if (directories_.count(name)) return {code_from_errno(EISDIR)};
+  auto it = files_.find(name);
+  if (it != files_.end()) {
+    for (const auto& [id, handle] : handles_) {
+      if (handle.read_only && handle.bytes == it->second) return {code_from_errno(ETXTBSY)};
+    }
+    it->second->clear();
+  } else {
+    files_[name] = std::make_shared<Bytes>();
+  }
+  return add_handle(name, Access::read_write);
+}
+
+Transferred MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
+  ++reads;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {code_from_errno(EBADF)};
+  if (int code = fault(it->second.name, &Faults::read)) return {code};
+  const Bytes& bytes = *it->second.bytes;
+  if (pos < 0 || static_cast<uint64_t>(pos) >= bytes.size()) return {};
+  size_t count = std::min(dst.size(), bytes.size() - static_cast<size_t>(pos));
+  if (count != 0) std::memcpy(dst.data(), bytes.data() + pos, count);
+  return {0, count};
+}
+
+Transferred MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
+  ++writes;
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return {code_from_errno(EBADF)};
+  if (it->second.read_only) return {code_from_errno(EBADF)};
+  if (int code = fault(it->second.name, &Faults::write)) return {code};
+  if (pos < 0) return {code_from_errno(EINVAL)};
+  size_t count = space_left_ ? std::min(src.size(), *space_left_) : src.size();
+  if (space_left_) *space_left_ -= count;
+  Bytes& bytes = *it->second.bytes;
+  size_t end = static_cast<size_t>(pos) + count;
+  if (bytes.size() < end) bytes.resize(end);
+  if (count != 0) std::memcpy(bytes.data() + pos, src.data(), count);
+  return {0, count};
+}
+
+int MemoryFileSystem::close(int handle) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return code_from_errno(EBADF);
+  int code = fault(it->second.name, &Faults::close);
+  handles_.erase(it);
+  return code;
+}
+
+int MemoryFileSystem::remove(const std::string& name) {
+  if (int code = fault(name, &Faults::remove)) return code;
+  if (directories_.count(name)) return code_from_errno(EISDIR);
+  return files_.erase(name) ? 0 : code_from_errno(ENOENT);
+}
+
+}  // namespace keldrave

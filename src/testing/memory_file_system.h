@@ -1,0 +1,69 @@
+// A file system held in memory, with failures that tests can arrange.
+// Deleting a file that is open keeps its bytes for the open handle, as on
+// POSIX systems.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fs/file_system.h"
+
+namespace keldrave {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  using Bytes = std::vector<uint8_t>;
+
+  // Failures for one name: each nonzero code makes that call fail with it.
+  struct Faults {
+    int open = 0;
+    int read = 0;
+    int write = 0;
+    int close = 0;
+    int remove = 0;
+  };
+
+  void put(const std::string& name, Bytes bytes);
+  void make_directory(const std::string& name) { directories_.insert(name); }
+  bool exists(const std::string& name) const { return files_.count(name) != 0; }
+  // The bytes of a file; empty when there is none.
+  Bytes contents(const std::string& name) const;
+  std::vector<std::string> names() const;
+  size_t open_handles() const { return handles_.size(); }
+  // Calls of read_at and write_at so far, for the cost of a run.
+  size_t reads = 0;
+  size_t writes = 0;
+
+  Faults& faults(const std::string& name) { return faults_[name]; }
+  // The disk takes this many more bytes, then writes come up short.
+  void set_space_left(size_t bytes) { space_left_ = bytes; }
+
+  Opened open(const std::string& name, Access access) override;
+  Opened create(const std::string& name) override;
+  Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
+  Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
+  int close(int handle) override;
+  int remove(const std::string& name) override;
+
+ private:
+  struct Handle {
+    std::string name;
+    std::shared_ptr<Bytes> bytes;
+    bool read_only;
+  };
+  int fault(const std::string& name, int Faults::*which) const;
+  Opened add_handle(const std::string& name, Access access);
+
+  std::map<std::string, std::shared_ptr<Bytes>> files_;
+  std::set<std::string> directories_;
+  std::map<std::string, Faults> faults_;
+  std::map<int, Handle> handles_;
+  std::optional<size_t> space_left_;
+  int next_handle_ = 3;
+};
+
+}  // namespace keldrave

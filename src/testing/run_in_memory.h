@@ -1,0 +1,44 @@
+// Whole runs on the in-memory file system, for the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "testing/memory_console.h"
+#include "testing/memory_file_system.h"
+
+namespace keldrave {
+
+struct RunOutcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline RunOutcome run_in_memory(MemoryFileSystem& fs, MemoryConsole& console,
+                                const std::vector<std::string>& args = {}) {
+  int status = run(args, fs, console);
+  return {status, console.out, console.err};
+}
+
+inline RunOutcome run_in_memory(MemoryFileSystem& fs, const std::vector<std::string>& args = {}) {
+  MemoryConsole console;
+  return run_in_memory(fs, console, args);
+}
+
+// The text with each line end shown as "|".
+inline std::string lines(const std::string& text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      shown += '|';
+      ++i;
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
+}  // namespace keldrave

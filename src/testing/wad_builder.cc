@@ -1,0 +1,119 @@
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+
+void put16(Bytes& out, uint16_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void put32(Bytes& out, int32_t value) {
+  auto v = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void put_name(Bytes& out, const std::string& name) {
+  for (size_t i = 0; i < 8; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+}
+
+Bytes texture_lump(const std::vector<TextureDef>& textures) {
+  Bytes definitions;
+  std::vector<int32_t> offsets;
+  int32_t table_end = 4 + 4 * static_cast<int32_t>(textures.size());
+  for (const TextureDef& texture : textures) {
+    offsets.push_back(table_end + static_cast<int32_t>(definitions.size()));
+    put_name(definitions, texture.name);
+    put32(definitions, 0);  // masked
+    put16(definitions, texture.width);
+    put16(definitions, texture.height);
+    put32(definitions, 0);  // column directory
+    put16(definitions, static_cast<uint16_t>(texture.patches.size()));
+    for (uint16_t patch : texture.patches) {
+      put16(definitions, 0);  // x origin
+      put16(definitions, 0);  // y origin
+      put16(definitions, patch);
+      put16(definitions, 1);  // step direction
+      put16(definitions, 0);  // colour map
+    }
+  }
+  Bytes lump;
+  put32(lump, static_cast<int32_t>(textures.size()));
+  for (int32_t offset : offsets) put32(lump, offset);
+  lump.insert(lump.end(), definitions.begin(), definitions.end());
+  return lump;
+}
+
+Bytes pnames_lump(const std::vector<std::string>& names) {
+  Bytes lump;
+  put32(lump, static_cast<int32_t>(names.size()));
+  for (const std::string& name : names) put_name(lump, name);
+  return lump;
+}
+
+WadBuilder& WadBuilder::lump(const std::string& name, const Bytes& data) {
+  entries_.push_back({name, data, std::nullopt, static_cast<int32_t>(data.size())});
+  return *this;
+}
+
+WadBuilder& WadBuilder::entry(const std::string& name, int32_t offset, int32_t size) {
+  entries_.push_back({name, {}, offset, size});
+  return *this;
+}
+
+WadBuilder& WadBuilder::lump_count(int32_t count) {
+  count_ = count;
+  return *this;
+}
+
+WadBuilder& WadBuilder::directory_offset(int32_t offset) {
+  directory_offset_ = offset;
+  return *this;
+}
+
+WadBuilder& WadBuilder::directory_first() {
+  directory_first_ = true;
+  return *this;
+}
+
+int32_t WadBuilder::offset_of(size_t i) const {
+  if (entries_[i].offset) return *entries_[i].offset;
+  int32_t offset = 12 + (directory_first_ ? 16 * static_cast<int32_t>(entries_.size()) : 0);
+  for (size_t k = 0; k < i; ++k) offset += static_cast<int32_t>(entries_[k].data.size());
+  return offset;
+}
+
+Bytes WadBuilder::build() const {
+  Bytes data;
+  for (const Entry& e : entries_) data.insert(data.end(), e.data.begin(), e.data.end());
+  Bytes directory;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    put32(directory, offset_of(i));
+    put32(directory, entries_[i].size);
+    put_name(directory, entries_[i].name);
+  }
+  Bytes wad = {'I', 'W', 'A', 'D'};
+  put32(wad, count_.value_or(static_cast<int32_t>(entries_.size())));
+  int32_t natural = directory_first_ ? 12 : 12 + static_cast<int32_t>(data.size());
+  put32(wad, directory_offset_.value_or(natural));
+  const Bytes& first = directory_first_ ? directory : data;
+  const Bytes& second = directory_first_ ? data : directory;
+  wad.insert(wad.end(), first.begin(), first.end());
+  wad.insert(wad.end(), second.begin(), second.end());
+  return wad;
+}
+
+WadBuilder game_wad(const GameWad& contents) {
+  WadBuilder builder;
+  builder.marker("S_START");
+  for (const std::string& sprite : contents.sprites) builder.lump(sprite, Bytes(sprite.begin(), sprite.end()));
+  builder.marker("S_END");
+  builder.lump("TEXTURE1", texture_lump(contents.texture1));
+  if (contents.texture2) builder.lump("TEXTURE2", texture_lump(*contents.texture2));
+  builder.lump("PNAMES", pnames_lump(contents.pnames));
+  builder.marker("P_START");
+  for (const std::string& patch : contents.patches) builder.lump(patch, Bytes(patch.begin(), patch.end()));
+  builder.marker("P_END");
+  return builder;
+}
+
+}  // namespace keldrave

@@ -1,0 +1,149 @@
+#include "textures/texture_list.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "io/record_file.h"
+#include "textures/wall_record.h"
+
+namespace keldrave {
+namespace {
+
+#define KELDRAVE_TEXTURE_LIST_PLACES(X) \
+  X(kCreateList1, 0x10)                 \
+  X(kFound1, 0x20)                      \
+  X(kCloseList1, 0x30)                  \
+  X(kCreateList2, 0x50)                 \
+  X(kFound2, 0x60)                      \
+  X(kCloseList2, 0x70)                  \
+  X(kNotFound2, 0x80)                   \
+  X(kEmptyLine2, 0x90)
+KELDRAVE_DEFINE_PLACES(kTextureListPart, KELDRAVE_TEXTURE_LIST_PLACES);
+
+struct LumpTraits {
+  const char* list_file;
+  LumpName name;
+  const char* found_text;
+  Place create;
+  Place found;
+  Place close;
+};
+
+constexpr LumpTraits kTraits1 = {"TEXTURE1.DAT", kTexture1, "TEXTURE1 found.  ", kCreateList1, kFound1,
+                                 kCloseList1};
+constexpr LumpTraits kTraits2 = {"TEXTURE2.DAT", kTexture2, "TEXTURE2 found.  ", kCreateList2, kFound2,
+                                 kCloseList2};
+
+// Offset-table entries are read this many at a time.
+constexpr size_t kTableBatch = 16384;
+// Definitions this close together are read in one go, up to this many bytes.
+constexpr int64_t kCoalesceGap = 512;
+constexpr int64_t kMaxSpan = 1 << 20;
+
+struct Definition {
+  std::array<uint8_t, TextureDefinition::kBytes> bytes{};  // what was not delivered stays 0
+  size_t delivered = 0;
+};
+
+// Reads the first bytes of the definitions at these file offsets.
+// Definitions lie side by side in a real lump, so reading them in file order,
+// neighbours together, costs a few reads per lump rather than one per
+// texture, and never more bytes than the spans they cover.
+std::vector<Definition> read_definitions(WadReader& wad, const std::vector<int32_t>& positions) {
+  constexpr auto kBytes = static_cast<int64_t>(TextureDefinition::kBytes);
+  std::vector<Definition> definitions(positions.size());
+  std::vector<size_t> order(positions.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return positions[a] < positions[b]; });
+
+  std::vector<uint8_t> span;
+  for (size_t first = 0; first < order.size();) {
+    int64_t start = positions[order[first]];
+    size_t last = first + 1;
+    if (start < 0) {  // outside the file: nothing to read
+      first = last;
+      continue;
+    }
+    int64_t end = start + kBytes;
+    for (; last < order.size(); ++last) {
+      int64_t next = positions[order[last]];
+      int64_t next_end = next + kBytes;
+      if (next > end + kCoalesceGap || next_end - start > kMaxSpan) break;
+      end = std::max(end, next_end);
+    }
+    span.resize(static_cast<size_t>(std::clamp<int64_t>(wad.file_size() - start, 0, end - start)));
+    auto got = static_cast<int64_t>(wad.read(start, span));
+    for (size_t k = first; k < last; ++k) {
+      Definition& definition = definitions[order[k]];
+      int64_t offset = positions[order[k]] - start;
+      definition.delivered = static_cast<size_t>(std::clamp<int64_t>(got - offset, 0, kBytes));
+      if (definition.delivered != 0) {
+        std::copy_n(span.begin() + offset, definition.delivered, definition.bytes.begin());
+      }
+    }
+    first = last;
+  }
+  return definitions;
+}
+
+// Walks the texture lump at lump_offset and appends one wall record per
+// texture to the list, with a dot each on the console.
+void write_textures(Runtime& runtime, WadReader& wad, int32_t lump_offset, RecordFile& list) {
+  std::array<uint8_t, 4> count_bytes{};
+  wad.read_exact(lump_offset, count_bytes);
+  int32_t texture_count = load_le32(count_bytes);
+  runtime.writeln("Reading " + std::to_string(texture_count) + " textures.");
+
+  std::vector<uint8_t> table;
+  std::vector<int32_t> positions;
+  int64_t table_at = int64_t{lump_offset} + 4;
+  for (int64_t i = 0; i < texture_count;) {
+    auto batch = static_cast<size_t>(std::min<int64_t>(kTableBatch, texture_count - i));
+    table.resize(static_cast<size_t>(std::clamp<int64_t>(wad.file_size() - table_at, 0, int64_t{4} * batch)));
+    size_t entries = wad.read(table_at, table) / 4;
+    table_at += static_cast<int64_t>(4 * entries);
+    positions.resize(entries);
+    for (size_t k = 0; k < entries; ++k) {
+      // The lump's offset plus the entry, in 32 bits with wrap-around.
+      auto entry = static_cast<uint32_t>(load_le32(std::span(table).subspan(4 * k).first<4>()));
+      positions[k] = static_cast<int32_t>(entry + static_cast<uint32_t>(lump_offset));
+    }
+    std::vector<Definition> definitions = read_definitions(wad, positions);
+    for (size_t k = 0; k < entries; ++k) {
+      if (definitions[k].delivered < TextureDefinition::kFixedBytes) read_error_stop(runtime);
+      write_wall_record(list, WallRecord::from_definition(definitions[k].bytes, positions[k]));
+      runtime.write(".");
+    }
+    if (entries < batch) read_error_stop(runtime);  // the table runs into the end of the file
+    i += static_cast<int64_t>(batch);
+  }
+  runtime.writeln();
+}
+
+}  // namespace
+
+void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump) {
+  const LumpTraits& traits = lump == TextureLump::texture1 ? kTraits1 : kTraits2;
+  RecordFile list(runtime, traits.list_file);
+  list.create();
+  runtime.check(traits.create);
+  if (std::optional<WadReader::Found> found = wad.find_lump(traits.name)) {
+    runtime.write(traits.found_text);
+    runtime.check(traits.found);
+    write_textures(runtime, wad, found->entry.offset, list);
+  } else if (lump == TextureLump::texture2) {
+    runtime.writeln("TEXTURE2 not found.");
+    runtime.check(kNotFound2);
+    runtime.writeln();
+    runtime.check(kEmptyLine2);
+  } else {
+    read_error_stop(runtime);
+  }
+  list.close();
+  runtime.check(traits.close);
+}
+
+}  // namespace keldrave

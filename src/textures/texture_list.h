@@ -1,0 +1,21 @@
+// The texture lists: each texture lump ("TEXTURE1", "TEXTURE2") into its list
+// file ("TEXTURE1.DAT", "TEXTURE2.DAT"), one wall record per entry of the
+// lump's offset table, in table order, with a progress dot each.
+#pragma once
+
+#include <cstdint>
+
+#include "io/runtime.h"
+#include "wad/wad_reader.h"
+
+namespace keldrave {
+
+inline constexpr uint16_t kTextureListPart = 3;
+
+enum class TextureLump { texture1, texture2 };
+
+// A WAD without "TEXTURE1" is the read error; one without "TEXTURE2" gives an
+// empty second list.
+void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump);
+
+}  // namespace keldrave

@@ -1,0 +1,33 @@
+// A lump or texture name: 8 bytes, no terminator, NUL-padded in the WAD.
+// Names are equal when all 8 bytes are, padding included, and ordered byte by
+// byte as unsigned values.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace keldrave {
+
+struct LumpName {
+  static constexpr size_t kBytes = 8;
+  std::array<uint8_t, kBytes> bytes{};
+
+  // The name of these characters, padded with NUL bytes to 8.
+  static constexpr LumpName of(std::string_view text) {
+    LumpName name;
+    for (size_t i = 0; i < text.size() && i < kBytes; ++i) name.bytes[i] = static_cast<uint8_t>(text[i]);
+    return name;
+  }
+  static LumpName from(std::span<const uint8_t, kBytes> stored) {
+    LumpName name;
+    std::copy(stored.begin(), stored.end(), name.bytes.begin());
+    return name;
+  }
+
+  friend constexpr auto operator<=>(const LumpName&, const LumpName&) = default;
+};
+
+}  // namespace keldrave
