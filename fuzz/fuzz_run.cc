@@ -1,8 +1,12 @@
 // Runs the whole program in process on the in-memory file system, with the
 // input as DOOM.WAD, and aborts on any outcome the program does not define.
+// Each input runs twice more on a disk that fills up, once writing records
+// behind and once one call per record: the two must end alike.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,8 @@
 #include "testing/memory_file_system.h"
 
 namespace {
+
+using keldrave::MemoryFileSystem;
 
 void expect(bool holds, const char* what) {
   if (!holds) {
@@ -25,31 +31,50 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  std::map<std::string, MemoryFileSystem::Bytes> files;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome run(const MemoryFileSystem::Bytes& wad, keldrave::WriteMode mode, std::optional<size_t> disk_space) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", wad);
+  if (disk_space) fs.set_space_left(*disk_space);
+  keldrave::MemoryConsole console;
+  Outcome outcome{keldrave::run({}, fs, console, mode), console.out, console.err, {}};
+  for (const std::string& name : fs.names()) outcome.files[name] = fs.contents(name);
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using keldrave::MemoryFileSystem;
-  MemoryFileSystem fs;
   const MemoryFileSystem::Bytes wad(data, data + size);
-  fs.put("DOOM.WAD", wad);
-  keldrave::MemoryConsole console;
-  int status = keldrave::run({}, fs, console);
+  Outcome outcome = run(wad, keldrave::WriteMode::behind, std::nullopt);
 
-  expect(fs.contents("DOOM.WAD") == wad, "the WAD was changed");
+  // A disk that fills somewhere in the output files.
+  size_t space = (size * 2654435761u) % 4096;
+  expect(run(wad, keldrave::WriteMode::behind, space) == run(wad, keldrave::WriteMode::direct, space),
+         "writing behind ended otherwise than one call per record");
+
+  expect(outcome.files["DOOM.WAD"] == wad, "the WAD was changed");
   // Nothing fails in the in-memory file system, so a run either completes or
   // ends with the read error.
-  if (status == 1) {
-    const std::string message = "Error reading DOOM.WAD\r\n";
-    expect(console.out.size() >= message.size() &&
-               console.out.compare(console.out.size() - message.size(), message.size(), message) == 0,
+  if (outcome.status == 1) {
+    expect(outcome.out.ends_with("Error reading DOOM.WAD\r\n"),
            "exit status 1 without the read-error message at the end");
     return 0;
   }
-  expect(status == 0, "an exit status other than 0 or 1");
-  expect(count_of(console.out, "\r\n") == 10, "a complete run without its ten lines");
-  expect(fs.names() == std::vector<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"},
+  expect(outcome.status == 0, "an exit status other than 0 or 1");
+  expect(count_of(outcome.out, "\r\n") == 10, "a complete run without its ten lines");
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : outcome.files) names.push_back(name);
+  expect(names == std::vector<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"},
          "a complete run left other files than the two index files");
-  expect(fs.contents("WALLLIST.DAT").size() % 16 == 0, "WALLLIST.DAT holds a part of a record");
-  expect(fs.contents("PATCINDX.DAT").size() % 8 == 0, "PATCINDX.DAT holds a part of a record");
+  expect(outcome.files["WALLLIST.DAT"].size() % 16 == 0, "WALLLIST.DAT holds a part of a record");
+  expect(outcome.files["PATCINDX.DAT"].size() % 8 == 0, "PATCINDX.DAT holds a part of a record");
   return 0;
 }

@@ -114,8 +114,8 @@ std::string wad_path(const std::vector<std::string>& args) {
   return "DOOM.WAD";
 }
 
-int run(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
-  Runtime runtime(fs, console);
+int run(const std::vector<std::string>& args, FileSystem& fs, Console& console, WriteMode write_mode) {
+  Runtime runtime(fs, console, write_mode);
   int status = 0;
   try {
     try {

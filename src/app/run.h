@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fs/file_system.h"
+#include "io/runtime.h"
 
 namespace keldrave {
 
@@ -17,6 +18,8 @@ std::string wad_path(const std::vector<std::string>& args);
 
 // args are the arguments after the program's name. The output files are
 // created in the file system's current directory.
-int run(const std::vector<std::string>& args, FileSystem& fs, Console& console);
+// Record files write behind unless write_mode says otherwise.
+int run(const std::vector<std::string>& args, FileSystem& fs, Console& console,
+        WriteMode write_mode = WriteMode::behind);
 
 }  // namespace keldrave

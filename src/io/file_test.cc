@@ -104,17 +104,20 @@ TEST_F(FileTest, WriteFailuresGiveTheirCodes) {
       {"disk full", 2, 0, kShortWrite, 2},
       {"device error", 100, EIO, EIO, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemoryFileSystem disk;
-    Runtime layer(disk, console);
-    disk.set_space_left(c.space);
-    disk.faults("OUT").write = c.fault;
-    RecordFile out(layer, "OUT");
-    out.create();
-    out.write_record(0x04030201);
-    EXPECT_EQ(layer.failure(), c.code);
-    EXPECT_EQ(disk.contents("OUT").size(), c.kept);
+  for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (mode == WriteMode::direct ? ", directly" : ", behind"));
+      MemoryFileSystem disk;
+      Runtime layer(disk, console, mode);
+      disk.set_space_left(c.space);
+      disk.faults("OUT").write = c.fault;
+      RecordFile out(layer, "OUT");
+      out.create();
+      out.write_record(0x04030201);
+      out.close();
+      EXPECT_EQ(layer.failure(), c.code);
+      EXPECT_EQ(disk.contents("OUT").size(), c.kept);
+    }
   }
 }
 

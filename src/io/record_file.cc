@@ -2,22 +2,62 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "io/little_endian.h"
 
 namespace keldrave {
 
+RecordFile::RecordFile(Runtime& runtime, std::string name) : File(runtime, std::move(name)) {
+  runtime_.attach(this);
+}
+
+RecordFile::~RecordFile() {
+  if (open_ && has_pending()) {
+    fs().write_at(handle_, position_ - static_cast<int64_t>(pending_bytes_.size()), pending_bytes_);
+  }
+  runtime_.detach(this);
+}
+
+void RecordFile::reset(int64_t position) {
+  position_ = position;
+  pending_bytes_.clear();
+  pending_.clear();
+  read_ahead_.clear();
+}
+
+void RecordFile::open(Access access) {
+  reset(0);
+  open_with(access, false);
+}
+
+void RecordFile::create() {
+  reset(0);
+  open_with(Access::read_write, true);
+}
+
 int32_t RecordFile::read_record() {
   runtime_.poll_interrupt();
   if (!must_be_open()) return 0;
   std::array<uint8_t, kRecordBytes> bytes{};
-  Transferred read = fs().read_at(handle_, position_, bytes);
-  if (read.code != 0) {
-    runtime_.record_failure(read.code);
-    return 0;
+  auto buffered = position_ - read_ahead_at_;
+  if (buffered < 0 || buffered + int64_t{kRecordBytes} > static_cast<int64_t>(read_ahead_.size())) {
+    // Directly, one call per record; behind, one call for many.
+    read_ahead_.resize(runtime_.write_mode() == WriteMode::direct ? kRecordBytes : kReadAheadBytes);
+    Transferred read = fs().read_at(handle_, position_, read_ahead_);
+    if (read.code != 0) {
+      read_ahead_.clear();
+      runtime_.record_failure(read.code);
+      return 0;
+    }
+    read_ahead_.resize(read.count);
+    read_ahead_at_ = position_;
+    buffered = 0;
   }
-  position_ += static_cast<int64_t>(read.count);
-  if (read.count < bytes.size()) runtime_.record_failure(kShortRecord);
+  size_t count = std::min(kRecordBytes, read_ahead_.size() - static_cast<size_t>(buffered));
+  std::copy_n(read_ahead_.begin() + buffered, count, bytes.begin());
+  position_ += static_cast<int64_t>(count);
+  if (count < kRecordBytes) runtime_.record_failure(kShortRecord);
   return load_le32(bytes);
 }
 
@@ -26,11 +66,70 @@ void RecordFile::write_record(int32_t value) {
   if (!must_be_open()) return;
   std::array<uint8_t, kRecordBytes> bytes{};
   store_le32(bytes, value);
-  Transferred written = fs().write_at(handle_, position_, bytes);
-  if (written.code != 0) return runtime_.record_failure(written.code);
-  position_ += static_cast<int64_t>(written.count);
+  read_ahead_.clear();
+  if (runtime_.write_mode() == WriteMode::direct) {
+    write_one(position_, bytes);
+    return;
+  }
+  if (pending_bytes_.size() + bytes.size() > kPendingBytes) write_pending();
+  pending_bytes_.insert(pending_bytes_.end(), bytes.begin(), bytes.end());
+  pending_.push_back({runtime_.console_mark(), runtime_.checks_logged()});
+  position_ += static_cast<int64_t>(bytes.size());
   size_ = std::max(size_, position_);
-  if (written.count < bytes.size()) runtime_.record_failure(kShortWrite);
+}
+
+bool RecordFile::write_one(int64_t& pos, std::span<const uint8_t> record) {
+  Transferred written = fs().write_at(handle_, pos, record);
+  if (written.code != 0) {
+    runtime_.record_failure(written.code);
+    return false;
+  }
+  pos += static_cast<int64_t>(written.count);
+  size_ = std::max(size_, pos);
+  if (written.count == record.size()) return true;
+  runtime_.record_failure(kShortWrite);
+  return false;
+}
+
+bool RecordFile::write_pending() {
+  if (pending_.empty()) return false;
+  std::vector<uint8_t> bytes = std::move(pending_bytes_);
+  std::vector<Pending> pending = std::move(pending_);
+  pending_bytes_.clear();
+  pending_.clear();
+  int64_t start = position_ - static_cast<int64_t>(bytes.size());
+  Transferred written = fs().write_at(handle_, start, bytes);
+  if (written.code == 0 && written.count == bytes.size()) return false;
+
+  // The records that went out whole are written. From the first one that did
+  // not, the records are tried as one call each would have tried them: a
+  // record that went out in part came up short; one of which nothing went
+  // out is written again on its own, for the outcome of its own call.
+  std::optional<size_t> failing;
+  auto fail_at = [&](size_t j) {
+    failing = j;
+    runtime_.drop_console_after(pending[j].console_mark);  // the text after it is dropped
+  };
+  size_t next = written.code != 0 ? 0 : written.count / kRecordBytes;
+  int64_t pos = start + static_cast<int64_t>(next * kRecordBytes);
+  if (written.code == 0 && written.count % kRecordBytes != 0) {
+    pos = start + static_cast<int64_t>(written.count);
+    runtime_.record_failure(kShortWrite);
+    fail_at(next++);
+  }
+  for (size_t j = next; j < pending.size(); ++j) {
+    // The run would have stopped at the first check after the failing record.
+    if (failing && pending[j].checks_before > pending[*failing].checks_before) {
+      runtime_.report(runtime_.logged_check(pending[*failing].checks_before));
+    }
+    if (!write_one(pos, std::span(bytes).subspan(j * kRecordBytes, kRecordBytes)) && !failing) fail_at(j);
+  }
+  position_ = pos;
+  if (!failing) return false;
+  if (runtime_.checks_logged() > pending[*failing].checks_before) {
+    runtime_.report(runtime_.logged_check(pending[*failing].checks_before));
+  }
+  return true;
 }
 
 bool RecordFile::end_of_file() {

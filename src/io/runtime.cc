@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fs/error_code.h"
+#include "io/record_file.h"
 
 namespace keldrave {
 namespace {
@@ -25,14 +26,29 @@ int Runtime::take_status() {
 }
 
 void Runtime::check(Place place) {
-  if (failure_ == 0) return;
+  if (failure_ == 0) {
+    // A record waiting now may fail later; the report then belongs here.
+    if (records_pending()) {
+      checks_.push_back(place);
+    } else {
+      checks_.clear();
+    }
+    return;
+  }
+  // A record still waiting was written before this failure: if it fails, its
+  // own check reports it.
+  write_out_records();
+  report(place);
+}
+
+void Runtime::report(Place place) {
   int code = failure_;
   write_directly({buffer_.data(), used_});
   used_ = 0;
-  char report[48];
-  int n = std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", code,
+  std::array<char, 48> report{};
+  int n = std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\r\n", code,
                         unsigned{place.part}, unsigned{place.spot});
-  write_directly(bytes_of({report, static_cast<size_t>(n)}));
+  write_directly(bytes_of({report.data(), static_cast<size_t>(n)}));
   throw Stop{code};
 }
 
@@ -42,37 +58,47 @@ void Runtime::writeln(std::string_view text) { statement(text, true, false); }
 
 void Runtime::writeln_regardless(std::string_view text) { statement(text, true, true); }
 
-void Runtime::warn(std::string_view line) { console_.warn(line); }
+void Runtime::warn(std::string_view line) {
+  write_out_records();
+  console_.warn(line);
+}
 
 void Runtime::poll_interrupt() {
   if (console_.interrupted()) stop(kInterruptStatus);
 }
 
-void Runtime::stop(int status) { throw Stop{status}; }
+void Runtime::stop(int status) {
+  write_out_records();
+  throw Stop{status};
+}
 
 void Runtime::statement(std::string_view text, bool line_end, bool regardless) {
   poll_interrupt();
+  if (regardless) write_out_records();
   if (failure_ != 0 && !regardless) return;
-  put(text);
-  if (line_end) put(kLineEnd);
+  if (!put(text, regardless)) return;
+  if (line_end && !put(kLineEnd, regardless)) return;
   // On a terminal each statement shows at once; into a file or a pipe the
   // text waits until the buffer is full or the run ends.
-  if (console_.is_char_device()) write_out();
+  if (console_.is_char_device()) write_out(regardless);
 }
 
-void Runtime::put(std::string_view text) {
+bool Runtime::put(std::string_view text, bool regardless) {
   while (!text.empty()) {
     size_t n = std::min(text.size(), buffer_.size() - used_);
     std::memcpy(buffer_.data() + used_, text.data(), n);
     used_ += n;
     text.remove_prefix(n);
-    if (used_ == buffer_.size()) write_out();
+    if (used_ == buffer_.size() && !write_out(regardless)) return false;
   }
+  return true;
 }
 
-// Writes the buffer out. A failure records its code and drops the text; an
-// interrupt keeps what has not gone out yet, for the end of the run to write.
-void Runtime::write_out() {
+// Writes the buffer out, after the records written before its text. A
+// failure records its code and drops the text; an interrupt keeps what has
+// not gone out yet, for the end of the run to write.
+bool Runtime::write_out(bool regardless) {
+  if (write_out_records() && !regardless) return false;
   size_t done = 0;
   while (done < used_) {
     if (console_.interrupted()) {
@@ -93,6 +119,7 @@ void Runtime::write_out() {
     done += put.count;
   }
   used_ = 0;
+  return true;
 }
 
 void Runtime::write_out_at_end() {
@@ -108,6 +135,19 @@ void Runtime::write_directly(std::span<const uint8_t> bytes) {
     if (put.code != 0 || put.count == 0) return;
     done += put.count;
   }
+}
+
+void Runtime::detach(RecordFile* file) { std::erase(files_, file); }
+
+bool Runtime::write_out_records() {
+  bool failed = false;
+  for (RecordFile* file : files_) failed = file->write_pending() || failed;
+  if (!records_pending()) checks_.clear();
+  return failed;
+}
+
+bool Runtime::records_pending() const {
+  return std::any_of(files_.begin(), files_.end(), [](const RecordFile* file) { return file->has_pending(); });
 }
 
 }  // namespace keldrave

@@ -6,8 +6,16 @@
 // code here and return, and the run decides at its next check whether to
 // stop. A stop (the report, the read error, the keyboard interrupt) throws
 // Stop, which only the run function catches.
+//
+// Record files write behind: their records wait in a buffer of the file and
+// go out together (see record_file.h). So that no outcome changes, the
+// pending records go out before any console text does, at a close and at
+// every stop; and the runtime keeps what a failure found late needs to be put
+// back where it happened: the length of the console buffer at each record's
+// write, and the places of the checks made since.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -27,15 +35,21 @@ inline constexpr int kNotOpen = 103;      // the file is not open
 
 inline constexpr int kInterruptStatus = 255;
 
+// How record files write: behind, in as few calls as possible, or directly,
+// one call per record (the reference that the tests compare against).
+enum class WriteMode { behind, direct };
+
 class RecordFile;
 
 class Runtime {
  public:
-  Runtime(FileSystem& fs, Console& console) : fs_(fs), console_(console) {}
+  Runtime(FileSystem& fs, Console& console, WriteMode write_mode = WriteMode::behind)
+      : fs_(fs), console_(console), write_mode_(write_mode) {}
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   FileSystem& file_system() { return fs_; }
+  WriteMode write_mode() const { return write_mode_; }
 
   // The code of the latest failure not yet taken; 0 when none.
   int failure() const { return failure_; }
@@ -63,17 +77,39 @@ class Runtime {
   // failures or not.
   void write_out_at_end();
 
+  // For record files writing behind.
+  void attach(RecordFile* file) { files_.push_back(file); }
+  void detach(RecordFile* file);
+  // Writes out the pending records of every record file; gives whether one
+  // of them failed.
+  bool write_out_records();
+  // The length of the console buffer now.
+  size_t console_mark() const { return used_; }
+  // Drops the console text after a mark: it followed a failure.
+  void drop_console_after(size_t mark) { used_ = std::min(used_, mark); }
+  // How many checks were made since records began to wait, and which.
+  size_t checks_logged() const { return checks_.size(); }
+  Place logged_check(size_t i) const { return checks_[i]; }
+  // The runtime-error report for the pending failure at this place.
+  [[noreturn]] void report(Place place);
+
  private:
   void statement(std::string_view text, bool line_end, bool regardless);
-  void put(std::string_view text);
-  void write_out();
+  // Both give false when the statement ends there: a record written before
+  // it has failed, so its text is dropped.
+  bool put(std::string_view text, bool regardless);
+  bool write_out(bool regardless);
   void write_directly(std::span<const uint8_t> bytes);
+  bool records_pending() const;
 
   FileSystem& fs_;
   Console& console_;
+  WriteMode write_mode_;
   int failure_ = 0;
   std::array<uint8_t, 128> buffer_{};
   size_t used_ = 0;
+  std::vector<RecordFile*> files_;
+  std::vector<Place> checks_;
 };
 
 }  // namespace keldrave

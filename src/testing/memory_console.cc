@@ -18,6 +18,9 @@ void MemoryConsole::warn(std::string_view line) {
   err += '\n';
 }
 
-bool MemoryConsole::interrupted() const { return interrupt; }
+bool MemoryConsole::interrupted() const {
+  ++looks;
+  return interrupt || (interrupt_after_looks && looks > *interrupt_after_looks);
+}
 
 }  // namespace keldrave

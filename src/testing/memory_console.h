@@ -19,8 +19,11 @@ class MemoryConsole : public Console {
   // (0: comes up short, as a full disk does).
   std::optional<size_t> space_left;
   int full_code = 0;
-  // Set when the user has pressed Ctrl-C.
+  // Set when the user has pressed Ctrl-C; or press it once the program has
+  // looked this many times whether it was pressed.
   bool interrupt = false;
+  std::optional<size_t> interrupt_after_looks;
+  mutable size_t looks = 0;
 
   bool is_char_device() const override { return char_device; }
   Transferred write_out(std::span<const uint8_t> src) override;

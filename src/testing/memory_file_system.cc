@@ -74,9 +74,14 @@ Transferred MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const 
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {code_from_errno(EBADF)};
   if (it->second.read_only) return {code_from_errno(EBADF)};
-  if (int code = fault(it->second.name, &Faults::write)) return {code};
   if (pos < 0) return {code_from_errno(EINVAL)};
-  size_t count = space_left_ ? std::min(src.size(), *space_left_) : src.size();
+  size_t count = src.size();
+  if (int code = fault(it->second.name, &Faults::write)) {
+    size_t from = faults_.at(it->second.name).write_from;
+    if (static_cast<size_t>(pos) >= from) return {code};
+    count = std::min(count, from - static_cast<size_t>(pos));
+  }
+  if (space_left_) count = std::min(count, *space_left_);
   if (space_left_) *space_left_ -= count;
   Bytes& bytes = *it->second.bytes;
   size_t end = static_cast<size_t>(pos) + count;

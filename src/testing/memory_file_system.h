@@ -22,7 +22,11 @@ class MemoryFileSystem : public FileSystem {
   struct Faults {
     int open = 0;
     int read = 0;
+    // Writes fail from this byte of the file on: one that starts there or
+    // later fails with the code; one that reaches it puts out the bytes
+    // before it and comes up short.
     int write = 0;
+    size_t write_from = 0;
     int close = 0;
     int remove = 0;
   };

@@ -17,8 +17,9 @@ struct RunOutcome {
 };
 
 inline RunOutcome run_in_memory(MemoryFileSystem& fs, MemoryConsole& console,
-                                const std::vector<std::string>& args = {}) {
-  int status = run(args, fs, console);
+                                const std::vector<std::string>& args = {},
+                                WriteMode write_mode = WriteMode::behind) {
+  int status = run(args, fs, console, write_mode);
   return {status, console.out, console.err};
 }
 

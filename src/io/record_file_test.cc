@@ -1,0 +1,170 @@
+// Record files write behind, and no outcome may show it: every run here is
+// made twice, writing behind and writing one call per record, and the two
+// must end alike in everything a user sees.
+#include "io/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <map>
+
+#include "testing/expectations.h"
+#include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+// Enough records that each output file spans several console buffers.
+Bytes many_records_wad() {
+  std::vector<TextureDef> texture1, texture2;
+  for (int i = 0; i < 60; ++i) texture1.push_back({"W" + std::to_string((i * 37) % 60), 64, 64, {5}});
+  for (int i = 0; i < 45; ++i) texture2.push_back({"W" + std::to_string((i * 11) % 45), 64, 64, {1, 2}});
+  std::vector<std::string> patches, names;
+  for (int i = 0; i < 70; ++i) {
+    patches.push_back("P" + std::to_string(i));
+    names.push_back(i % 10 == 5 ? "GONE" : patches.back());  // a warning each
+  }
+  return game_wad({texture1, texture2, names, patches, {}}).build();
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  std::map<std::string, Bytes> files;
+  bool operator==(const Outcome&) const = default;
+};
+
+using Setup = std::function<void(MemoryFileSystem&, MemoryConsole&)>;
+
+Outcome run_with(const Bytes& wad, WriteMode mode, const Setup& setup) {
+  MemoryFileSystem fs;
+  MemoryConsole console;
+  fs.put("DOOM.WAD", wad);
+  setup(fs, console);
+  RunOutcome run = run_in_memory(fs, console, {}, mode);
+  Outcome outcome{run.status, run.out, run.err, {}};
+  for (const std::string& name : fs.names()) outcome.files[name] = fs.contents(name);
+  return outcome;
+}
+
+// Runs the case both ways; gives the outcome, which must be the same.
+Outcome expect_alike(const Bytes& wad, const Setup& setup) {
+  Outcome direct = run_with(wad, WriteMode::direct, setup);
+  Outcome behind = run_with(wad, WriteMode::behind, setup);
+  EXPECT_EQ(behind.status, direct.status);
+  EXPECT_EQ(lines(behind.out), lines(direct.out));
+  EXPECT_EQ(behind.err, direct.err);
+  EXPECT_TRUE(behind.files == direct.files) << "the files differ";
+  return direct;
+}
+
+const char* const kOutputs[] = {"TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT", "PATCINDX.DAT"};
+
+// The bytes each output file receives in a complete run, and those written
+// before it, in the order the run writes them.
+std::map<std::string, std::pair<size_t, size_t>> output_spans(const Bytes& wad) {
+  Outcome complete = run_with(wad, WriteMode::direct, [](MemoryFileSystem&, MemoryConsole&) {});
+  EXPECT_EQ(complete.status, 0);
+  size_t list1 = 16 * 60, list2 = 16 * 45;
+  std::map<std::string, std::pair<size_t, size_t>> spans = {
+      {"TEXTURE1.DAT", {0, list1}},
+      {"TEXTURE2.DAT", {list1, list2}},
+      {"WALLLIST.DAT", {list1 + list2, complete.files["WALLLIST.DAT"].size()}},
+      {"PATCINDX.DAT", {list1 + list2 + (list1 + list2), complete.files["PATCINDX.DAT"].size()}},
+  };
+  EXPECT_EQ(spans["WALLLIST.DAT"].second, list1 + list2);
+  return spans;
+}
+
+// Where in a file of this size a failure is put: at its start, middle and
+// end, on a record boundary and inside a record.
+std::vector<size_t> failure_points(size_t size) {
+  return {0, 2, size / 2 / 4 * 4, size / 2 / 4 * 4 + 3, size - 4, size - 1};
+}
+
+TEST(WriteBehind, ADiskThatFillsAtAnyRecordEndsAsOneCallPerRecord) {
+  const Bytes wad = many_records_wad();
+  for (const auto& [file, span] : output_spans(wad)) {
+    for (size_t at : failure_points(span.second)) {
+      for (bool terminal : {false, true}) {
+        SCOPED_TRACE(testing::Message() << file << " full at byte " << at << (terminal ? ", terminal" : ""));
+        Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole& console) {
+          fs.set_space_left(span.first + at);
+          console.char_device = terminal;
+        });
+        EXPECT_NE(outcome.status, 0);
+      }
+    }
+  }
+}
+
+TEST(WriteBehind, AWriteThatFailsWithACodeEndsAsOneCallPerRecord) {
+  const Bytes wad = many_records_wad();
+  for (const auto& [file, span] : output_spans(wad)) {
+    for (size_t at : failure_points(span.second)) {
+      SCOPED_TRACE(testing::Message() << file << " fails from byte " << at);
+      Outcome outcome = expect_alike(wad, [&, name = file](MemoryFileSystem& fs, MemoryConsole&) {
+        fs.faults(name).write = EIO;
+        fs.faults(name).write_from = at;
+      });
+      EXPECT_NE(outcome.status, 0);
+    }
+  }
+}
+
+TEST(WriteBehind, FailuresOfTheConsoleAndOfCloseEndAsOneCallPerRecord) {
+  const Bytes wad = many_records_wad();
+  for (size_t console_space : {0, 100, 500, 1200, 2000}) {
+    for (size_t disk_space : {1000, 3000, 4600}) {
+      SCOPED_TRACE(testing::Message() << "console takes " << console_space << ", disk " << disk_space);
+      expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole& console) {
+        console.space_left = console_space;
+        fs.set_space_left(disk_space);
+      });
+    }
+  }
+  for (const char* file : kOutputs) {
+    SCOPED_TRACE(file);
+    Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole&) { fs.faults(file).close = EIO; });
+    EXPECT_EQ(outcome.status, EIO);
+  }
+}
+
+TEST(WriteBehind, AnInterruptWithRecordsWaitingEndsAsOneCallPerRecord) {
+  const Bytes wad = many_records_wad();
+  // Each look at the keyboard is a place the interrupt can come.
+  MemoryFileSystem fs;
+  MemoryConsole counting;
+  fs.put("DOOM.WAD", wad);
+  run_in_memory(fs, counting);
+  size_t looks = counting.looks;
+  ASSERT_GT(looks, 500u);
+  for (size_t at = 1; at < looks; at += looks / 23) {
+    for (bool full_disk : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "interrupt at look " << at << (full_disk ? ", full disk" : ""));
+      Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& disk, MemoryConsole& console) {
+        console.interrupt_after_looks = at;
+        if (full_disk) disk.set_space_left(2500);
+      });
+      if (!full_disk) {
+        EXPECT_EQ(outcome.status, kInterruptStatus);
+      }
+    }
+  }
+}
+
+TEST(WriteBehind, ACompleteRunWritesEachFileInAFewCalls) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", many_records_wad());
+  RunOutcome outcome = run_in_memory(fs);
+  ASSERT_EQ(outcome.status, 0);
+  // The console text goes out 128 bytes at a time, each time after the
+  // records written before it: about one write of records per console write.
+  EXPECT_LE(fs.writes, 40u);
+}
+
+}  // namespace
+}  // namespace keldrave
