@@ -129,8 +129,10 @@ int run(const std::vector<std::string>& args, FileSystem& fs, Console& console, 
   } catch (const Stop& stop) {
     status = stop.status;
   }
-  runtime.write_out_at_end();
-  return status;
+  // A run that went well but whose last text cannot go out has failed, with
+  // nowhere left to say so but the status.
+  int code = runtime.write_out_at_end();
+  return status == 0 && code != 0 ? code : status;
 }
 
 }  // namespace keldrave

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <new>
 
 #include "io/runtime.h"
@@ -113,6 +114,30 @@ TEST(Run, AFailedAllocationIsARuntimeError) {
   RunOutcome outcome = run_in_memory(fs);
   EXPECT_EQ(outcome.status, 12);
   EXPECT_EQ(outcome.out, "Runtime error 012 at 0001:00A0.\r\n");
+}
+
+TEST(Run, ACompleteRunWhoseLastTextCannotGoOutFails) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    size_t space;   // what standard output takes: all but the last write-out
+    int full_code;  // 0: standard output comes up short, as a full disk does
+    int status;
+  } cases[] = {
+      {"complete run, full disk", {}, std::string_view(kSmallWadTranscript).size() / 128 * 128, 0, kShortWrite},
+      {"version, broken pipe", {"--version"}, 0, EPIPE, EPIPE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    MemoryConsole console;
+    console.space_left = c.space;
+    console.full_code = c.full_code;
+    RunOutcome outcome = run_in_memory(fs, console, c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out.find("Runtime error"), std::string::npos);
+  }
 }
 
 TEST(Run, InterruptEndsTheRunWith255AndNoReport) {

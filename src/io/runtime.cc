@@ -122,19 +122,22 @@ bool Runtime::write_out(bool regardless) {
   return true;
 }
 
-void Runtime::write_out_at_end() {
-  write_directly({buffer_.data(), used_});
+int Runtime::write_out_at_end() {
+  int code = write_directly({buffer_.data(), used_});
   used_ = 0;
+  return code;
 }
 
-void Runtime::write_directly(std::span<const uint8_t> bytes) {
+int Runtime::write_directly(std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     Transferred put = console_.write_out(bytes.subspan(done));
     if (put.code == code_from_errno(EINTR)) continue;
-    if (put.code != 0 || put.count == 0) return;
+    if (put.code != 0) return put.code;
+    if (put.count == 0) return kShortWrite;
     done += put.count;
   }
+  return 0;
 }
 
 void Runtime::detach(RecordFile* file) { std::erase(files_, file); }

@@ -74,8 +74,8 @@ class Runtime {
   // Ends the run with this exit status, without a report.
   [[noreturn]] void stop(int status);
   // What the end of every run does last: the console buffer goes out,
-  // failures or not.
-  void write_out_at_end();
+  // failures or not. Gives the code of its failure, or 0.
+  int write_out_at_end();
 
   // For record files writing behind.
   void attach(RecordFile* file) { files_.push_back(file); }
@@ -99,7 +99,8 @@ class Runtime {
   // it has failed, so its text is dropped.
   bool put(std::string_view text, bool regardless);
   bool write_out(bool regardless);
-  void write_directly(std::span<const uint8_t> bytes);
+  // Writes the bytes out, whatever is pending; gives the code of a failure.
+  int write_directly(std::span<const uint8_t> bytes);
   bool records_pending() const;
 
   FileSystem& fs_;
