@@ -273,21 +273,24 @@ std::vector<Lump> directory_of(const Bytes& wad) {
 struct Texture {
   std::string name;
   int32_t offset;
-  uint8_t width, height, patches;
-  bool operator<(const Texture& o) const {
-    return std::tie(name, offset) < std::tie(o.name, o.offset);
-  }
+  uint8_t width, height, patches, mark;
   bool operator==(const Texture&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Texture& t) {
+  return out << t.name.c_str() << "@" << t.offset;
+}
 
 std::vector<Texture> textures_of(const Bytes& wad, const Lump& lump) {
   std::vector<Texture> textures;
   auto start = static_cast<size_t>(lump.offset);
   for (int32_t k = 0; k < le32(wad, start); ++k) {
     size_t def = start + static_cast<size_t>(le32(wad, start + 4 + 4 * static_cast<size_t>(k)));
+    static const std::set<uint16_t> marked = {5, 6, 11, 12, 13, 14, 15, 177, 178, 255, 256};
+    bool one_marked_patch = le16(wad, def + 20) == 1 && marked.count(le16(wad, def + 26)) == 1;
     textures.push_back({std::string(wad.begin() + def, wad.begin() + def + 8), static_cast<int32_t>(def),
                         static_cast<uint8_t>(le16(wad, def + 12)), static_cast<uint8_t>(le16(wad, def + 14)),
-                        static_cast<uint8_t>(le16(wad, def + 20))});
+                        static_cast<uint8_t>(le16(wad, def + 20)), static_cast<uint8_t>(one_marked_patch)});
   }
   return textures;
 }
@@ -308,25 +311,27 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 10);
   EXPECT_EQ(dir.files(), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
 
+  // Every texture once, by name; on equal names TEXTURE2's first, and each
+  // lump's textures in their own order.
   std::vector<Lump> lumps = directory_of(wad);
   std::vector<Texture> expected;
-  for (const Lump& lump : lumps) {
-    if (lump.name == "TEXTURE1" || lump.name == "TEXTURE2") {
-      std::vector<Texture> more = textures_of(wad, lump);
-      expected.insert(expected.end(), more.begin(), more.end());
+  for (const char* name : {"TEXTURE2", "TEXTURE1"}) {
+    for (const Lump& lump : lumps) {
+      if (lump.name == name) {
+        std::vector<Texture> more = textures_of(wad, lump);
+        expected.insert(expected.end(), more.begin(), more.end());
+      }
     }
   }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Texture& a, const Texture& b) { return a.name < b.name; });
   Bytes walls = dir.read("WALLLIST.DAT");
   ASSERT_EQ(walls.size(), 16 * expected.size());
   std::vector<Texture> listed;
   for (size_t k = 0; k < walls.size(); k += 16) {
     listed.push_back({std::string(walls.begin() + k, walls.begin() + k + 8), le32(walls, k + 8), walls[k + 12],
-                      walls[k + 13], walls[k + 14]});
+                      walls[k + 13], walls[k + 14], walls[k + 15]});
   }
-  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(),
-                             [](const Texture& a, const Texture& b) { return a.name < b.name; }));
-  std::sort(listed.begin(), listed.end());
-  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(listed, expected);
 
   // Every patch record is a lump of the patch's name.

@@ -87,6 +87,28 @@ TEST(Run, StopsAndWhatTheyLeave) {
   }
 }
 
+TEST(Run, AFailedCloseIsReportedAtItsOwnPlace) {
+  struct Case {
+    const char* file;
+    const char* report;
+  } cases[] = {
+      {"TEXTURE1.DAT", "Runtime error 005 at 0003:0030.\r\n"},
+      {"TEXTURE2.DAT", "Runtime error 005 at 0003:0070.\r\n"},
+      {"WALLLIST.DAT", "Runtime error 005 at 0004:0080.\r\n"},
+      {"DOOM.WAD", "Runtime error 005 at 0001:0060.\r\n"},
+      {"PATCINDX.DAT", "Runtime error 005 at 0001:0070.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.faults(c.file).close = EIO;
+    RunOutcome outcome = run_in_memory(fs);
+    EXPECT_EQ(outcome.status, EIO);
+    EXPECT_TRUE(outcome.out.ends_with(c.report)) << lines(outcome.out);
+  }
+}
+
 TEST(Run, HelpAndVersionCreateNoFile) {
   struct Case {
     const char* arg;

@@ -62,6 +62,25 @@ TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
             "keldrave: warning: patch \"GONE\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n");
 }
 
+TEST(ReadPatches, FoldsOnlyTheLettersAToZ) {
+  // Bytes next to the letters are not folded: each name's lump carries
+  // exactly its bytes; a second lump carries what a wrong fold would make.
+  const std::vector<std::string> names = {"A@B", "A[B", "A`B", "A{B", "A~B", "A\xE1" "B", "A\xC1" "B", "abc"};
+  const std::vector<std::string> folded_wrongly = {"A`B", "A{B", "A@B", "A[B", "A^B", "A\xC1" "B", "A\xE1" "B", "ABc"};
+  WadBuilder builder = game_wad(contents(names, {}));
+  size_t first = 6;  // after S_START, S_END, TEXTURE1, PNAMES, P_START, P_END
+  for (size_t i = 0; i < names.size(); ++i) builder.lump(i == 7 ? "ABC" : names[i], {1});
+  for (const std::string& name : folded_wrongly) builder.lump(name, {1, 2});
+  PatchRun run = run_on(builder.build());
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(run.records.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(run.records[i], std::make_pair(builder.offset_of(first + i), 1));
+  }
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(ReadPatches, CountsOnlyTheLow16BitsOfTheNameCount) {
   struct Case {
     int32_t count;

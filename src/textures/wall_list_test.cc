@@ -79,6 +79,30 @@ TEST(MergeLists, EveryRecordOnceInNameOrder) {
   }
 }
 
+TEST(MergeLists, EqualNamesKeepTheSecondListFirstAndEachListsOrder) {
+  // Dozens of equal names in both lists, among others: an unstable sort
+  // would mix them up.
+  std::vector<std::string> list1, list2;
+  for (int i = 0; i < 48; ++i) {
+    list1.push_back(i % 3 == 0 ? "B" : "SAME");
+    list2.push_back(i % 4 == 0 ? "A" : "SAME");
+  }
+  MemoryFileSystem fs;
+  fs.put("TEXTURE1.DAT", list_file(1, list1));
+  fs.put("TEXTURE2.DAT", list_file(2, list2));
+  Merged merged = merge(fs);
+  std::string expected;
+  for (const auto& [name, list, names] : {std::tuple{"A", 2, &list2}, std::tuple{"B", 1, &list1},
+                                          std::tuple{"SAME", 2, &list2}, std::tuple{"SAME", 1, &list1}}) {
+    for (size_t i = 0; i < names->size(); ++i) {
+      if ((*names)[i] != name) continue;
+      if (!expected.empty()) expected += ' ';
+      expected += std::to_string(list) + ":" + std::to_string(i);
+    }
+  }
+  EXPECT_EQ(merged.order, expected);
+}
+
 TEST(MergeLists, RecordsAreCopiedWhole) {
   MemoryFileSystem fs;
   Bytes list1 = list_file(1, {"B"});
