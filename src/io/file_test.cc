@@ -1,3 +1,7 @@
+// The file layer on both backends: the in-memory file system of the tests
+// and the operating system's, in a temporary directory. One table of cases
+// runs on each, and where a failure can be made real on the operating
+// system's, it is.
 #include "io/file.h"
 
 #include <gtest/gtest.h>
@@ -5,131 +9,141 @@
 #include <cerrno>
 
 #include "io/record_file.h"
+#include "testing/backends.h"
 #include "testing/memory_console.h"
-#include "testing/memory_file_system.h"
 
 namespace keldrave {
 namespace {
 
-class FileTest : public ::testing::Test {
+template <typename Backend>
+class FileLayer : public ::testing::Test {
  protected:
-  MemoryFileSystem fs;
+  std::string path(const std::string& name) const { return backend.path(name); }
+
+  Backend backend;
   MemoryConsole console;
-  Runtime runtime{fs, console};
+  Runtime runtime{backend.fs(), console};
 };
 
-TEST_F(FileTest, OpenAndCreateFailuresLeaveTheFileClosed) {
-  fs.make_directory("DIR");
+struct BackendNames {
+  template <typename Backend>
+  static std::string GetName(int) {
+    return Backend::kName;
+  }
+};
+
+using Backends = ::testing::Types<MemoryBackend, PosixBackend>;
+TYPED_TEST_SUITE(FileLayer, Backends, BackendNames);
+
+TYPED_TEST(FileLayer, OpenAndCreateFailuresLeaveTheFileClosed) {
+  this->backend.make_directory("DIR");
+  this->backend.make_dangling_link("LINK");
   struct Case {
     const char* name;
     bool create;
     int code;
-  } cases[] = {{"MISSING", false, ENOENT}, {"DIR", true, EISDIR}, {"DIR", false, EISDIR}};
+  } cases[] = {
+      {"MISSING", false, ENOENT}, {"LINK", false, ENOENT}, {"DIR", true, EISDIR}, {"DIR", false, EISDIR},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RecordFile file(runtime, c.name);
+    SCOPED_TRACE(testing::Message() << c.name << (c.create ? " created" : " opened"));
+    RecordFile file(this->runtime, this->path(c.name));
     if (c.create) {
       file.create();
     } else {
       file.open(Access::read_write);
     }
-    EXPECT_EQ(runtime.take_status(), c.code);
+    EXPECT_EQ(this->runtime.take_status(), c.code);
     EXPECT_FALSE(file.is_open());
     file.read_record();
-    EXPECT_EQ(runtime.take_status(), kNotOpen);
+    EXPECT_EQ(this->runtime.take_status(), kNotOpen);
   }
 }
 
-TEST_F(FileTest, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
-  fs.put("OLD", {1, 2, 3});
-  RecordFile old(runtime, "OLD");
+TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
+  this->backend.put("OLD", {1, 2, 3});
+  RecordFile old(this->runtime, this->path("OLD"));
   old.create();
-  EXPECT_EQ(runtime.failure(), 0);
-  EXPECT_TRUE(fs.contents("OLD").empty());
+  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_TRUE(this->backend.contents("OLD").empty());
 
-  fs.put("WAD", {1, 2, 3});
-  WadFile wad(runtime, "WAD");
+  this->backend.put("WAD", {1, 2, 3});
+  WadFile wad(this->runtime, this->path("WAD"));
   wad.open();
-  RecordFile output(runtime, "WAD");
+  RecordFile output(this->runtime, this->path("WAD"));
   output.create();
-  EXPECT_EQ(runtime.take_status(), ETXTBSY);
-  EXPECT_EQ(fs.contents("WAD"), (MemoryFileSystem::Bytes{1, 2, 3}));
+  EXPECT_EQ(this->runtime.take_status(), ETXTBSY);
+  EXPECT_EQ(this->backend.contents("WAD"), (Bytes{1, 2, 3}));
 }
 
-TEST_F(FileTest, WadReadsDeliverWhatTheFileHolds) {
-  fs.put("F", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
-  WadFile file(runtime, "F");
+TYPED_TEST(FileLayer, WadReadsDeliverWhatTheFileHolds) {
+  this->backend.put("F", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+  WadFile file(this->runtime, this->path("F"));
   file.open();
+  EXPECT_EQ(file.size(), 10);
   std::array<uint8_t, 28> dst{};
   dst.fill(0xEE);
   EXPECT_EQ(file.read_at(0, dst), 10u);
   EXPECT_EQ(dst[9], 19);
   EXPECT_EQ(dst[10], 0xEE);  // bytes not delivered keep their content
+  EXPECT_EQ(file.read_at(7, std::span(dst).first(2)), 2u);
+  EXPECT_EQ(dst[0], 17);
   EXPECT_EQ(file.read_at(10, dst), 0u);
   EXPECT_EQ(file.read_at(3, std::span(dst).first(0)), 0u);
   EXPECT_EQ(file.read_at(1000, dst), 0u);  // past the end: nothing to read
   EXPECT_EQ(file.read_at(-4, dst), 0u);    // before the start: nothing either
-  EXPECT_EQ(runtime.failure(), 0);         // fewer bytes is no failure
+  EXPECT_EQ(file.read_at(INT32_MIN, dst), 0u);
+  EXPECT_EQ(this->runtime.failure(), 0);  // fewer bytes is no failure
 }
 
-TEST_F(FileTest, RecordFileOfOddLengthEndsWithAShortRecord) {
-  fs.put("L", {1, 2, 3, 4, 5, 6});
-  RecordFile file(runtime, "L");
+TYPED_TEST(FileLayer, RecordFileOfOddLengthEndsWithAShortRecord) {
+  this->backend.put("L", {1, 2, 3, 4, 5, 6});
+  RecordFile file(this->runtime, this->path("L"));
   file.open(Access::read_write);
   EXPECT_FALSE(file.end_of_file());
   EXPECT_EQ(file.read_record(), 0x04030201);
-  EXPECT_EQ(runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.failure(), 0);
   EXPECT_FALSE(file.end_of_file());  // 2 bytes left: not at the end yet
   EXPECT_EQ(file.read_record(), 0x0605);
-  EXPECT_EQ(runtime.take_status(), kShortRecord);
+  EXPECT_EQ(this->runtime.take_status(), kShortRecord);
   EXPECT_TRUE(file.end_of_file());
 }
 
-TEST_F(FileTest, EmptyFileIsAtItsEndAtOnce) {
-  fs.put("E", {});
-  RecordFile file(runtime, "E");
+TYPED_TEST(FileLayer, EmptyFileIsAtItsEndAtOnce) {
+  this->backend.put("E", {});
+  RecordFile file(this->runtime, this->path("E"));
   file.open(Access::read_write);
   EXPECT_TRUE(file.end_of_file());
 }
 
-TEST_F(FileTest, WriteFailuresGiveTheirCodes) {
-  struct Case {
-    const char* what;
-    size_t space;
-    int fault;
-    int code;
-    size_t kept;
-  } cases[] = {
-      {"room for it", 100, 0, 0, 4},
-      {"disk full", 2, 0, kShortWrite, 2},
-      {"device error", 100, EIO, EIO, 0},
-  };
+TYPED_TEST(FileLayer, WritesGoOutWholeUntilTheDiskIsFull) {
   for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.what << (mode == WriteMode::direct ? ", directly" : ", behind"));
-      MemoryFileSystem disk;
-      Runtime layer(disk, console, mode);
-      disk.set_space_left(c.space);
-      disk.faults("OUT").write = c.fault;
-      RecordFile out(layer, "OUT");
-      out.create();
-      out.write_record(0x04030201);
-      out.close();
-      EXPECT_EQ(layer.failure(), c.code);
-      EXPECT_EQ(disk.contents("OUT").size(), c.kept);
-    }
+    SCOPED_TRACE(mode == WriteMode::direct ? "directly" : "behind");
+    TypeParam disk;
+    if (std::string why = disk.limit_space(4096); !why.empty()) GTEST_SKIP() << why;
+    Runtime layer(disk.fs(), this->console, mode);
+    RecordFile out(layer, disk.path("OUT"));
+    out.create();
+    for (int32_t i = 0; i < 1024; ++i) out.write_record(i);
+    out.close();
+    EXPECT_EQ(layer.failure(), 0);
+    out.open(Access::read_write);
+    for (int32_t i = 0; i < 1026; ++i) out.write_record(-1);  // the disk is full after 1024
+    out.close();
+    EXPECT_EQ(layer.failure(), kShortWrite);
+    EXPECT_EQ(disk.contents("OUT"), Bytes(4096, 0xFF));
   }
 }
 
-TEST_F(FileTest, OperationsOnAClosedFileFailWith103) {
-  fs.put("F", {1, 2, 3, 4});
-  RecordFile file(runtime, "F");
+TYPED_TEST(FileLayer, OperationsOnAClosedFileFailWith103) {
+  this->backend.put("F", {1, 2, 3, 4});
+  RecordFile file(this->runtime, this->path("F"));
   file.open(Access::read_write);
   file.close();
-  EXPECT_EQ(runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.failure(), 0);
   auto expect_103 = [&](const char* what) {
     SCOPED_TRACE(what);
-    EXPECT_EQ(runtime.take_status(), kNotOpen);
+    EXPECT_EQ(this->runtime.take_status(), kNotOpen);
   };
   file.read_record();
   expect_103("read record");
@@ -139,40 +153,62 @@ TEST_F(FileTest, OperationsOnAClosedFileFailWith103) {
   expect_103("end of file");
   file.close();
   expect_103("close");
-  WadFile wad(runtime, "F");
+  WadFile wad(this->runtime, this->path("F"));
   std::array<uint8_t, 4> bytes{};
   EXPECT_EQ(wad.read_at(0, bytes), 0u);
   expect_103("WAD read");
 }
 
-TEST_F(FileTest, DeletingAnOpenFileRemovesTheNameOnly) {
-  fs.put("L", {1, 2, 3, 4});
-  RecordFile file(runtime, "L");
+TYPED_TEST(FileLayer, DeletingAnOpenFileRemovesTheNameOnly) {
+  this->backend.put("L", {1, 2, 3, 4});
+  RecordFile file(this->runtime, this->path("L"));
   file.open(Access::read_write);
   file.remove();
-  EXPECT_EQ(runtime.failure(), 0);
-  EXPECT_FALSE(fs.exists("L"));
+  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_FALSE(this->backend.exists("L"));
   EXPECT_TRUE(file.is_open());
   EXPECT_EQ(file.read_record(), 0x04030201);
-  EXPECT_EQ(runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.failure(), 0);
   file.remove();
-  EXPECT_EQ(runtime.take_status(), ENOENT);
+  EXPECT_EQ(this->runtime.take_status(), ENOENT);
+  file.close();
+  EXPECT_EQ(this->runtime.failure(), 0);
 }
 
-TEST_F(FileTest, AFailureStaysUntilTakenWhateverSucceedsAfterIt) {
-  fs.put("F", {1, 2, 3, 4});
-  RecordFile missing(runtime, "MISSING");
-  RecordFile file(runtime, "F");
+TYPED_TEST(FileLayer, AFailureStaysUntilTakenWhateverSucceedsAfterIt) {
+  this->backend.put("F", {1, 2, 3, 4});
+  RecordFile missing(this->runtime, this->path("MISSING"));
+  RecordFile file(this->runtime, this->path("F"));
   missing.open(Access::read_write);
   file.open(Access::read_write);  // these succeed; the code stays
   file.read_record();
   EXPECT_TRUE(file.is_open());
-  EXPECT_EQ(runtime.failure(), ENOENT);
-  EXPECT_EQ(runtime.take_status(), ENOENT);
-  EXPECT_EQ(runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.failure(), ENOENT);
+  EXPECT_EQ(this->runtime.take_status(), ENOENT);
+  EXPECT_EQ(this->runtime.failure(), 0);
 }
 
-TEST_F(FileTest, FilesCloseWhenTheyGoOutOfScope) {
+// What only the in-memory backend can do: a device error, and counting the
+// handles that are open.
+TEST(MemoryFileLayer, ADeviceErrorIsTheSystemsCode) {
+  for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
+    MemoryFileSystem disk;
+    MemoryConsole console;
+    Runtime layer(disk, console, mode);
+    disk.faults("OUT").write = EIO;
+    RecordFile out(layer, "OUT");
+    out.create();
+    out.write_record(1);
+    out.close();
+    EXPECT_EQ(layer.failure(), EIO);
+    EXPECT_TRUE(disk.contents("OUT").empty());
+  }
+}
+
+TEST(MemoryFileLayer, FilesCloseWhenTheyGoOutOfScope) {
+  MemoryFileSystem fs;
+  MemoryConsole console;
+  Runtime runtime(fs, console);
   {
     RecordFile file(runtime, "F");
     file.create();

@@ -63,8 +63,9 @@ Outcome expect_alike(const Bytes& wad, const Setup& setup) {
 
 const char* const kOutputs[] = {"TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT", "PATCINDX.DAT"};
 
-// The bytes each output file receives in a complete run, and those written
-// before it, in the order the run writes them.
+// Where each output file starts on a disk that holds only the run's files,
+// and how many bytes it receives in a complete run. The list files give their
+// room back once the wall list is written and they are deleted and closed.
 std::map<std::string, std::pair<size_t, size_t>> output_spans(const Bytes& wad) {
   Outcome complete = run_with(wad, WriteMode::direct, [](MemoryFileSystem&, MemoryConsole&) {});
   EXPECT_EQ(complete.status, 0);
@@ -73,7 +74,7 @@ std::map<std::string, std::pair<size_t, size_t>> output_spans(const Bytes& wad) 
       {"TEXTURE1.DAT", {0, list1}},
       {"TEXTURE2.DAT", {list1, list2}},
       {"WALLLIST.DAT", {list1 + list2, complete.files["WALLLIST.DAT"].size()}},
-      {"PATCINDX.DAT", {list1 + list2 + (list1 + list2), complete.files["PATCINDX.DAT"].size()}},
+      {"PATCINDX.DAT", {list1 + list2, complete.files["PATCINDX.DAT"].size()}},
   };
   EXPECT_EQ(spans["WALLLIST.DAT"].second, list1 + list2);
   return spans;

@@ -23,6 +23,17 @@ std::vector<std::string> MemoryFileSystem::names() const {
   return result;
 }
 
+size_t MemoryFileSystem::used() const {
+  std::set<const Bytes*> seen;
+  size_t total = 0;
+  auto count = [&](const std::shared_ptr<Bytes>& bytes) {
+    if (seen.insert(bytes.get()).second) total += bytes->size();
+  };
+  for (const auto& [name, bytes] : files_) count(bytes);
+  for (const auto& [id, handle] : handles_) count(handle.bytes);
+  return total;
+}
+
 int MemoryFileSystem::fault(const std::string& name, int Faults::*which) const {
   auto it = faults_.find(name);
   return it == faults_.end() ? 0 : it->second.*which;
@@ -81,8 +92,11 @@ Transferred MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const 
     if (static_cast<size_t>(pos) >= from) return {code};
     count = std::min(count, from - static_cast<size_t>(pos));
   }
-  if (space_left_) count = std::min(count, *space_left_);
-  if (space_left_) *space_left_ -= count;
+  if (capacity_) {
+    size_t at = static_cast<size_t>(pos);
+    size_t limit = std::max(it->second.bytes->size(), at) + (*capacity_ - std::min(*capacity_, used()));
+    count = std::min(count, limit - at);
+  }
   Bytes& bytes = *it->second.bytes;
   size_t end = static_cast<size_t>(pos) + count;
   if (bytes.size() < end) bytes.resize(end);

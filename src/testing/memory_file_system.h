@@ -33,6 +33,9 @@ class MemoryFileSystem : public FileSystem {
 
   void put(const std::string& name, Bytes bytes);
   void make_directory(const std::string& name) { directories_.insert(name); }
+  // A link to a file that does not exist: opening it finds nothing, as for
+  // any name that is not here.
+  void make_dangling_link(const std::string&) {}
   bool exists(const std::string& name) const { return files_.count(name) != 0; }
   // The bytes of a file; empty when there is none.
   Bytes contents(const std::string& name) const;
@@ -43,8 +46,10 @@ class MemoryFileSystem : public FileSystem {
   size_t writes = 0;
 
   Faults& faults(const std::string& name) { return faults_[name]; }
-  // The disk takes this many more bytes, then writes come up short.
-  void set_space_left(size_t bytes) { space_left_ = bytes; }
+  // The disk takes this many more bytes of file data, then writes come up
+  // short. As on a real disk, overwriting a file's bytes takes no room, and
+  // a file cut to length 0, or deleted and closed, gives its room back.
+  void set_space_left(size_t bytes) { capacity_ = used() + bytes; }
 
   Opened open(const std::string& name, Access access) override;
   Opened create(const std::string& name) override;
@@ -66,7 +71,10 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> directories_;
   std::map<std::string, Faults> faults_;
   std::map<int, Handle> handles_;
-  std::optional<size_t> space_left_;
+  // The bytes of every file that a name or a handle still holds.
+  size_t used() const;
+
+  std::optional<size_t> capacity_;
   int next_handle_ = 3;
 };
 

@@ -1,0 +1,55 @@
+#include "testing/backends.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace keldrave {
+
+PosixBackend::PosixBackend() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "keldrave-fs-XXXXXX").string();
+  dir_ = ::mkdtemp(pattern.data());
+}
+
+PosixBackend::~PosixBackend() {
+  if (mounted_) ::umount(dir_.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void PosixBackend::put(const std::string& name, const Bytes& bytes) const {
+  std::ofstream(path(name), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes PosixBackend::contents(const std::string& name) const {
+  std::ifstream in(path(name), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool PosixBackend::exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(path(name)));
+}
+
+void PosixBackend::make_directory(const std::string& name) const { ::mkdir(path(name).c_str(), 0755); }
+
+void PosixBackend::make_dangling_link(const std::string& name) const {
+  if (::symlink((dir_ + "/no-such-file").c_str(), path(name).c_str()) != 0) std::abort();
+}
+
+std::string PosixBackend::limit_space(size_t bytes) {
+  if (::geteuid() != 0) return "mounting a small tmpfs for a full disk takes root";
+  std::string options = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    return "this machine does not let root mount a tmpfs";
+  }
+  mounted_ = true;
+  return {};
+}
+
+}  // namespace keldrave

@@ -1,0 +1,66 @@
+// The in-memory file system and the operating system's behind one face, so
+// that one table of cases runs on both. Names are those of files in a
+// directory of the backend's own; path() gives what to hand the file system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "fs/posix_file_system.h"
+#include "testing/memory_file_system.h"
+
+namespace keldrave {
+
+using Bytes = std::vector<uint8_t>;
+
+class MemoryBackend {
+ public:
+  static constexpr const char* kName = "memory";
+
+  FileSystem& fs() { return fs_; }
+  std::string path(const std::string& name) const { return name; }
+  void put(const std::string& name, const Bytes& bytes) { fs_.put(name, bytes); }
+  Bytes contents(const std::string& name) const { return fs_.contents(name); }
+  bool exists(const std::string& name) const { return fs_.exists(name); }
+  void make_directory(const std::string& name) { fs_.make_directory(name); }
+  void make_dangling_link(const std::string& name) { fs_.make_dangling_link(name); }
+  // Leaves room for this many more bytes of file data; an empty string, or
+  // why it cannot.
+  std::string limit_space(size_t bytes) {
+    fs_.set_space_left(bytes);
+    return {};
+  }
+
+ private:
+  MemoryFileSystem fs_;
+};
+
+// A temporary directory of the operating system, removed at the end. A
+// limit on the space mounts a small tmpfs on it, which takes root.
+class PosixBackend {
+ public:
+  static constexpr const char* kName = "posix";
+
+  PosixBackend();
+  PosixBackend(const PosixBackend&) = delete;
+  PosixBackend& operator=(const PosixBackend&) = delete;
+  ~PosixBackend();
+
+  FileSystem& fs() { return fs_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void put(const std::string& name, const Bytes& bytes) const;
+  Bytes contents(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  void make_directory(const std::string& name) const;
+  void make_dangling_link(const std::string& name) const;
+  // Space is counted in pages of 4096 bytes here.
+  std::string limit_space(size_t bytes);
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+  PosixFileSystem fs_;
+};
+
+}  // namespace keldrave
