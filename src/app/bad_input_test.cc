@@ -1,123 +1,17 @@
 // Broken WADs, region by region: every one ends in a defined outcome and
-// leaves the files it says.
+// leaves the files it says. The end-to-end tests run the same table through
+// the built program.
 #include <gtest/gtest.h>
 
-#include "io/little_endian.h"
+#include "testing/bad_wads.h"
 #include "testing/run_in_memory.h"
-#include "testing/wad_builder.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
 namespace {
 
-const Bytes kOldWallList(5, 0xAB);  // a WALLLIST.DAT from an earlier run
-const std::vector<TextureDef> kTextures1 = {{"B"}, {"A"}};
-const std::vector<TextureDef> kTextures2 = {{"C"}};
-
-// Entries: S_START, S_END, TEXTURE1, TEXTURE2, PNAMES, P_START, P1, P2, P_END;
-// the directory follows the lumps.
-WadBuilder base() { return game_wad({kTextures1, kTextures2, {"P1", "P2"}, {"P1", "P2"}, {}}); }
-
-// Entries in this order, the directory first, so that the last lump ends the
-// file; the file is cut `keep` bytes into that last lump.
-Bytes ending_in(const std::vector<std::pair<std::string, Bytes>>& lumps, size_t keep) {
-  WadBuilder builder;
-  for (const auto& [name, data] : lumps) builder.lump(name, data);
-  Bytes wad = builder.directory_first().build();
-  wad.resize(wad.size() - lumps.back().second.size() + keep);
-  return wad;
-}
-
-Bytes texture1_last(size_t keep) {
-  return ending_in({{"TEXTURE2", texture_lump(kTextures2)},
-                    {"PNAMES", pnames_lump({"P1"})},
-                    {"P_START", {}},
-                    {"P1", {1}},
-                    {"TEXTURE1", texture_lump(kTextures1)}},
-                   keep);
-}
-
-Bytes pnames_last(size_t keep) {
-  return ending_in({{"TEXTURE1", texture_lump(kTextures1)},
-                    {"P_START", {}},
-                    {"P1", {1}},
-                    {"PNAMES", pnames_lump({"P1", "P1"})}},
-                   keep);
-}
-
-Bytes header(Bytes wad, std::optional<int32_t> count, std::optional<int32_t> offset) {
-  if (count) store_le32(std::span(wad).subspan<4, 4>(), *count);
-  if (offset) store_le32(std::span(wad).subspan<8, 4>(), *offset);
-  return wad;
-}
-
-Bytes cut(Bytes wad, size_t length) {
-  wad.resize(length);
-  return wad;
-}
-
-// The WAD with the 32-bit value at byte `at` set to value.
-Bytes patched(Bytes wad, size_t at, int32_t value) {
-  store_le32(std::span(wad).subspan(at).first<4>(), value);
-  return wad;
-}
-
-const Bytes kBase = base().build();
-const size_t kDirectory = kBase.size() - 9 * 16;
-size_t entry_field(size_t entry, size_t field) { return kDirectory + 16 * entry + field; }
-size_t lump_at(size_t entry) { return static_cast<size_t>(base().offset_of(entry)); }
-
-enum Left { kAll, kStopInTextures, kStopInTexture2, kStopInMerge, kStopInPatches };
-
 TEST(BadInput, EveryBrokenWadEndsInADefinedOutcome) {
-  struct Case {
-    const char* what;
-    Bytes wad;
-    int status;
-    Left left;
-  } cases[] = {
-      // Cut short.
-      {"cut inside the header", cut(kBase, 7), kReadErrorStatus, kStopInTextures},
-      {"cut inside the TEXTURE2 entry", cut(kBase, entry_field(3, 10)), kReadErrorStatus, kStopInTexture2},
-      {"cut inside the last entry, never examined", cut(kBase, entry_field(8, 10)), 0, kAll},
-      {"cut inside a texture lump's count", texture1_last(2), kReadErrorStatus, kStopInTextures},
-      {"cut inside a texture lump's table", texture1_last(6), kReadErrorStatus, kStopInTextures},
-      {"cut 21 bytes into the last definition", texture1_last(4 + 8 + 32 + 21), kReadErrorStatus,
-       kStopInTextures},
-      {"cut 27 bytes into the last definition", texture1_last(4 + 8 + 32 + 27), 0, kAll},
-      {"cut inside the PNAMES count", pnames_last(3), kReadErrorStatus, kStopInPatches},
-      {"cut inside a patch name", pnames_last(4 + 8 + 5), kReadErrorStatus, kStopInPatches},
-      // Header fields.
-      {"lump count of zero", header(kBase, 0, {}), kReadErrorStatus, kStopInTextures},
-      {"negative lump count", header(kBase, -1, {}), kReadErrorStatus, kStopInTextures},
-      {"huge lump count", header(kBase, INT32_MAX, {}), 0, kAll},
-      {"lump count one short", header(kBase, 8, {}), 0, kAll},
-      {"lump count without PNAMES", header(kBase, 4, {}), kReadErrorStatus, kStopInPatches},
-      {"directory offset past the end", header(kBase, {}, 1 << 30), kReadErrorStatus, kStopInTextures},
-      {"negative directory offset", header(kBase, {}, -16), kReadErrorStatus, kStopInTextures},
-      {"directory offset inside the header", header(kBase, {}, 4), kReadErrorStatus, kStopInTextures},
-      {"directory overlapping the lumps", header(kBase, {}, static_cast<int32_t>(kDirectory) - 8),
-       kReadErrorStatus, kStopInTextures},
-      // Lump offsets and counts.
-      {"texture lump offset past the end", patched(kBase, entry_field(2, 0), 1 << 30), kReadErrorStatus,
-       kStopInTextures},
-      {"negative texture lump offset", patched(kBase, entry_field(2, 0), -4), kReadErrorStatus,
-       kStopInTextures},
-      {"negative texture count", patched(kBase, lump_at(2), -5), 0, kAll},
-      {"huge texture count", patched(kBase, lump_at(2), INT32_MAX), kReadErrorStatus, kStopInTextures},
-      {"table entry past the end", patched(kBase, lump_at(2) + 4, INT32_MAX), kReadErrorStatus,
-       kStopInTextures},
-      {"negative table entry", patched(kBase, lump_at(2) + 4, INT32_MIN), kReadErrorStatus,
-       kStopInTextures},
-      {"PNAMES offset past the end", patched(kBase, entry_field(4, 0), 1 << 30), kReadErrorStatus,
-       kStopInPatches},
-      {"PNAMES count of 65535", patched(kBase, lump_at(4), 0xFFFF), kReadErrorStatus, kStopInPatches},
-      {"negative PNAMES count, low half 2", patched(kBase, lump_at(4), -65534), 0, kAll},
-      // Names.
-      {"texture name without a NUL", patched(kBase, lump_at(2) + 12, 0x41414141), 0, kAll},
-      {"patch name with a byte after its NUL", patched(kBase, lump_at(4) + 4 + 4, 0x58), 0, kAll},
-  };
-  for (const Case& c : cases) {
+  for (const BadWad& c : bad_wads()) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.put("DOOM.WAD", c.wad);
@@ -128,12 +22,8 @@ TEST(BadInput, EveryBrokenWadEndsInADefinedOutcome) {
       EXPECT_TRUE(outcome.out.ends_with("Error reading DOOM.WAD\r\n"));
     }
     EXPECT_EQ(fs.contents("DOOM.WAD"), c.wad);
-
-    std::vector<std::string> files = {"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"};
-    if (c.left == kStopInTextures) files = {"DOOM.WAD", "TEXTURE1.DAT", "WALLLIST.DAT"};
-    if (c.left == kStopInTexture2) files = {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"};
-    EXPECT_EQ(fs.names(), files);
-    bool kept = c.left == kStopInTextures || c.left == kStopInTexture2;
+    EXPECT_EQ(fs.names(), files_left(c.stops_in));
+    bool kept = c.stops_in == StopsIn::texture_lists || c.stops_in == StopsIn::texture2;
     EXPECT_EQ(fs.contents("WALLLIST.DAT") == kOldWallList, kept);
     if (c.status == 0) {
       EXPECT_EQ(fs.contents("WALLLIST.DAT").size() % 16, 0u);

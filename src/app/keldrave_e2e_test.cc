@@ -18,7 +18,10 @@
 #include <set>
 #include <thread>
 
+#include "testing/backends.h"
+#include "testing/bad_wads.h"
 #include "testing/expectations.h"
+#include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {
@@ -72,25 +75,45 @@ int wait_status(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-// Limits of the process, set in the child before keldrave starts.
-struct Limits {
+// How keldrave starts, set in the child before it does.
+struct Launch {
   rlim_t memory_bytes = RLIM_INFINITY;  // address space
   rlim_t cpu_seconds = RLIM_INFINITY;
+  bool unprivileged = false;           // as the user nobody, when the tests run as root
+  const char* stdout_file = nullptr;   // standard output to this file, not the pipe
 };
+
+constexpr uid_t kNobody = 65534;
+
+// What a run may take at most: far more than any run needs, far less than a
+// guard that fails on a hostile header would take. The sanitizers reserve
+// more address space than that, so their builds run without the limit.
+#ifdef KELDRAVE_SANITIZED
+constexpr Launch kLimited = {.cpu_seconds = 20};
+#else
+constexpr Launch kLimited = {.memory_bytes = 256u << 20, .cpu_seconds = 20};
+#endif
 
 // Starts keldrave in dir with its standard output and error on pipes.
 pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2], int err[2],
-            int pipe_size = 0, Limits limits = {}) {
+            int pipe_size = 0, Launch launch = {}) {
   EXPECT_EQ(pipe(out), 0);
   EXPECT_EQ(pipe(err), 0);
   if (pipe_size != 0) fcntl(out[1], F_SETPIPE_SZ, pipe_size);
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    rlimit memory = {limits.memory_bytes, limits.memory_bytes};
-    rlimit cpu = {limits.cpu_seconds, limits.cpu_seconds};
+    rlimit memory = {launch.memory_bytes, launch.memory_bytes};
+    rlimit cpu = {launch.cpu_seconds, launch.cpu_seconds};
     if (setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
+    if (launch.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
     dup2(out[1], STDOUT_FILENO);
+    if (launch.stdout_file) {
+      int file = open(launch.stdout_file, O_WRONLY);
+      if (file < 0) _exit(127);
+      dup2(file, STDOUT_FILENO);
+      close(file);
+    }
     dup2(err[1], STDERR_FILENO);
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
@@ -106,9 +129,9 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
   return pid;
 }
 
-Result run_keldrave(const fs::path& dir, const std::vector<std::string>& args = {}, Limits limits = {}) {
+Result run_keldrave(const fs::path& dir, const std::vector<std::string>& args = {}, Launch launch = {}) {
   int out[2], err[2];
-  pid_t pid = start(dir, args, out, err, 0, limits);
+  pid_t pid = start(dir, args, out, err, 0, launch);
   std::string err_text;
   std::thread drain_err([&] { err_text = read_all(err[0]); });
   std::string out_text = read_all(out[0]);
@@ -189,10 +212,106 @@ TEST(Keldrave, HelpAndVersion) {
   EXPECT_TRUE(dir.files().empty());
 }
 
+// The outcome of a run in memory, where DOOM.WAD and the files of `before`
+// are all there is, to compare with the built program's.
+struct Expected {
+  int status;
+  std::string out;
+  std::map<std::string, Bytes> files;
+};
+
+Expected in_memory(const std::map<std::string, Bytes>& before, std::optional<size_t> disk_space = {}) {
+  MemoryFileSystem fs;
+  for (const auto& [name, bytes] : before) fs.put(name, bytes);
+  if (disk_space) fs.set_space_left(*disk_space);
+  RunOutcome outcome = run_in_memory(fs);
+  Expected expected{outcome.status, outcome.out, {}};
+  for (const std::string& name : fs.names()) expected.files[name] = fs.contents(name);
+  return expected;
+}
+
+void expect_as_in_memory(const Scratch& dir, const Result& result, const Expected& expected) {
+  EXPECT_EQ(result.status, expected.status);
+  EXPECT_EQ(result.out, expected.out);
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : expected.files) {
+    names.insert(name);
+    EXPECT_EQ(dir.read(name), bytes) << name;
+  }
+  EXPECT_EQ(dir.files(), names);
+}
+
+TEST(Keldrave, BrokenWadsEndAsTheyDoInMemory) {
+  // Among them hostile headers (a huge lump count, a negative or huge
+  // directory offset): each ends in little memory and time.
+  for (const BadWad& c : bad_wads()) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    dir.write("DOOM.WAD", c.wad);
+    dir.write("WALLLIST.DAT", kOldWallList);
+    Result result = run_keldrave(dir.path(), {}, kLimited);
+    EXPECT_EQ(result.status, c.status);
+    expect_as_in_memory(dir, result, in_memory({{"DOOM.WAD", c.wad}, {"WALLLIST.DAT", kOldWallList}}));
+  }
+}
+
+TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
+  // A tmpfs counts whole pages of 4096 bytes, so the files here are whole
+  // pages: TEXTURE1.DAT two, TEXTURE2.DAT one, WALLLIST.DAT three. The disk
+  // fills in the middle of TEXTURE1.DAT, at the start of WALLLIST.DAT, and in
+  // its middle.
+  Bytes wad = game_wad({std::vector<TextureDef>(512, TextureDef{"T"}), std::vector<TextureDef>(256, TextureDef{"U"}),
+                        {}, {}, {}})
+                  .build();
+  for (size_t space : {4096, 12288, 16384}) {
+    SCOPED_TRACE(space);
+    PosixBackend disk;
+    if (std::string why = disk.limit_space(space); !why.empty()) GTEST_SKIP() << why;
+    Scratch wad_dir;
+    wad_dir.write("DOOM.WAD", wad);
+    Result result = run_keldrave(disk.path("."), {(wad_dir.path() / "DOOM.WAD").string()});
+    Expected expected = in_memory({{"DOOM.WAD", wad}}, space);
+    expected.files.erase("DOOM.WAD");
+    EXPECT_EQ(result.status, kShortWrite);
+    EXPECT_EQ(result.status, expected.status);
+    EXPECT_EQ(result.out, expected.out);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : expected.files) {
+      names.insert(name);
+      EXPECT_EQ(disk.contents(name), bytes) << name;
+    }
+    std::set<std::string> on_disk;
+    for (const auto& entry : fs::directory_iterator(disk.path("."))) on_disk.insert(entry.path().filename());
+    EXPECT_EQ(on_disk, names);
+  }
+}
+
+TEST(Keldrave, StandardOutputOnAFullDevice) {
+  // The console fails at its first write-out: the report cannot be seen,
+  // and the status is the failure's, for a long transcript as for a short one.
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  for (const char* arg : {"DOOM.WAD", "--version"}) {
+    SCOPED_TRACE(arg);
+    Result result = run_keldrave(dir.path(), {arg}, {.stdout_file = "/dev/full"});
+    EXPECT_EQ(result.status, kShortWrite);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  Result result = run_keldrave(dir.path(), {}, {.unprivileged = true});
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_EQ(result.status, EACCES);
+  EXPECT_EQ(result.out, "Runtime error 013 at 0003:0010.\r\n");
+  EXPECT_EQ(dir.files(), std::set<std::string>{"DOOM.WAD"});
+}
+
 TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
-#ifdef KELDRAVE_SANITIZED
-  GTEST_SKIP() << "the sanitizers reserve more address space than the limit this test sets";
-#endif
   // A file of 1 GiB (sparse: it takes no disk) whose header claims far more
   // directory than the file holds, as any large file that is not a WAD can.
   struct Case {
@@ -213,7 +332,7 @@ TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
     dir.write("BIG.WAD", header);
     fs::resize_file(dir.path() / "BIG.WAD", uintmax_t{1} << 30);
     // Past the limits the process dies of SIGSEGV, SIGABRT or SIGXCPU.
-    Result result = run_keldrave(dir.path(), {"BIG.WAD"}, {256u << 20, 20});
+    Result result = run_keldrave(dir.path(), {"BIG.WAD"}, kLimited);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "Error reading DOOM.WAD\r\n");
   }
