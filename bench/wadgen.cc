@@ -39,7 +39,8 @@ int generate(const char* file, long lumps, long textures, long patches) {
     std::vector<TextureDef> list;
     for (long i = 0; i < textures; ++i) {
       TextureDef def{random_name(rng, first), static_cast<uint16_t>(64 << (rng() % 3)), 128, {}};
-      for (unsigned p = 0; p < 1 + rng() % 3; ++p) def.patches.push_back(static_cast<uint16_t>(rng() % patches));
+      for (unsigned p = 0; p < 1 + rng() % 3; ++p)
+        def.patches.push_back(static_cast<uint16_t>(rng() % patches));
       list.push_back(def);
     }
     return list;
@@ -57,8 +58,8 @@ int generate(const char* file, long lumps, long textures, long patches) {
   builder.marker("P_END");
   for (long i = fillers / 2; i < fillers; ++i) builder.lump(random_name(rng, 'F'), Bytes(16, 1));
   Bytes wad = builder.build();
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(wad.data()),
-                                              static_cast<std::streamsize>(wad.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(wad.data()), static_cast<std::streamsize>(wad.size()));
   return 0;
 }
 
@@ -88,7 +89,8 @@ int entry_reads(const char* file) {
   std::string pnames("PNAMES\0\0", 8), p_start("P_START\0", 8);
   long total = reads("TEXTURE1", 0) + reads("TEXTURE2", 0) + reads(pnames, 0) + reads(p_start, 0);
   long first_patch = reads(p_start, 0);
-  auto pn = static_cast<size_t>(le32(directory + 16 * static_cast<size_t>(std::find(names.begin(), names.end(), pnames) - names.begin())));
+  auto pn = static_cast<size_t>(le32(
+      directory + 16 * static_cast<size_t>(std::find(names.begin(), names.end(), pnames) - names.begin())));
   long n = wad[pn] | wad[pn + 1] << 8;
   for (long k = 0; k < n; ++k) {
     std::string name(wad.begin() + pn + 4 + 8 * k, wad.begin() + pn + 12 + 8 * k);

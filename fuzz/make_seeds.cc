@@ -10,12 +10,17 @@ using namespace keldrave;
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string dir = argv[1];
-  std::vector<TextureDef> walls = {{"STARTAN3", 128, 128, {5}}, {"BIGDOOR1", 128, 96, {1, 2}},
-                                   {"sky1", 256, 128, {256}}, {"STARTAN3", 64, 64, {6}}};
+  std::vector<TextureDef> walls = {{"STARTAN3", 128, 128, {5}},
+                                   {"BIGDOOR1", 128, 96, {1, 2}},
+                                   {"sky1", 256, 128, {256}},
+                                   {"STARTAN3", 64, 64, {6}}};
   std::vector<std::string> names = {"WALL00_1", "wall00_2", "DOOR2_1", "TFOGF0"};
   std::vector<Bytes> seeds = {
-      game_wad({walls, std::vector<TextureDef>{{"SW1COMP"}, {"AASTINKY", 24, 72, {177}}}, names,
-                {"WALL00_1", "WALL00_2", "DOOR2_1"}, {"TFOGF0"}})
+      game_wad({walls,
+                std::vector<TextureDef>{{"SW1COMP"}, {"AASTINKY", 24, 72, {177}}},
+                names,
+                {"WALL00_1", "WALL00_2", "DOOR2_1"},
+                {"TFOGF0"}})
           .build(),
       game_wad({walls, std::nullopt, names, {"WALL00_1", "WALL00_2", "DOOR2_1", "TFOGF0"}, {}}).build(),
       game_wad({{}, std::vector<TextureDef>{}, {}, {}, {}}).build(),

@@ -1,13 +1,12 @@
 // Runs the built keldrave in a temporary directory, as a user would.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +36,8 @@ struct Result {
 
 class Scratch {
  public:
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
   Scratch() {
     std::string pattern = (fs::temp_directory_path() / "keldrave-e2e-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
@@ -49,7 +50,7 @@ class Scratch {
   }
   Bytes read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return {std::istreambuf_iterator<char>(in), {}};
   }
   std::set<std::string> files() const {
     std::set<std::string> names;
@@ -64,7 +65,7 @@ class Scratch {
 std::string read_all(int fd) {
   std::string text;
   char chunk[65536];
-  ssize_t n;
+  ssize_t n = 0;
   while ((n = ::read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
   return text;
 }
@@ -79,8 +80,9 @@ int wait_status(pid_t pid) {
 struct Launch {
   rlim_t memory_bytes = RLIM_INFINITY;  // address space
   rlim_t cpu_seconds = RLIM_INFINITY;
-  bool unprivileged = false;           // as the user nobody, when the tests run as root
-  const char* stdout_file = nullptr;   // standard output to this file, not the pipe
+  bool unprivileged = false;          // as the user nobody, when the tests run as root
+  const char* stdout_file = nullptr;  // standard output to this file, not the pipe
+  bool stdout_closed = false;         // standard output a pipe whose reader has gone
 };
 
 constexpr uid_t kNobody = 65534;
@@ -108,6 +110,13 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
     if (setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
     if (launch.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
     dup2(out[1], STDOUT_FILENO);
+    if (launch.stdout_closed) {
+      int closed[2];
+      if (pipe(closed) != 0) _exit(127);
+      close(closed[0]);
+      dup2(closed[1], STDOUT_FILENO);
+      close(closed[1]);
+    }
     if (launch.stdout_file) {
       int file = open(launch.stdout_file, O_WRONLY);
       if (file < 0) _exit(127);
@@ -118,8 +127,12 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
-    std::vector<char*> argv = {const_cast<char*>(KELDRAVE_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    std::string binary = KELDRAVE_BINARY;
+    std::vector<std::string> words = {binary};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     execv(KELDRAVE_BINARY, argv.data());
     _exit(127);
@@ -165,10 +178,20 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
   } cases[] = {
       {"no WAD", {}, std::nullopt, false, 1, kUsageText, {}},
       {"WAD is a directory", {"."}, std::nullopt, false, 1, kUsageText, {}},
-      {"WAD shorter than its header", {}, Bytes{'I', 'W', 'A', 'D', 0}, false, 1,
-       "Error reading DOOM.WAD\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
-      {"directory in the way of a list file", {}, small_wad(), true, 21,
-       "Runtime error 021 at 0003:0010.\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
+      {"WAD shorter than its header",
+       {},
+       Bytes{'I', 'W', 'A', 'D', 0},
+       false,
+       1,
+       "Error reading DOOM.WAD\r\n",
+       {"DOOM.WAD", "TEXTURE1.DAT"}},
+      {"directory in the way of a list file",
+       {},
+       small_wad(),
+       true,
+       21,
+       "Runtime error 021 at 0003:0010.\r\n",
+       {"DOOM.WAD", "TEXTURE1.DAT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,8 +283,11 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
   // pages: TEXTURE1.DAT two, TEXTURE2.DAT one, WALLLIST.DAT three. The disk
   // fills in the middle of TEXTURE1.DAT, at the start of WALLLIST.DAT, and in
   // its middle.
-  Bytes wad = game_wad({std::vector<TextureDef>(512, TextureDef{"T"}), std::vector<TextureDef>(256, TextureDef{"U"}),
-                        {}, {}, {}})
+  Bytes wad = game_wad({std::vector<TextureDef>(512, TextureDef{"T"}),
+                        std::vector<TextureDef>(256, TextureDef{"U"}),
+                        {},
+                        {},
+                        {}})
                   .build();
   for (size_t space : {4096, 12288, 16384}) {
     SCOPED_TRACE(space);
@@ -296,6 +322,9 @@ TEST(Keldrave, StandardOutputOnAFullDevice) {
     Result result = run_keldrave(dir.path(), {arg}, {.stdout_file = "/dev/full"});
     EXPECT_EQ(result.status, kShortWrite);
     EXPECT_EQ(result.err, "");
+    // A pipe that nobody reads any more is a failure with the system's code,
+    // not a kill by SIGPIPE.
+    EXPECT_EQ(run_keldrave(dir.path(), {arg}, {.stdout_closed = true}).status, EPIPE);
   }
 }
 
@@ -369,8 +398,11 @@ int32_t le32(const Bytes& bytes, size_t at) {
                               static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
 
-uint16_t le16(const Bytes& bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+uint16_t le16(const Bytes& bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+
+// n bytes of the file from byte at, as a string.
+std::string text_at(const Bytes& bytes, size_t at, size_t n) {
+  return {reinterpret_cast<const char*>(bytes.data()) + at, n};
 }
 
 struct Lump {
@@ -384,7 +416,7 @@ std::vector<Lump> directory_of(const Bytes& wad) {
   int32_t count = le32(wad, 4);
   auto at = static_cast<size_t>(le32(wad, 8));
   for (int32_t i = 0; i < count; ++i, at += 16) {
-    lumps.push_back({le32(wad, at), le32(wad, at + 4), std::string(wad.begin() + at + 8, wad.begin() + at + 16)});
+    lumps.push_back({le32(wad, at), le32(wad, at + 4), text_at(wad, at + 8, 8)});
   }
   return lumps;
 }
@@ -396,8 +428,9 @@ struct Texture {
   bool operator==(const Texture&) const = default;
 };
 
+// The name up to its first NUL, as a report shows it.
 std::ostream& operator<<(std::ostream& out, const Texture& t) {
-  return out << t.name.c_str() << "@" << t.offset;
+  return out << t.name.substr(0, t.name.find('\0')) << "@" << t.offset;
 }
 
 std::vector<Texture> textures_of(const Bytes& wad, const Lump& lump) {
@@ -407,7 +440,7 @@ std::vector<Texture> textures_of(const Bytes& wad, const Lump& lump) {
     size_t def = start + static_cast<size_t>(le32(wad, start + 4 + 4 * static_cast<size_t>(k)));
     static const std::set<uint16_t> marked = {5, 6, 11, 12, 13, 14, 15, 177, 178, 255, 256};
     bool one_marked_patch = le16(wad, def + 20) == 1 && marked.count(le16(wad, def + 26)) == 1;
-    textures.push_back({std::string(wad.begin() + def, wad.begin() + def + 8), static_cast<int32_t>(def),
+    textures.push_back({text_at(wad, def, 8), static_cast<int32_t>(def),
                         static_cast<uint8_t>(le16(wad, def + 12)), static_cast<uint8_t>(le16(wad, def + 14)),
                         static_cast<uint8_t>(le16(wad, def + 20)), static_cast<uint8_t>(one_marked_patch)});
   }
@@ -448,8 +481,8 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
   ASSERT_EQ(walls.size(), 16 * expected.size());
   std::vector<Texture> listed;
   for (size_t k = 0; k < walls.size(); k += 16) {
-    listed.push_back({std::string(walls.begin() + k, walls.begin() + k + 8), le32(walls, k + 8), walls[k + 12],
-                      walls[k + 13], walls[k + 14], walls[k + 15]});
+    listed.push_back({text_at(walls, k, 8), le32(walls, k + 8), walls[k + 12], walls[k + 13], walls[k + 14],
+                      walls[k + 15]});
   }
   EXPECT_EQ(listed, expected);
 
@@ -466,10 +499,9 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
   ASSERT_EQ(index.size(), 8 * count);
   for (size_t k = 0; k < count; ++k) {
     auto name_at = static_cast<size_t>(pnames->offset) + 4 + 8 * k;
-    std::string name(wad.begin() + name_at, wad.begin() + name_at + 8);
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    });
+    std::string name = text_at(wad, name_at, 8);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
     std::pair<int32_t, int32_t> record = {le32(index, 8 * k), le32(index, 8 * k + 4)};
     EXPECT_TRUE(names_at[record].count(name)) << "patch " << k << " " << name.c_str();
   }

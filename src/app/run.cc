@@ -44,7 +44,7 @@ void usage(Runtime& runtime) {
   runtime.check(kUsageLine3);
   runtime.writeln("  where <filename> specifies DOOM.WAD");
   runtime.check(kUsageLine4);
-  runtime.writeln("  ex: KELDRAVE C:\\GAMES\\DOOM\\DOOM.WAD");
+  runtime.writeln(R"(  ex: KELDRAVE C:\GAMES\DOOM\DOOM.WAD)");
   runtime.check(kUsageLine5);
 }
 

@@ -63,22 +63,44 @@ TEST(Run, StopsAndWhatTheyLeave) {
     Bytes wad;
     const char* wad_name;
     const char* directory;  // a directory of this name in the current one
+    int read_fault;         // reads of the WAD fail with this code
     int status;
     const char* out;
     std::vector<std::string> files;
   } cases[] = {
-      {"WAD shorter than its header", Bytes(wad.begin(), wad.begin() + 11), "DOOM.WAD",
-       nullptr, kReadErrorStatus, "Error reading DOOM.WAD\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
-      {"list file name taken by a directory", wad, "DOOM.WAD", "TEXTURE1.DAT", 21,
-       "Runtime error 021 at 0003:0010.\r\n", {"DOOM.WAD"}},
-      {"WAD under the name of a list file", wad, "TEXTURE1.DAT", nullptr, 26,
-       "Runtime error 026 at 0003:0010.\r\n", {"TEXTURE1.DAT"}},
+      {"WAD shorter than its header",
+       Bytes(wad.begin(), wad.begin() + 11),
+       "DOOM.WAD",
+       nullptr,
+       0,
+       kReadErrorStatus,
+       "Error reading DOOM.WAD\r\n",
+       {"DOOM.WAD", "TEXTURE1.DAT"}},
+      {"WAD that cannot be read", wad, "DOOM.WAD", nullptr, EIO, kReadErrorStatus,
+       "Error reading DOOM.WAD\r\n", {"DOOM.WAD", "TEXTURE1.DAT"}},
+      {"list file name taken by a directory",
+       wad,
+       "DOOM.WAD",
+       "TEXTURE1.DAT",
+       0,
+       21,
+       "Runtime error 021 at 0003:0010.\r\n",
+       {"DOOM.WAD"}},
+      {"WAD under the name of a list file",
+       wad,
+       "TEXTURE1.DAT",
+       nullptr,
+       0,
+       26,
+       "Runtime error 026 at 0003:0010.\r\n",
+       {"TEXTURE1.DAT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.put(c.wad_name, c.wad);
     if (c.directory) fs.make_directory(c.directory);
+    fs.faults(c.wad_name).read = c.read_fault;
     RunOutcome outcome = run_in_memory(fs, {c.wad_name});
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.out, c.out);
@@ -146,7 +168,11 @@ TEST(Run, ACompleteRunWhoseLastTextCannotGoOutFails) {
     int full_code;  // 0: standard output comes up short, as a full disk does
     int status;
   } cases[] = {
-      {"complete run, full disk", {}, std::string_view(kSmallWadTranscript).size() / 128 * 128, 0, kShortWrite},
+      {"complete run, full disk",
+       {},
+       std::string_view(kSmallWadTranscript).size() / 128 * 128,
+       0,
+       kShortWrite},
       {"version, broken pipe", {"--version"}, 0, EPIPE, EPIPE},
   };
   for (const Case& c : cases) {

@@ -43,7 +43,10 @@ TYPED_TEST(FileLayer, OpenAndCreateFailuresLeaveTheFileClosed) {
     bool create;
     int code;
   } cases[] = {
-      {"MISSING", false, ENOENT}, {"LINK", false, ENOENT}, {"DIR", true, EISDIR}, {"DIR", false, EISDIR},
+      {"MISSING", false, ENOENT},
+      {"LINK", false, ENOENT},
+      {"DIR", true, EISDIR},
+      {"DIR", false, EISDIR},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.create ? " created" : " opened"));

@@ -32,11 +32,10 @@ constexpr bool all_differ(const std::array<T, N>& values) {
 // per place and a compile-time check that no two of them share a spot. The
 // run checks that no two parts share a number, so no two places print the
 // same digits.
-#define KELDRAVE_PLACE_CONSTANT(name, spot) \
-  [[maybe_unused]] constexpr ::keldrave::Place name{kPart, spot};
+#define KELDRAVE_PLACE_CONSTANT(name, spot) [[maybe_unused]] constexpr ::keldrave::Place name{kPart, spot};
 #define KELDRAVE_PLACE_ENTRY(name, spot) name,
-#define KELDRAVE_DEFINE_PLACES(part, LIST)                         \
-  constexpr uint16_t kPart = part;                                 \
-  LIST(KELDRAVE_PLACE_CONSTANT)                                    \
-  constexpr std::array kPlaces{LIST(KELDRAVE_PLACE_ENTRY)};        \
+#define KELDRAVE_DEFINE_PLACES(part, LIST)                  \
+  constexpr uint16_t kPart = part;                          \
+  LIST(KELDRAVE_PLACE_CONSTANT)                             \
+  constexpr std::array kPlaces{LIST(KELDRAVE_PLACE_ENTRY)}; \
   static_assert(::keldrave::all_differ(kPlaces), "two places share a spot")

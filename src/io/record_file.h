@@ -26,8 +26,8 @@ inline constexpr size_t kRecordBytes = 4;
 
 class RecordFile : public File {
  public:
-  static constexpr size_t kPendingBytes = 64 * 1024;
-  static constexpr size_t kReadAheadBytes = 64 * 1024;
+  static constexpr size_t kPendingBytes = size_t{64} * 1024;
+  static constexpr size_t kReadAheadBytes = size_t{64} * 1024;
 
   RecordFile(Runtime& runtime, std::string name);
   RecordFile(const RecordFile&) = delete;
@@ -64,7 +64,7 @@ class RecordFile : public File {
   // whether it went out whole.
   bool write_one(int64_t& pos, std::span<const uint8_t> record);
 
-  int64_t position_ = 0;  // where the next record is read or written
+  int64_t position_ = 0;                // where the next record is read or written
   std::vector<uint8_t> pending_bytes_;  // end at position_
   std::vector<Pending> pending_;
   std::vector<uint8_t> read_ahead_;

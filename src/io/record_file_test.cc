@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <new>
 
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
@@ -69,7 +70,8 @@ const char* const kOutputs[] = {"TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT", 
 std::map<std::string, std::pair<size_t, size_t>> output_spans(const Bytes& wad) {
   Outcome complete = run_with(wad, WriteMode::direct, [](MemoryFileSystem&, MemoryConsole&) {});
   EXPECT_EQ(complete.status, 0);
-  size_t list1 = 16 * 60, list2 = 16 * 45;
+  size_t list1 = size_t{16} * 60;
+  size_t list2 = size_t{16} * 45;
   std::map<std::string, std::pair<size_t, size_t>> spans = {
       {"TEXTURE1.DAT", {0, list1}},
       {"TEXTURE2.DAT", {list1, list2}},
@@ -92,8 +94,9 @@ TEST(WriteBehind, ADiskThatFillsAtAnyRecordEndsAsOneCallPerRecord) {
     for (size_t at : failure_points(span.second)) {
       for (bool terminal : {false, true}) {
         SCOPED_TRACE(testing::Message() << file << " full at byte " << at << (terminal ? ", terminal" : ""));
+        size_t space = span.first + at;
         Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole& console) {
-          fs.set_space_left(span.first + at);
+          fs.set_space_left(space);
           console.char_device = terminal;
         });
         EXPECT_NE(outcome.status, 0);
@@ -129,7 +132,8 @@ TEST(WriteBehind, FailuresOfTheConsoleAndOfCloseEndAsOneCallPerRecord) {
   }
   for (const char* file : kOutputs) {
     SCOPED_TRACE(file);
-    Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole&) { fs.faults(file).close = EIO; });
+    Outcome outcome =
+        expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole&) { fs.faults(file).close = EIO; });
     EXPECT_EQ(outcome.status, EIO);
   }
 }
@@ -155,6 +159,32 @@ TEST(WriteBehind, AnInterruptWithRecordsWaitingEndsAsOneCallPerRecord) {
       }
     }
   }
+}
+
+TEST(WriteBehind, AFailedAllocationWithRecordsWaitingEndsAsOneCallPerRecord) {
+  // The allocation fails at the read of the second piece of a long offset
+  // table, when the records of the first piece are written but not all out.
+  struct Exhausted : MemoryFileSystem {
+    int64_t at = 0;
+    Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
+      if (pos == at) throw std::bad_alloc();
+      return MemoryFileSystem::read_at(handle, pos, dst);
+    }
+  };
+  WadBuilder builder = game_wad({std::vector<TextureDef>(17000, TextureDef{"T"}), std::nullopt, {}, {}, {}});
+  const Bytes wad = builder.build();
+  std::map<WriteMode, Outcome> outcomes;
+  for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
+    Exhausted fs;
+    fs.at = builder.offset_of(2) + 4 + 4 * 16384;  // S_START, S_END, TEXTURE1
+    fs.put("DOOM.WAD", wad);
+    MemoryConsole console;
+    RunOutcome run = run_in_memory(fs, console, {}, mode);
+    outcomes[mode] = {run.status, run.out, run.err, {{"TEXTURE1.DAT", fs.contents("TEXTURE1.DAT")}}};
+  }
+  EXPECT_EQ(outcomes[WriteMode::behind].status, 12);
+  EXPECT_EQ(outcomes[WriteMode::behind].files["TEXTURE1.DAT"].size(), size_t{16} * 16384);
+  EXPECT_TRUE(outcomes[WriteMode::behind] == outcomes[WriteMode::direct]);
 }
 
 TEST(WriteBehind, ACompleteRunWritesEachFileInAFewCalls) {

@@ -150,7 +150,8 @@ bool Runtime::write_out_records() {
 }
 
 bool Runtime::records_pending() const {
-  return std::any_of(files_.begin(), files_.end(), [](const RecordFile* file) { return file->has_pending(); });
+  return std::any_of(files_.begin(), files_.end(),
+                     [](const RecordFile* file) { return file->has_pending(); });
 }
 
 }  // namespace keldrave

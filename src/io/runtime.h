@@ -47,6 +47,7 @@ class Runtime {
       : fs_(fs), console_(console), write_mode_(write_mode) {}
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
+  ~Runtime() = default;
 
   FileSystem& file_system() { return fs_; }
   WriteMode write_mode() const { return write_mode_; }

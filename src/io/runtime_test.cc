@@ -101,6 +101,13 @@ TEST_F(RuntimeTest, CheckReportsTheCodeAndItsPlaceAfterTheTextSoFar) {
   }
 }
 
+TEST_F(RuntimeTest, AnInterruptWhileTheConsoleWritesOutKeepsTheTextForTheEnd) {
+  console.char_device = true;
+  console.interrupt_after_looks = 1;  // the statement looks first, then its write-out
+  EXPECT_EQ(stop_status([&] { runtime.writeln("Sorting texture names."); }), kInterruptStatus);
+  EXPECT_EQ(console.out, "Sorting texture names.\r\n");
+}
+
 TEST_F(RuntimeTest, InterruptStopsWith255AndWritesOutTheBuffer) {
   for (int i = 0; i < 50; ++i) runtime.write(".");
   console.interrupt = true;

@@ -139,7 +139,8 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   std::vector<LumpName> names;
   names.reserve(complete);
   for (size_t i = 0; i < complete; ++i) {
-    names.push_back(upper_case(LumpName::from(std::span(bytes).subspan(i * LumpName::kBytes).first<LumpName::kBytes>())));
+    names.push_back(
+        upper_case(LumpName::from(std::span(bytes).subspan(i * LumpName::kBytes).first<LumpName::kBytes>())));
   }
 
   PatchLumps lumps(names);

@@ -39,9 +39,8 @@ GameWad contents(std::vector<std::string> pnames, std::vector<std::string> patch
 TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
   // Entries: S_START, WALL2, TFOGF0, S_END, TEXTURE1, PNAMES, P_START,
   // WALL1, WALL2, lower, P_END, WALL1, LATE.
-  WadBuilder builder = game_wad(contents(
-      {"wall1", "WALL2", "WALL1", "LATE", "TFOGF0", "lower", "GONE"}, {"WALL1", "WALL2", "lower"},
-      {"WALL2", "TFOGF0"}));
+  WadBuilder builder = game_wad(contents({"wall1", "WALL2", "WALL1", "LATE", "TFOGF0", "lower", "GONE"},
+                                         {"WALL1", "WALL2", "lower"}, {"WALL2", "TFOGF0"}));
   builder.lump("WALL1", {1, 2, 3}).lump("LATE", {1});
   PatchRun run = run_on(builder.build());
   EXPECT_EQ(run.status, 0);
@@ -57,16 +56,19 @@ TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
       {0, 0},     // nowhere
   };
   EXPECT_EQ(run.records, expected);
-  EXPECT_EQ(run.err,
-            "keldrave: warning: patch \"LOWER\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n"
-            "keldrave: warning: patch \"GONE\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n");
+  EXPECT_EQ(
+      run.err,
+      "keldrave: warning: patch \"LOWER\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n"
+      "keldrave: warning: patch \"GONE\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size "
+      "0\n");
 }
 
 TEST(ReadPatches, FoldsOnlyTheLettersAToZ) {
   // Bytes next to the letters are not folded: each name's lump carries
   // exactly its bytes; a second lump carries what a wrong fold would make.
-  const std::vector<std::string> names = {"A@B", "A[B", "A`B", "A{B", "A~B", "A\xE1" "B", "A\xC1" "B", "abc"};
-  const std::vector<std::string> folded_wrongly = {"A`B", "A{B", "A@B", "A[B", "A^B", "A\xC1" "B", "A\xE1" "B", "ABc"};
+  const std::vector<std::string> names = {"A@B", "A[B", "A`B", "A{B", "A~B", "A\xE1\x42", "A\xC1\x42", "abc"};
+  const std::vector<std::string> folded_wrongly = {"A`B", "A{B",       "A@B",       "A[B",
+                                                   "A^B", "A\xC1\x42", "A\xE1\x42", "ABc"};
   WadBuilder builder = game_wad(contents(names, {}));
   size_t first = 6;  // after S_START, S_END, TEXTURE1, PNAMES, P_START, P_END
   for (size_t i = 0; i < names.size(); ++i) builder.lump(i == 7 ? "ABC" : names[i], {1});
@@ -162,6 +164,7 @@ TEST(ReadPatches, DirectoryCutShortStopsANameItCannotFind) {
 
 TEST(ReadPatches, LooksNamesUpWithoutReadingTheWadAgain) {
   std::vector<std::string> names;
+  names.reserve(3000);
   for (int i = 0; i < 3000; ++i) names.push_back("P" + std::to_string(i));
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", game_wad(contents(names, names)).build());
@@ -173,8 +176,7 @@ TEST(ReadPatches, LooksNamesUpWithoutReadingTheWadAgain) {
 
 TEST(PrintableName, EscapesWhatATerminalWouldNotShow) {
   EXPECT_EQ(printable_name(LumpName::of("TFOGF0")), "TFOGF0");
-  EXPECT_EQ(printable_name(LumpName{{'A', 0, 'B', 0x1B, '"', '\\', 0xC1, 0}}),
-            "A\\x00B\\x1B\\x22\\x5C\\xC1");
+  EXPECT_EQ(printable_name(LumpName{{'A', 0, 'B', 0x1B, '"', '\\', 0xC1, 0}}), "A\\x00B\\x1B\\x22\\x5C\\xC1");
 }
 
 }  // namespace

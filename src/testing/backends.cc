@@ -29,7 +29,7 @@ void PosixBackend::put(const std::string& name, const Bytes& bytes) const {
 
 Bytes PosixBackend::contents(const std::string& name) const {
   std::ifstream in(path(name), std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 bool PosixBackend::exists(const std::string& name) const {

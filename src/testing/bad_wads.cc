@@ -60,7 +60,7 @@ Bytes patched(Bytes wad, size_t at, int32_t value) {
 }
 
 const Bytes kBase = base().build();
-const size_t kDirectory = kBase.size() - 9 * 16;
+const size_t kDirectory = kBase.size() - size_t{9} * 16;
 size_t entry_field(size_t entry, size_t field) { return kDirectory + 16 * entry + field; }
 size_t lump_at(size_t entry) { return static_cast<size_t>(base().offset_of(entry)); }
 

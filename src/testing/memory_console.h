@@ -11,8 +11,8 @@ namespace keldrave {
 
 class MemoryConsole : public Console {
  public:
-  std::string out;  // what reached standard output
-  std::string err;  // standard error, one line per warning
+  std::string out;             // what reached standard output
+  std::string err;             // standard error, one line per warning
   std::vector<size_t> writes;  // the size of each write to standard output
   bool char_device = false;
   // Standard output takes this many more bytes, then fails with full_code

@@ -93,7 +93,7 @@ Transferred MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const 
     count = std::min(count, from - static_cast<size_t>(pos));
   }
   if (capacity_) {
-    size_t at = static_cast<size_t>(pos);
+    auto at = static_cast<size_t>(pos);
     size_t limit = std::max(it->second.bytes->size(), at) + (*capacity_ - std::min(*capacity_, used()));
     count = std::min(count, limit - at);
   }

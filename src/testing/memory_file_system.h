@@ -62,7 +62,7 @@ class MemoryFileSystem : public FileSystem {
   struct Handle {
     std::string name;
     std::shared_ptr<Bytes> bytes;
-    bool read_only;
+    bool read_only = false;
   };
   int fault(const std::string& name, int Faults::*which) const;
   Opened add_handle(const std::string& name, Access access);

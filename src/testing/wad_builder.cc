@@ -105,7 +105,8 @@ Bytes WadBuilder::build() const {
 WadBuilder game_wad(const GameWad& contents) {
   WadBuilder builder;
   builder.marker("S_START");
-  for (const std::string& sprite : contents.sprites) builder.lump(sprite, Bytes(sprite.begin(), sprite.end()));
+  for (const std::string& sprite : contents.sprites)
+    builder.lump(sprite, Bytes(sprite.begin(), sprite.end()));
   builder.marker("S_END");
   builder.lump("TEXTURE1", texture_lump(contents.texture1));
   if (contents.texture2) builder.lump("TEXTURE2", texture_lump(*contents.texture2));

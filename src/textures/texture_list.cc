@@ -24,18 +24,18 @@ namespace {
 KELDRAVE_DEFINE_PLACES(kTextureListPart, KELDRAVE_TEXTURE_LIST_PLACES);
 
 struct LumpTraits {
-  const char* list_file;
+  const char* list_file = nullptr;
   LumpName name;
-  const char* found_text;
-  Place create;
-  Place found;
-  Place close;
+  const char* found_text = nullptr;
+  Place create{};
+  Place found{};
+  Place close{};
 };
 
-constexpr LumpTraits kTraits1 = {"TEXTURE1.DAT", kTexture1, "TEXTURE1 found.  ", kCreateList1, kFound1,
-                                 kCloseList1};
-constexpr LumpTraits kTraits2 = {"TEXTURE2.DAT", kTexture2, "TEXTURE2 found.  ", kCreateList2, kFound2,
-                                 kCloseList2};
+constexpr LumpTraits kTraits1 = {"TEXTURE1.DAT", kTexture1, "TEXTURE1 found.  ",
+                                 kCreateList1,   kFound1,   kCloseList1};
+constexpr LumpTraits kTraits2 = {"TEXTURE2.DAT", kTexture2, "TEXTURE2 found.  ",
+                                 kCreateList2,   kFound2,   kCloseList2};
 
 // Offset-table entries are read this many at a time.
 constexpr size_t kTableBatch = 16384;
@@ -57,7 +57,8 @@ std::vector<Definition> read_definitions(WadReader& wad, const std::vector<int32
   std::vector<Definition> definitions(positions.size());
   std::vector<size_t> order(positions.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return positions[a] < positions[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return positions[a] < positions[b]; });
 
   std::vector<uint8_t> span;
   for (size_t first = 0; first < order.size();) {
@@ -102,7 +103,8 @@ void write_textures(Runtime& runtime, WadReader& wad, int32_t lump_offset, Recor
   int64_t table_at = int64_t{lump_offset} + 4;
   for (int64_t i = 0; i < texture_count;) {
     auto batch = static_cast<size_t>(std::min<int64_t>(kTableBatch, texture_count - i));
-    table.resize(static_cast<size_t>(std::clamp<int64_t>(wad.file_size() - table_at, 0, int64_t{4} * batch)));
+    table.resize(static_cast<size_t>(
+        std::clamp<int64_t>(wad.file_size() - table_at, 0, int64_t{4} * static_cast<int64_t>(batch))));
     size_t entries = wad.read(table_at, table) / 4;
     table_at += static_cast<int64_t>(4 * entries);
     positions.resize(entries);

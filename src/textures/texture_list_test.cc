@@ -75,7 +75,8 @@ TEST(TexturePhases, OneRecordPerTableEntryInTableOrder) {
   Bytes lump_bytes = texture_lump(textures);
   for (size_t k = 0; k < 3; ++k) {
     int32_t definition = lump + load_le32(std::span(lump_bytes).subspan(4 + 4 * k).first<4>());
-    EXPECT_EQ(record_at(list1, k), record_of(std::span(wad).subspan(static_cast<size_t>(definition)), definition));
+    EXPECT_EQ(record_at(list1, k),
+              record_of(std::span(wad).subspan(static_cast<size_t>(definition)), definition));
   }
   EXPECT_EQ(record_at(list1, 0)[15], 1);  // one patch, number 5
   EXPECT_EQ(record_at(list1, 1)[12], 64);
@@ -189,6 +190,7 @@ TEST(TexturePhases, FailedRecordWriteIsReportedAfterTheClose) {
 
 TEST(TexturePhases, ReadsTheWadInAFewCallsWhateverTheTextureCount) {
   std::vector<TextureDef> textures;
+  textures.reserve(5000);
   for (int i = 0; i < 5000; ++i) textures.push_back({"T" + std::to_string(i), 64, 64, {1, 2, 3}});
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", game_wad({textures, textures, {}, {}, {}}).build());

@@ -63,8 +63,11 @@ TEST(MergeLists, EveryRecordOnceInNameOrder) {
       {"unsorted lists", {"M", "K"}, {"L"}, "1:1 2:0 1:0", ".\xF9."},
       {"eight 0xFF bytes", {ff, "A"}, {ff}, "1:1 2:0 1:0", ".\xF9."},
       {"bytes from 0x80 on", {"\xC1"}, {"A"}, "2:0 1:0", "\xF9."},
-      {"zero bytes inside names", {std::string("A\0C", 3), "ABC"}, {"AB", std::string("A\0B", 3)},
-       "2:1 1:0 2:0 1:1", "\xF9.\xF9."},
+      {"zero bytes inside names",
+       {std::string("A\0C", 3), "ABC"},
+       {"AB", std::string("A\0B", 3)},
+       "2:1 1:0 2:0 1:1",
+       "\xF9.\xF9."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,7 +77,8 @@ TEST(MergeLists, EveryRecordOnceInNameOrder) {
     Merged merged = merge(fs);
     EXPECT_EQ(merged.status, 0);
     EXPECT_EQ(merged.order, c.order);
-    EXPECT_EQ(lines(merged.out), std::string("Sorting texture names.|") + c.progress + "|WALLLIST.DAT Done.|");
+    EXPECT_EQ(lines(merged.out),
+              std::string("Sorting texture names.|") + c.progress + "|WALLLIST.DAT Done.|");
     EXPECT_EQ(fs.names(), std::vector<std::string>{"WALLLIST.DAT"});
   }
 }
@@ -84,8 +88,8 @@ TEST(MergeLists, EqualNamesKeepTheSecondListFirstAndEachListsOrder) {
   // would mix them up.
   std::vector<std::string> list1, list2;
   for (int i = 0; i < 48; ++i) {
-    list1.push_back(i % 3 == 0 ? "B" : "SAME");
-    list2.push_back(i % 4 == 0 ? "A" : "SAME");
+    list1.emplace_back(i % 3 == 0 ? "B" : "SAME");
+    list2.emplace_back(i % 4 == 0 ? "A" : "SAME");
   }
   MemoryFileSystem fs;
   fs.put("TEXTURE1.DAT", list_file(1, list1));
@@ -117,19 +121,21 @@ TEST(MergeLists, RecordsAreCopiedWhole) {
 
 TEST(MergeLists, FailuresStopAtTheNextCheck) {
   struct Case {
-    const char* what;
-    size_t list1_bytes;  // list 1 cut to this length
+    const char* what = nullptr;
+    size_t list1_bytes = 0;  // list 1 cut to this length
     std::optional<size_t> space;
-    int remove_fault;
-    int status;
-    const char* out;
-    size_t written;
+    int remove_fault = 0;
+    int read_fault = 0;
+    int status = 0;
+    const char* out = nullptr;
+    size_t written = 0;
   } cases[] = {
-      {"list file cut inside a record", 20, std::nullopt, 0, kShortRecord,
+      {"list file cut inside a record", 20, std::nullopt, 0, 0, kShortRecord,
        "Sorting texture names.|Runtime error 100 at 0004:0050.|", 0},
-      {"disk full", 32, 20, 0, kShortWrite, "Sorting texture names.|..Runtime error 101 at 0004:0060.|",
-       20},
-      {"list file cannot be deleted", 32, std::nullopt, 13, 13,
+      {"list file that cannot be read", 32, std::nullopt, 0, EIO, EIO,
+       "Sorting texture names.|Runtime error 005 at 0004:0050.|", 0},
+      {"disk full", 32, 20, 0, 0, kShortWrite, "Sorting texture names.|..Runtime error 101 at 0004:0060.|", 20},
+      {"list file cannot be deleted", 32, std::nullopt, 13, 0, 13,
        "Sorting texture names.|..|WALLLIST.DAT Done.|Runtime error 013 at 0004:00A0.|", 32},
   };
   for (const Case& c : cases) {
@@ -141,6 +147,7 @@ TEST(MergeLists, FailuresStopAtTheNextCheck) {
     fs.put("TEXTURE2.DAT", {});
     if (c.space) fs.set_space_left(*c.space);
     fs.faults("TEXTURE1.DAT").remove = c.remove_fault;
+    fs.faults("TEXTURE1.DAT").read = c.read_fault;
     Merged merged = merge(fs);
     EXPECT_EQ(merged.status, c.status);
     EXPECT_EQ(lines(merged.out), c.out);

@@ -5,14 +5,8 @@
 namespace keldrave {
 
 bool in_marked_set(uint16_t patch) {
-  if (patch == 256) return true;
-  if (patch > 0xFF) return false;
-  switch (patch) {
-    case 5: case 6: case 11: case 12: case 13: case 14: case 15: case 177: case 178: case 255:
-      return true;
-    default:
-      return false;
-  }
+  return patch == 5 || patch == 6 || (patch >= 11 && patch <= 15) || patch == 177 || patch == 178 ||
+         patch == 255 || patch == 256;
 }
 
 WallRecord WallRecord::from_definition(std::span<const uint8_t, TextureDefinition::kBytes> definition,
@@ -30,18 +24,22 @@ WallRecord WallRecord::from_definition(std::span<const uint8_t, TextureDefinitio
 }
 
 WallRecord WallRecord::decode(std::span<const uint8_t, kBytes> bytes) {
-  return {LumpName::from(bytes.first<LumpName::kBytes>()), load_le32(bytes.subspan<8, 4>()),
-          bytes[12], bytes[13], bytes[14], bytes[15]};
+  return {LumpName::from(bytes.subspan<kNameAt, LumpName::kBytes>()),
+          load_le32(bytes.subspan<kOffsetAt, 4>()),
+          bytes[kWidthAt],
+          bytes[kHeightAt],
+          bytes[kPatchCountAt],
+          bytes[kMarkAt]};
 }
 
 std::array<uint8_t, WallRecord::kBytes> WallRecord::encode() const {
   std::array<uint8_t, kBytes> bytes{};
-  std::copy(name.bytes.begin(), name.bytes.end(), bytes.begin());
-  store_le32(std::span(bytes).subspan<8, 4>(), definition_offset);
-  bytes[12] = width;
-  bytes[13] = height;
-  bytes[14] = patch_count;
-  bytes[15] = mark;
+  std::copy(name.bytes.begin(), name.bytes.end(), bytes.begin() + kNameAt);
+  store_le32(std::span(bytes).subspan<kOffsetAt, 4>(), definition_offset);
+  bytes[kWidthAt] = width;
+  bytes[kHeightAt] = height;
+  bytes[kPatchCountAt] = patch_count;
+  bytes[kMarkAt] = mark;
   return bytes;
 }
 

@@ -22,7 +22,7 @@ namespace keldrave {
 // The first bytes of a texture definition, as far as a wall record needs them.
 struct TextureDefinition {
   static constexpr size_t kNameAt = 0;
-  static constexpr size_t kWidthAt = 12;   // bytes 8..11: the masked flag
+  static constexpr size_t kWidthAt = 12;  // bytes 8..11: the masked flag
   static constexpr size_t kHeightAt = 14;
   static constexpr size_t kPatchCountAt = 20;  // bytes 16..19: the column directory
   static constexpr size_t kFirstPatchAt = 26;  // bytes 22..25: its x and y origin
@@ -35,6 +35,12 @@ struct TextureDefinition {
 
 struct WallRecord {
   static constexpr size_t kBytes = 16;
+  static constexpr size_t kNameAt = 0;
+  static constexpr size_t kOffsetAt = 8;
+  static constexpr size_t kWidthAt = 12;
+  static constexpr size_t kHeightAt = 13;
+  static constexpr size_t kPatchCountAt = 14;
+  static constexpr size_t kMarkAt = 15;
 
   LumpName name;
   int32_t definition_offset = 0;

@@ -10,8 +10,8 @@ namespace keldrave {
 namespace {
 
 std::array<uint8_t, TextureDefinition::kBytes> definition(const std::string& name, uint16_t width,
-                                                 uint16_t height, uint16_t patch_count,
-                                                 uint16_t first_patch) {
+                                                          uint16_t height, uint16_t patch_count,
+                                                          uint16_t first_patch) {
   std::array<uint8_t, TextureDefinition::kBytes> bytes{};
   std::memcpy(bytes.data(), name.data(), std::min<size_t>(name.size(), 8));
   bytes[8] = 0xAA;  // masked flag: not carried into the record
@@ -32,15 +32,14 @@ TEST(WallRecord, TakesLowBytesAndMarksOnePatchTexturesOfMarkedPatches) {
     uint8_t width_byte, height_byte, count_byte, mark;
   } cases[] = {
       {256, 300, 1, 7, 0, 44, 1, 0},    {300, 256, 1, 5, 44, 0, 1, 1},
-      {64, 128, 257, 5, 64, 128, 1, 1},  // patch count 257: low byte 1
-      {64, 128, 1, 256, 64, 128, 1, 1},  {64, 128, 1, 261, 64, 128, 1, 0},  // 261 = 0x105
-      {64, 128, 2, 5, 64, 128, 2, 0},    {64, 128, 0, 5, 64, 128, 0, 0},
+      {64, 128, 257, 5, 64, 128, 1, 1},                                    // patch count 257: low byte 1
+      {64, 128, 1, 256, 64, 128, 1, 1}, {64, 128, 1, 261, 64, 128, 1, 0},  // 261 = 0x105
+      {64, 128, 2, 5, 64, 128, 2, 0},   {64, 128, 0, 5, 64, 128, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.patch_count << " patch " << c.first_patch);
     auto bytes = definition("WALL", c.width, c.height, c.patch_count, c.first_patch);
-    std::array<uint8_t, WallRecord::kBytes> record =
-        WallRecord::from_definition(bytes, 0x12345678).encode();
+    std::array<uint8_t, WallRecord::kBytes> record = WallRecord::from_definition(bytes, 0x12345678).encode();
     EXPECT_EQ(record[12], c.width_byte);
     EXPECT_EQ(record[13], c.height_byte);
     EXPECT_EQ(record[14], c.count_byte);

@@ -27,6 +27,7 @@ struct LumpName {
     return name;
   }
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted <=>
   friend constexpr auto operator<=>(const LumpName&, const LumpName&) = default;
 };
 

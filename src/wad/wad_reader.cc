@@ -29,7 +29,8 @@ size_t WadReader::read_entries(size_t from, size_t n) {
 }
 
 DirectoryEntry WadReader::entry_read(size_t i) const {
-  return DirectoryEntry::decode(std::span(chunk_).subspan(i * DirectoryEntry::kBytes).first<DirectoryEntry::kBytes>());
+  return DirectoryEntry::decode(
+      std::span(chunk_).subspan(i * DirectoryEntry::kBytes).first<DirectoryEntry::kBytes>());
 }
 
 std::optional<WadReader::Found> WadReader::find_lump(const LumpName& name) {

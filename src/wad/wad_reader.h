@@ -36,8 +36,7 @@ struct WadHeader {
   int32_t directory_offset = 0;
 
   static WadHeader decode(std::span<const uint8_t, kBytes> bytes) {
-    return {load_le32(bytes.subspan<kLumpCountAt, 4>()),
-            load_le32(bytes.subspan<kDirectoryOffsetAt, 4>())};
+    return {load_le32(bytes.subspan<kLumpCountAt, 4>()), load_le32(bytes.subspan<kDirectoryOffsetAt, 4>())};
   }
 };
 
@@ -78,7 +77,7 @@ class WadReader {
   const WadHeader& header();
 
   struct Found {
-    size_t index;
+    size_t index = 0;
     DirectoryEntry entry;
   };
   // The first entry of exactly this name. A directory that the file cuts

@@ -87,20 +87,15 @@ TEST(FindLump, DirectoryIsTheHeadersCountOfEntries) {
     const char* name;
     int index;
   } cases[] = {
-      {"count stops short of the entry", three_lumps_builder().lump_count(1).build(), "B",
-       kMissing},
+      {"count stops short of the entry", three_lumps_builder().lump_count(1).build(), "B", kMissing},
       {"count of zero", three_lumps_builder().lump_count(0).build(), "A", kMissing},
       {"negative count", three_lumps_builder().lump_count(-3).build(), "A", kMissing},
-      {"count past the end of the file", three_lumps_builder().lump_count(9).build(),
-       "B", 1},
-      {"count past the end, name absent", three_lumps_builder().lump_count(9).build(),
-       "C", kStopped},
-      {"directory offset past the end", three_lumps_builder().directory_offset(5000).build(),
-       "A", kStopped},
-      {"negative directory offset", three_lumps_builder().directory_offset(-16).build(),
-       "A", kStopped},
-      {"directory inside the header", three_lumps_builder().directory_offset(0).lump_count(1).build(),
-       "A", kMissing},
+      {"count past the end of the file", three_lumps_builder().lump_count(9).build(), "B", 1},
+      {"count past the end, name absent", three_lumps_builder().lump_count(9).build(), "C", kStopped},
+      {"directory offset past the end", three_lumps_builder().directory_offset(5000).build(), "A", kStopped},
+      {"negative directory offset", three_lumps_builder().directory_offset(-16).build(), "A", kStopped},
+      {"directory inside the header", three_lumps_builder().directory_offset(0).lump_count(1).build(), "A",
+       kMissing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,7 +128,7 @@ TEST(FindLump, ReadsADirectoryLargerThanOnePiece) {
   EXPECT_EQ(search(wad, "M4500").index, 4500);
   EXPECT_EQ(search(wad, "LAST").index, 9000);
   EXPECT_EQ(search(wad, "NONE").index, kMissing);
-  wad.resize(wad.size() - 16 * 3000);  // the file ends in the third piece
+  wad.resize(wad.size() - size_t{16} * 3000);  // the file ends in the third piece
   EXPECT_EQ(search(wad, "M5000").index, 5000);
   EXPECT_EQ(search(wad, "LAST").index, kStopped);
 }
