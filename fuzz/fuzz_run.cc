@@ -32,7 +32,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 }
 
 struct Outcome {
-  int status;
+  int status = 0;
   std::string out;
   std::string err;
   std::map<std::string, MemoryFileSystem::Bytes> files;

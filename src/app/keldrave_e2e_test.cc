@@ -87,13 +87,20 @@ struct Launch {
 
 constexpr uid_t kNobody = 65534;
 
+// Whether the program under test is keldrave.exe, started by Wine: then the
+// failures that the system reports have Windows' codes.
+constexpr bool kUnderWine = std::string_view(KELDRAVE_LAUNCHER) == "wine";
+constexpr int kIsADirectory = kUnderWine ? 5 : EISDIR;  // Windows: access denied
+constexpr int kAccessDenied = kUnderWine ? 5 : EACCES;
+constexpr int kBrokenPipe = kUnderWine ? 109 : EPIPE;  // ERROR_BROKEN_PIPE
+
 // What a run may take at most: far more than any run needs, far less than a
-// guard that fails on a hostile header would take. The sanitizers reserve
-// more address space than that, so their builds run without the limit.
+// guard that fails on a hostile header would take. The sanitizers, and
+// Wine, reserve more address space than that, so they run without the limit.
 #ifdef KELDRAVE_SANITIZED
 constexpr Launch kLimited = {.cpu_seconds = 20};
 #else
-constexpr Launch kLimited = {.memory_bytes = 256u << 20, .cpu_seconds = 20};
+constexpr Launch kLimited = {.memory_bytes = kUnderWine ? RLIM_INFINITY : 256u << 20, .cpu_seconds = 20};
 #endif
 
 // Starts keldrave in dir with its standard output and error on pipes.
@@ -127,14 +134,18 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
-    std::string binary = KELDRAVE_BINARY;
-    std::vector<std::string> words = {binary};
+    std::vector<std::string> words = {KELDRAVE_BINARY};
+    if (kUnderWine) {
+      words.insert(words.begin(), KELDRAVE_LAUNCHER);
+      setenv("WINEDEBUG", "-all", 1);
+      setenv("LANG", "C.UTF-8", 1);  // the arguments reach the program as UTF-8, then UTF-16
+    }
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(KELDRAVE_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
@@ -189,8 +200,8 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        {},
        small_wad(),
        true,
-       21,
-       "Runtime error 021 at 0003:0010.\r\n",
+       kIsADirectory,
+       kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 021 at 0003:0010.\r\n",
        {"DOOM.WAD", "TEXTURE1.DAT"}},
   };
   for (const Case& c : cases) {
@@ -215,12 +226,18 @@ TEST(Keldrave, NeverOverwritesTheWadItReads) {
   EXPECT_EQ(dir.read("TEXTURE2.DAT"), small_wad());
 }
 
-TEST(Keldrave, PathWithABlankInsideIsOpenedWhole) {
+TEST(Keldrave, PathsWithBlanksAndLettersBeyondAsciiAreOpenedWhole) {
   Scratch dir;
+  fs::create_directory(dir.path() / "Zo\u00eb's WADs");
   dir.write("my doom.wad", small_wad());
-  Result result = run_keldrave(dir.path(), {" my doom.wad ", "ignored"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(dir.files().count("WALLLIST.DAT"));
+  dir.write("Zo\u00eb's WADs/doom2 \u00e9dition.wad", small_wad());
+  for (const char* path : {" my doom.wad ", "Zo\u00eb's WADs/doom2 \u00e9dition.wad"}) {
+    SCOPED_TRACE(path);
+    Result result = run_keldrave(dir.path(), {path, "ignored"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kSmallWadTranscript);
+    EXPECT_EQ(dir.read("WALLLIST.DAT").size(), 48u);
+  }
 }
 
 TEST(Keldrave, HelpAndVersion) {
@@ -291,7 +308,7 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
                   .build();
   for (size_t space : {4096, 12288, 16384}) {
     SCOPED_TRACE(space);
-    PosixBackend disk;
+    OsBackend disk;
     if (std::string why = disk.limit_space(space); !why.empty()) GTEST_SKIP() << why;
     Scratch wad_dir;
     wad_dir.write("DOOM.WAD", wad);
@@ -324,19 +341,23 @@ TEST(Keldrave, StandardOutputOnAFullDevice) {
     EXPECT_EQ(result.err, "");
     // A pipe that nobody reads any more is a failure with the system's code,
     // not a kill by SIGPIPE.
-    EXPECT_EQ(run_keldrave(dir.path(), {arg}, {.stdout_closed = true}).status, EPIPE);
+    EXPECT_EQ(run_keldrave(dir.path(), {arg}, {.stdout_closed = true}).status, kBrokenPipe);
   }
 }
 
 TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
+  if (kUnderWine && geteuid() == 0) {
+    GTEST_SKIP() << "Wine starts only as the owner of its prefix, so not as an unprivileged user here";
+  }
   Scratch dir;
   dir.write("DOOM.WAD", small_wad());
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   Result result = run_keldrave(dir.path(), {}, {.unprivileged = true});
   fs::permissions(dir.path(), fs::perms::owner_all);
-  EXPECT_EQ(result.status, EACCES);
-  EXPECT_EQ(result.out, "Runtime error 013 at 0003:0010.\r\n");
+  EXPECT_EQ(result.status, kAccessDenied);
+  EXPECT_EQ(result.out,
+            kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 013 at 0003:0010.\r\n");
   EXPECT_EQ(dir.files(), std::set<std::string>{"DOOM.WAD"});
 }
 
@@ -368,6 +389,10 @@ TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
 }
 
 TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
+  if (kUnderWine) {
+    GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe, and a "
+                    "Windows write blocked on a full pipe is not interrupted";
+  }
   std::vector<TextureDef> textures(10000, TextureDef{"T"});
   Scratch dir;
   dir.write("DOOM.WAD", game_wad({textures, std::nullopt, {}, {}, {}}).build());

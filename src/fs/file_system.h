@@ -32,7 +32,7 @@ class FileSystem {
   virtual Opened open(const std::string& name, Access access) = 0;
   // Creates an ordinary file, or cuts an existing one to length 0, and opens
   // it for reading and writing. A file that this file system holds open
-  // read-only is never cut: that fails with the code of ETXTBSY.
+  // read-only is never cut: that fails with kFileIsTheWad.
   virtual Opened create(const std::string& name) = 0;
   // Reads up to dst.size() bytes from byte position pos; fewer only at the
   // end of the file. A negative position lies outside the file and reads

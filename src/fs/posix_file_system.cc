@@ -54,7 +54,7 @@ bool PosixFileSystem::held_read_only(const std::string& name) const {
 }
 
 Opened PosixFileSystem::create(const std::string& name) {
-  if (held_read_only(name)) return {code_from_errno(ETXTBSY)};
+  if (held_read_only(name)) return {kFileIsTheWad};
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return {code_from_errno(errno)};
   return opened(fd, Access::read_write);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "fs/error_code.h"
 #include "io/record_file.h"
 #include "testing/backends.h"
 #include "testing/memory_console.h"
@@ -32,7 +33,7 @@ struct BackendNames {
   }
 };
 
-using Backends = ::testing::Types<MemoryBackend, PosixBackend>;
+using Backends = ::testing::Types<MemoryBackend, OsBackend>;
 TYPED_TEST_SUITE(FileLayer, Backends, BackendNames);
 
 TYPED_TEST(FileLayer, OpenAndCreateFailuresLeaveTheFileClosed) {
@@ -45,8 +46,8 @@ TYPED_TEST(FileLayer, OpenAndCreateFailuresLeaveTheFileClosed) {
   } cases[] = {
       {"MISSING", false, ENOENT},
       {"LINK", false, ENOENT},
-      {"DIR", true, EISDIR},
-      {"DIR", false, EISDIR},
+      {"DIR", true, TypeParam::kIsADirectory},
+      {"DIR", false, TypeParam::kIsADirectory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << (c.create ? " created" : " opened"));
@@ -75,7 +76,7 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
   wad.open();
   RecordFile output(this->runtime, this->path("WAD"));
   output.create();
-  EXPECT_EQ(this->runtime.take_status(), ETXTBSY);
+  EXPECT_EQ(this->runtime.take_status(), kFileIsTheWad);
   EXPECT_EQ(this->backend.contents("WAD"), (Bytes{1, 2, 3}));
 }
 
@@ -168,14 +169,15 @@ TYPED_TEST(FileLayer, DeletingAnOpenFileRemovesTheNameOnly) {
   file.open(Access::read_write);
   file.remove();
   EXPECT_EQ(this->runtime.failure(), 0);
-  EXPECT_FALSE(this->backend.exists("L"));
+  EXPECT_EQ(this->backend.exists("L"), TypeParam::kDeletedNameStaysWhileOpen);
   EXPECT_TRUE(file.is_open());
   EXPECT_EQ(file.read_record(), 0x04030201);
   EXPECT_EQ(this->runtime.failure(), 0);
-  file.remove();
-  EXPECT_EQ(this->runtime.take_status(), ENOENT);
   file.close();
   EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_FALSE(this->backend.exists("L"));
+  file.remove();
+  EXPECT_EQ(this->runtime.take_status(), ENOENT);
 }
 
 TYPED_TEST(FileLayer, AFailureStaysUntilTakenWhateverSucceedsAfterIt) {

@@ -31,7 +31,7 @@ Bytes many_records_wad() {
 }
 
 struct Outcome {
-  int status;
+  int status = 0;
   std::string out;
   std::string err;
   std::map<std::string, Bytes> files;

@@ -3,11 +3,12 @@
 // directory of the backend's own; path() gives what to hand the file system.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "fs/posix_file_system.h"
 #include "testing/memory_file_system.h"
 
 namespace keldrave {
@@ -17,6 +18,9 @@ using Bytes = std::vector<uint8_t>;
 class MemoryBackend {
  public:
   static constexpr const char* kName = "memory";
+  // What differs from system to system.
+  static constexpr int kIsADirectory = EISDIR;
+  static constexpr bool kDeletedNameStaysWhileOpen = false;
 
   FileSystem& fs() { return fs_; }
   std::string path(const std::string& name) const { return name; }
@@ -36,23 +40,35 @@ class MemoryBackend {
   MemoryFileSystem fs_;
 };
 
-// A temporary directory of the operating system, removed at the end. A
-// limit on the space mounts a small tmpfs on it, which takes root.
-class PosixBackend {
+// A temporary directory of the operating system, removed at the end. On
+// POSIX systems a limit on the space mounts a small tmpfs on it, which takes
+// root; Windows has no such thing here.
+class OsBackend {
  public:
-  static constexpr const char* kName = "posix";
+  static constexpr const char* kName = "os";
+#ifdef _WIN32
+  // Opening a directory is "access denied", and a file deleted while open
+  // keeps its name until the last handle on it closes.
+  static constexpr int kIsADirectory = 5;
+  static constexpr bool kDeletedNameStaysWhileOpen = true;
+#else
+  static constexpr int kIsADirectory = EISDIR;
+  static constexpr bool kDeletedNameStaysWhileOpen = false;
+#endif
 
-  PosixBackend();
-  PosixBackend(const PosixBackend&) = delete;
-  PosixBackend& operator=(const PosixBackend&) = delete;
-  ~PosixBackend();
+  OsBackend();
+  OsBackend(const OsBackend&) = delete;
+  OsBackend& operator=(const OsBackend&) = delete;
+  ~OsBackend();
 
-  FileSystem& fs() { return fs_; }
+  FileSystem& fs() { return *fs_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   void put(const std::string& name, const Bytes& bytes) const;
   Bytes contents(const std::string& name) const;
   bool exists(const std::string& name) const;
   void make_directory(const std::string& name) const;
+  // Where links cannot be made (Windows, without a privilege), the name
+  // stays missing, which opens alike.
   void make_dangling_link(const std::string& name) const;
   // Space is counted in pages of 4096 bytes here.
   std::string limit_space(size_t bytes);
@@ -60,7 +76,7 @@ class PosixBackend {
  private:
   std::string dir_;
   bool mounted_ = false;
-  PosixFileSystem fs_;
+  std::unique_ptr<FileSystem> fs_;
 };
 
 }  // namespace keldrave

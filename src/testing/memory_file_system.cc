@@ -59,7 +59,7 @@ Opened MemoryFileSystem::create(const std::string& name) {
   auto it = files_.find(name);
   if (it != files_.end()) {
     for (const auto& [id, handle] : handles_) {
-      if (handle.read_only && handle.bytes == it->second) return {code_from_errno(ETXTBSY)};
+      if (handle.read_only && handle.bytes == it->second) return {kFileIsTheWad};
     }
     it->second->clear();
   } else {

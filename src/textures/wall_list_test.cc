@@ -134,7 +134,8 @@ TEST(MergeLists, FailuresStopAtTheNextCheck) {
        "Sorting texture names.|Runtime error 100 at 0004:0050.|", 0},
       {"list file that cannot be read", 32, std::nullopt, 0, EIO, EIO,
        "Sorting texture names.|Runtime error 005 at 0004:0050.|", 0},
-      {"disk full", 32, 20, 0, 0, kShortWrite, "Sorting texture names.|..Runtime error 101 at 0004:0060.|", 20},
+      {"disk full", 32, 20, 0, 0, kShortWrite, "Sorting texture names.|..Runtime error 101 at 0004:0060.|",
+       20},
       {"list file cannot be deleted", 32, std::nullopt, 13, 0, 13,
        "Sorting texture names.|..|WALLLIST.DAT Done.|Runtime error 013 at 0004:00A0.|", 32},
   };

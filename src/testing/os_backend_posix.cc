@@ -1,5 +1,3 @@
-#include "testing/backends.h"
-
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,40 +7,44 @@
 #include <fstream>
 #include <iterator>
 
+#include "fs/posix_file_system.h"
+#include "testing/backends.h"
+
 namespace keldrave {
 
-PosixBackend::PosixBackend() {
+OsBackend::OsBackend() : fs_(std::make_unique<PosixFileSystem>()) {
   std::string pattern = (std::filesystem::temp_directory_path() / "keldrave-fs-XXXXXX").string();
   dir_ = ::mkdtemp(pattern.data());
 }
 
-PosixBackend::~PosixBackend() {
+OsBackend::~OsBackend() {
+  fs_.reset();  // closes what is still open, so that the tmpfs can go
   if (mounted_) ::umount(dir_.c_str());
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
 
-void PosixBackend::put(const std::string& name, const Bytes& bytes) const {
+void OsBackend::put(const std::string& name, const Bytes& bytes) const {
   std::ofstream(path(name), std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-Bytes PosixBackend::contents(const std::string& name) const {
+Bytes OsBackend::contents(const std::string& name) const {
   std::ifstream in(path(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool PosixBackend::exists(const std::string& name) const {
+bool OsBackend::exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(path(name)));
 }
 
-void PosixBackend::make_directory(const std::string& name) const { ::mkdir(path(name).c_str(), 0755); }
+void OsBackend::make_directory(const std::string& name) const { ::mkdir(path(name).c_str(), 0755); }
 
-void PosixBackend::make_dangling_link(const std::string& name) const {
+void OsBackend::make_dangling_link(const std::string& name) const {
   if (::symlink((dir_ + "/no-such-file").c_str(), path(name).c_str()) != 0) std::abort();
 }
 
-std::string PosixBackend::limit_space(size_t bytes) {
+std::string OsBackend::limit_space(size_t bytes) {
   if (::geteuid() != 0) return "mounting a small tmpfs for a full disk takes root";
   std::string options = "size=" + std::to_string(bytes);
   if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) != 0) {

@@ -1,0 +1,163 @@
+#include "fs/win32_file_system.h"
+
+#include <windows.h>
+
+#include "fs/error_code.h"
+
+namespace keldrave {
+namespace {
+
+// Every file is opened for others to read, write and delete as well, so that
+// the list files can be deleted while they are open, as on POSIX systems.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool disk_full(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+OVERLAPPED at(int64_t pos) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(static_cast<uint64_t>(pos));
+  overlapped.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(pos) >> 32);
+  return overlapped;
+}
+
+// What one call may move at most.
+constexpr size_t kMaxCall = 1u << 30;
+
+}  // namespace
+
+int code_from_win32_error(unsigned long error) {
+  // A pipe whose reader has gone: Windows says so in three ways.
+  if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) error = ERROR_BROKEN_PIPE;
+  if (error == 1) return 244;
+  if (error >= 100 && error <= 103) return static_cast<int>(240 + (error - 100));
+  if (error >= 2 && error <= 254) return static_cast<int>(error);
+  return 250;
+}
+
+std::wstring utf16_from_utf8(const std::string& text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string utf8_from_utf16(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                              nullptr);
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr,
+                      nullptr);
+  return narrow;
+}
+
+Win32FileSystem::~Win32FileSystem() {
+  for (const auto& [id, file] : open_) CloseHandle(file.handle);
+}
+
+Opened Win32FileSystem::opened(void* handle, Access access) {
+  // Only disk files have positions and a size; a console, a pipe or a
+  // device is refused here rather than half-read later.
+  BY_HANDLE_FILE_INFORMATION info{};
+  LARGE_INTEGER size{};
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return {code_from_win32_error(ERROR_INVALID_HANDLE)};
+  }
+  if (!GetFileInformationByHandle(handle, &info) || !GetFileSizeEx(handle, &size)) {
+    int code = code_from_win32_error(GetLastError());
+    CloseHandle(handle);
+    return {code};
+  }
+  int id = next_++;
+  open_[id] = {handle, info.dwVolumeSerialNumber,
+               (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+               access == Access::read_only};
+  return {0, id, size.QuadPart};
+}
+
+Opened Win32FileSystem::open(const std::string& name, Access access) {
+  DWORD rights = access == Access::read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  HANDLE handle = CreateFileW(utf16_from_utf8(name).c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
+  return opened(handle, access);
+}
+
+bool Win32FileSystem::held_read_only(const std::wstring& name) const {
+  HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  unsigned long long index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  for (const auto& [id, file] : open_) {
+    if (file.read_only && file.volume == info.dwVolumeSerialNumber && file.index == index) return true;
+  }
+  return false;
+}
+
+Opened Win32FileSystem::create(const std::string& name) {
+  std::wstring wide = utf16_from_utf8(name);
+  if (held_read_only(wide)) return {kFileIsTheWad};
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
+  return opened(handle, Access::read_write);
+}
+
+Transferred Win32FileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return {code_from_win32_error(ERROR_INVALID_HANDLE), 0};
+  if (pos < 0) return {};
+  size_t done = 0;
+  while (done < dst.size()) {
+    OVERLAPPED overlapped = at(pos + static_cast<int64_t>(done));
+    DWORD got = 0;
+    auto n = static_cast<DWORD>(std::min(dst.size() - done, kMaxCall));
+    if (!ReadFile(it->second.handle, dst.data() + done, n, &got, &overlapped)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      return {code_from_win32_error(error), 0};
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return {0, done};
+}
+
+Transferred Win32FileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return {code_from_win32_error(ERROR_INVALID_HANDLE), 0};
+  if (pos < 0) return {code_from_win32_error(ERROR_NEGATIVE_SEEK), 0};
+  size_t done = 0;
+  while (done < src.size()) {
+    OVERLAPPED overlapped = at(pos + static_cast<int64_t>(done));
+    DWORD put = 0;
+    auto n = static_cast<DWORD>(std::min(src.size() - done, kMaxCall));
+    if (!WriteFile(it->second.handle, src.data() + done, n, &put, &overlapped)) {
+      DWORD error = GetLastError();
+      if (disk_full(error) || done > 0) break;
+      return {code_from_win32_error(error), 0};
+    }
+    if (put == 0) break;
+    done += put;
+  }
+  return {0, done};
+}
+
+int Win32FileSystem::close(int handle) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return code_from_win32_error(ERROR_INVALID_HANDLE);
+  HANDLE file = it->second.handle;
+  open_.erase(it);
+  return CloseHandle(file) ? 0 : code_from_win32_error(GetLastError());
+}
+
+int Win32FileSystem::remove(const std::string& name) {
+  return DeleteFileW(utf16_from_utf8(name).c_str()) ? 0 : code_from_win32_error(GetLastError());
+}
+
+}  // namespace keldrave

@@ -1,0 +1,51 @@
+// The file system of Windows, through the Win32 API. Names are UTF-8 inside
+// the program and UTF-16 towards Windows.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "fs/file_system.h"
+
+namespace keldrave {
+
+// A Windows error number (GetLastError) as a failure code from 2 to 254: the
+// numbers from 2 to 254 keep their value, except 100 to 103, which move to
+// 240 to 243; 1 moves to 244, and anything else becomes 250. A pipe whose
+// reader has gone is always 109 (ERROR_BROKEN_PIPE). A full disk is no code:
+// the write comes up short.
+int code_from_win32_error(unsigned long error);
+
+std::wstring utf16_from_utf8(const std::string& text);
+std::string utf8_from_utf16(const std::wstring& text);
+
+class Win32FileSystem : public FileSystem {
+ public:
+  Win32FileSystem() = default;
+  Win32FileSystem(const Win32FileSystem&) = delete;
+  Win32FileSystem& operator=(const Win32FileSystem&) = delete;
+  // Closes what the run left open, as the end of the process would.
+  ~Win32FileSystem() override;
+
+  Opened open(const std::string& name, Access access) override;
+  Opened create(const std::string& name) override;
+  Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
+  Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
+  int close(int handle) override;
+  int remove(const std::string& name) override;
+
+ private:
+  struct Open {
+    void* handle;  // a Win32 HANDLE
+    unsigned long volume;
+    unsigned long long index;
+    bool read_only;
+  };
+  bool held_read_only(const std::wstring& name) const;
+  Opened opened(void* handle, Access access);
+
+  std::map<int, Open> open_;
+  int next_ = 3;
+};
+
+}  // namespace keldrave

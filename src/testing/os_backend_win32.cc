@@ -1,0 +1,47 @@
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "fs/win32_file_system.h"
+#include "testing/backends.h"
+
+namespace keldrave {
+
+OsBackend::OsBackend() : fs_(std::make_unique<Win32FileSystem>()) {
+  std::random_device random;
+  auto dir = std::filesystem::temp_directory_path() / ("keldrave-fs-" + std::to_string(random()));
+  std::filesystem::create_directory(dir);
+  dir_ = dir.string();
+}
+
+OsBackend::~OsBackend() {
+  fs_.reset();  // closes what is still open, so that the files can go
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void OsBackend::put(const std::string& name, const Bytes& bytes) const {
+  std::ofstream(path(name), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes OsBackend::contents(const std::string& name) const {
+  std::ifstream in(path(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool OsBackend::exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+void OsBackend::make_directory(const std::string& name) const { std::filesystem::create_directory(path(name)); }
+
+void OsBackend::make_dangling_link(const std::string& name) const {
+  std::error_code ignored;
+  std::filesystem::create_symlink(path("no-such-file"), path(name), ignored);
+}
+
+std::string OsBackend::limit_space(size_t) { return "Windows has no small disk to mount for a test"; }
+
+}  // namespace keldrave
