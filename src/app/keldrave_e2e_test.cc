@@ -364,14 +364,21 @@ TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
 TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
   // A file of 1 GiB (sparse: it takes no disk) whose header claims far more
   // directory than the file holds, as any large file that is not a WAD can.
+  // Under the sanitizers, which run without the memory limit and read it
+  // many times slower, 64 MiB.
+#ifdef KELDRAVE_SANITIZED
+  constexpr int32_t kSize = 64 << 20;
+#else
+  constexpr int32_t kSize = 1 << 30;
+#endif
   struct Case {
     const char* what;
     int32_t lump_count;
     int32_t directory_offset;
   } cases[] = {
       {"every lump count", INT32_MAX, 12},
-      {"directory at the end", INT32_MAX, (1 << 30) - 16},
-      {"negative directory offset", INT32_MAX, -(1 << 30)},
+      {"directory at the end", INT32_MAX, kSize - 16},
+      {"negative directory offset", INT32_MAX, -kSize},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -380,7 +387,7 @@ TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
     put32(header, c.lump_count);
     put32(header, c.directory_offset);
     dir.write("BIG.WAD", header);
-    fs::resize_file(dir.path() / "BIG.WAD", uintmax_t{1} << 30);
+    fs::resize_file(dir.path() / "BIG.WAD", kSize);
     // Past the limits the process dies of SIGSEGV, SIGABRT or SIGXCPU.
     Result result = run_keldrave(dir.path(), {"BIG.WAD"}, kLimited);
     EXPECT_EQ(result.status, 1) << result.err;

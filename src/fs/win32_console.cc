@@ -21,8 +21,7 @@ BOOL WINAPI on_interrupt(DWORD event) {
 
 }  // namespace
 
-Win32Console::Win32Console()
-    : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(STD_ERROR_HANDLE)) {
+Win32Console::Win32Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(STD_ERROR_HANDLE)) {
   // The bytes go out as they are, through WriteFile: CR LF stays CR LF and
   // the byte 0xF9 one byte, whatever the console's code page.
   char_device_ = GetFileType(out_) == FILE_TYPE_CHAR;
@@ -43,7 +42,8 @@ void Win32Console::warn(std::string_view line) {
   size_t done = 0;
   while (done < text.size()) {
     DWORD put = 0;
-    if (!WriteFile(err_, text.data() + done, static_cast<DWORD>(text.size() - done), &put, nullptr) || put == 0) {
+    if (!WriteFile(err_, text.data() + done, static_cast<DWORD>(text.size() - done), &put, nullptr) ||
+        put == 0) {
       return;
     }
     done += put;

@@ -1,11 +1,8 @@
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fs/posix_file_system.h"
 #include "testing/backends.h"
@@ -23,22 +20,6 @@ OsBackend::~OsBackend() {
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
-
-void OsBackend::put(const std::string& name, const Bytes& bytes) const {
-  std::ofstream(path(name), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes OsBackend::contents(const std::string& name) const {
-  std::ifstream in(path(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-bool OsBackend::exists(const std::string& name) const {
-  return std::filesystem::exists(std::filesystem::symlink_status(path(name)));
-}
-
-void OsBackend::make_directory(const std::string& name) const { ::mkdir(path(name).c_str(), 0755); }
 
 void OsBackend::make_dangling_link(const std::string& name) const {
   if (::symlink((dir_ + "/no-such-file").c_str(), path(name).c_str()) != 0) std::abort();

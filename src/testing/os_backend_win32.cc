@@ -1,8 +1,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "fs/win32_file_system.h"
@@ -22,20 +20,6 @@ OsBackend::~OsBackend() {
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
-
-void OsBackend::put(const std::string& name, const Bytes& bytes) const {
-  std::ofstream(path(name), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes OsBackend::contents(const std::string& name) const {
-  std::ifstream in(path(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-bool OsBackend::exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
-
-void OsBackend::make_directory(const std::string& name) const { std::filesystem::create_directory(path(name)); }
 
 void OsBackend::make_dangling_link(const std::string& name) const {
   std::error_code ignored;
