@@ -21,6 +21,8 @@ bool OsBackend::exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(path(name)));
 }
 
-void OsBackend::make_directory(const std::string& name) const { std::filesystem::create_directory(path(name)); }
+void OsBackend::make_directory(const std::string& name) const {
+  std::filesystem::create_directory(path(name));
+}
 
 }  // namespace keldrave
