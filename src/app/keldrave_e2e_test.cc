@@ -34,6 +34,17 @@ struct Result {
   std::string err;
 };
 
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::set<std::string> files_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 class Scratch {
  public:
   Scratch(const Scratch&) = delete;
@@ -48,15 +59,8 @@ class Scratch {
     std::ofstream(path_ / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  Bytes read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::set<std::string> files() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
-    return names;
-  }
+  Bytes read(const std::string& name) const { return read_file(path_ / name); }
+  std::set<std::string> files() const { return files_in(path_); }
 
  private:
   fs::path path_;
@@ -270,15 +274,16 @@ Expected in_memory(const std::map<std::string, Bytes>& before, std::optional<siz
   return expected;
 }
 
-void expect_as_in_memory(const Scratch& dir, const Result& result, const Expected& expected) {
+// The status, the transcript, and the files in dir, as in memory.
+void expect_as_in_memory(const fs::path& dir, const Result& result, const Expected& expected) {
   EXPECT_EQ(result.status, expected.status);
   EXPECT_EQ(result.out, expected.out);
   std::set<std::string> names;
   for (const auto& [name, bytes] : expected.files) {
     names.insert(name);
-    EXPECT_EQ(dir.read(name), bytes) << name;
+    EXPECT_EQ(read_file(dir / name), bytes) << name;
   }
-  EXPECT_EQ(dir.files(), names);
+  EXPECT_EQ(files_in(dir), names);
 }
 
 TEST(Keldrave, BrokenWadsEndAsTheyDoInMemory) {
@@ -291,7 +296,7 @@ TEST(Keldrave, BrokenWadsEndAsTheyDoInMemory) {
     dir.write("WALLLIST.DAT", kOldWallList);
     Result result = run_keldrave(dir.path(), {}, kLimited);
     EXPECT_EQ(result.status, c.status);
-    expect_as_in_memory(dir, result, in_memory({{"DOOM.WAD", c.wad}, {"WALLLIST.DAT", kOldWallList}}));
+    expect_as_in_memory(dir.path(), result, in_memory({{"DOOM.WAD", c.wad}, {"WALLLIST.DAT", kOldWallList}}));
   }
 }
 
@@ -314,18 +319,9 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
     wad_dir.write("DOOM.WAD", wad);
     Result result = run_keldrave(disk.path("."), {(wad_dir.path() / "DOOM.WAD").string()});
     Expected expected = in_memory({{"DOOM.WAD", wad}}, space);
-    expected.files.erase("DOOM.WAD");
+    expected.files.erase("DOOM.WAD");  // it lies elsewhere here
     EXPECT_EQ(result.status, kShortWrite);
-    EXPECT_EQ(result.status, expected.status);
-    EXPECT_EQ(result.out, expected.out);
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : expected.files) {
-      names.insert(name);
-      EXPECT_EQ(disk.contents(name), bytes) << name;
-    }
-    std::set<std::string> on_disk;
-    for (const auto& entry : fs::directory_iterator(disk.path("."))) on_disk.insert(entry.path().filename());
-    EXPECT_EQ(on_disk, names);
+    expect_as_in_memory(disk.path("."), result, expected);
   }
 }
 
