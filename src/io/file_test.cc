@@ -129,8 +129,10 @@ TYPED_TEST(FileLayer, WritesGoOutWholeUntilTheDiskIsFull) {
     RecordFile out(layer, disk.path("OUT"));
     out.create();
     for (int32_t i = 0; i < 1024; ++i) out.write_record(i);
-    out.close();
+    out.open(Access::read_write);  // closes first, the records written out
     EXPECT_EQ(layer.failure(), 0);
+    EXPECT_EQ(out.read_record(), 0);
+    EXPECT_EQ(out.read_record(), 1);
     out.open(Access::read_write);
     for (int32_t i = 0; i < 1026; ++i) out.write_record(-1);  // the disk is full after 1024
     out.close();

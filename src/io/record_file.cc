@@ -26,19 +26,21 @@ void RecordFile::reset(int64_t position) {
   read_ahead_.clear();
 }
 
+// A file still open is closed first, its waiting records written out.
 void RecordFile::open(Access access) {
-  reset(0);
   open_with(access, false);
+  reset(0);
 }
 
 void RecordFile::create() {
-  reset(0);
   open_with(Access::read_write, true);
+  reset(0);
 }
 
 int32_t RecordFile::read_record() {
   runtime_.poll_interrupt();
   if (!must_be_open()) return 0;
+  write_pending();  // what is read back must be in the file
   std::array<uint8_t, kRecordBytes> bytes{};
   auto buffered = position_ - read_ahead_at_;
   if (buffered < 0 || buffered + int64_t{kRecordBytes} > static_cast<int64_t>(read_ahead_.size())) {
