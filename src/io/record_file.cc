@@ -95,13 +95,17 @@ bool RecordFile::write_one(int64_t& pos, std::span<const uint8_t> record) {
 
 bool RecordFile::write_pending() {
   if (pending_.empty()) return false;
+  int64_t start = position_ - static_cast<int64_t>(pending_bytes_.size());
+  Transferred written = fs().write_at(handle_, start, pending_bytes_);
+  if (written.code == 0 && written.count == pending_bytes_.size()) {
+    pending_bytes_.clear();  // the buffers keep their room for the next records
+    pending_.clear();
+    return false;
+  }
   std::vector<uint8_t> bytes = std::move(pending_bytes_);
   std::vector<Pending> pending = std::move(pending_);
   pending_bytes_.clear();
   pending_.clear();
-  int64_t start = position_ - static_cast<int64_t>(bytes.size());
-  Transferred written = fs().write_at(handle_, start, bytes);
-  if (written.code == 0 && written.count == bytes.size()) return false;
 
   // The records that went out whole are written. From the first one that did
   // not, the records are tried as one call each would have tried them: a
