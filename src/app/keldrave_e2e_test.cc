@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -84,6 +85,7 @@ int wait_status(pid_t pid) {
 struct Launch {
   rlim_t memory_bytes = RLIM_INFINITY;  // address space
   rlim_t cpu_seconds = RLIM_INFINITY;
+  rlim_t file_bytes = RLIM_INFINITY;  // the largest file it may write, SIGXFSZ ignored
   bool unprivileged = false;          // as the user nobody, when the tests run as root
   const char* stdout_file = nullptr;  // standard output to this file, not the pipe
   bool stdout_closed = false;         // standard output a pipe whose reader has gone
@@ -118,7 +120,12 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
     if (chdir(dir.c_str()) != 0) _exit(127);
     rlimit memory = {launch.memory_bytes, launch.memory_bytes};
     rlimit cpu = {launch.cpu_seconds, launch.cpu_seconds};
-    if (setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(127);
+    rlimit file = {launch.file_bytes, launch.file_bytes};
+    if (setrlimit(RLIMIT_AS, &memory) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+        setrlimit(RLIMIT_FSIZE, &file) != 0) {
+      _exit(127);
+    }
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
     if (launch.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     if (launch.stdout_closed) {
@@ -190,6 +197,7 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
     int status;
     std::string out;
     std::set<std::string> files;
+    bool wall_list_link = false;  // WALLLIST.DAT a symbolic link to TEXTURE1.DAT
   } cases[] = {
       {"no WAD", {}, std::nullopt, false, 1, kUsageText, {}},
       {"WAD is a directory", {"."}, std::nullopt, false, 1, kUsageText, {}},
@@ -207,12 +215,24 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        kIsADirectory,
        kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 021 at 0003:0010.\r\n",
        {"DOOM.WAD", "TEXTURE1.DAT"}},
+      // Only the WAD is refused as an output: creating the wall list cuts the
+      // open list file, whose next record then comes up short.
+      {"wall list a link to a list file",
+       {},
+       small_wad(),
+       false,
+       kShortRecord,
+       std::string(kSmallWadTranscript).substr(0, std::string(kSmallWadTranscript).find("..\xF9")) +
+           "Runtime error 100 at 0004:0050.\r\n",
+       {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch dir;
     if (c.wad) dir.write("DOOM.WAD", *c.wad);
     if (c.list_directory) fs::create_directory(dir.path() / "TEXTURE1.DAT");
+    if (c.wall_list_link) fs::create_symlink("TEXTURE1.DAT", dir.path() / "WALLLIST.DAT");
     Result result = run_keldrave(dir.path(), c.args);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
@@ -264,11 +284,17 @@ struct Expected {
   std::map<std::string, Bytes> files;
 };
 
-Expected in_memory(const std::map<std::string, Bytes>& before, std::optional<size_t> disk_space = {}) {
+Expected in_memory(const std::map<std::string, Bytes>& before, std::optional<size_t> disk_space = {},
+                   bool stdout_closed = false) {
   MemoryFileSystem fs;
   for (const auto& [name, bytes] : before) fs.put(name, bytes);
   if (disk_space) fs.set_space_left(*disk_space);
-  RunOutcome outcome = run_in_memory(fs);
+  MemoryConsole console;
+  if (stdout_closed) {
+    console.space_left = 0;
+    console.full_code = EPIPE;
+  }
+  RunOutcome outcome = run_in_memory(fs, console);
   Expected expected{outcome.status, outcome.out, {}};
   for (const std::string& name : fs.names()) expected.files[name] = fs.contents(name);
   return expected;
@@ -311,16 +337,41 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
                         {},
                         {}})
                   .build();
-  for (size_t space : {4096, 12288, 16384}) {
-    SCOPED_TRACE(space);
+  // 600 textures, the last definition cut by the end of the file.
+  Bytes cut = WadBuilder().lump("TEXTURE1", texture_lump(std::vector<TextureDef>(600, TextureDef{"T"})))
+                  .directory_first()
+                  .build();
+  cut.resize(cut.size() - 20);
+  Bytes uncut = game_wad({std::vector<TextureDef>(600, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  struct Case {
+    const char* what;
+    const Bytes& wad;
+    size_t space;
+    bool stdout_closed;
+    int status;
+    const char* out_end;
+  } cases[] = {
+      {"full in TEXTURE1.DAT", wad, 4096, false, kShortWrite, "Runtime error 101 at 0003:0030.\r\n"},
+      {"full at the start of WALLLIST.DAT", wad, 12288, false, kShortWrite, "Runtime error 101 at 0004:0060.\r\n"},
+      {"full inside WALLLIST.DAT", wad, 16384, false, kShortWrite, "Runtime error 101 at 0004:0060.\r\n"},
+      // The waiting records go out first, then the text: it is written
+      // after the write that failed.
+      {"full, then the read error", cut, 4096, false, 1, "Error reading DOOM.WAD\r\n"},
+      // Standard output fails first, the disk later: the later is reported.
+      {"closed pipe, then full", uncut, 4096, true, kShortWrite, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     OsBackend disk;
-    if (std::string why = disk.limit_space(space); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = disk.limit_space(c.space); !why.empty()) GTEST_SKIP() << why;
     Scratch wad_dir;
-    wad_dir.write("DOOM.WAD", wad);
-    Result result = run_keldrave(disk.path("."), {(wad_dir.path() / "DOOM.WAD").string()});
-    Expected expected = in_memory({{"DOOM.WAD", wad}}, space);
+    wad_dir.write("DOOM.WAD", c.wad);
+    Result result = run_keldrave(disk.path("."), {(wad_dir.path() / "DOOM.WAD").string()},
+                                 {.stdout_closed = c.stdout_closed});
+    Expected expected = in_memory({{"DOOM.WAD", c.wad}}, c.space, c.stdout_closed);
     expected.files.erase("DOOM.WAD");  // it lies elsewhere here
-    EXPECT_EQ(result.status, kShortWrite);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
     expect_as_in_memory(disk.path("."), result, expected);
   }
 }
@@ -339,6 +390,22 @@ TEST(Keldrave, StandardOutputOnAFullDevice) {
     // not a kill by SIGPIPE.
     EXPECT_EQ(run_keldrave(dir.path(), {arg}, {.stdout_closed = true}).status, kBrokenPipe);
   }
+  // A run that has failed keeps its own status.
+  dir.write("CUT.WAD", {'I', 'W', 'A', 'D', 0});
+  EXPECT_EQ(run_keldrave(dir.path(), {"CUT.WAD"}, {.stdout_closed = true}).status, 1);
+}
+
+TEST(Keldrave, AWriteCutShortByAFileSizeLimitIsAShortWrite) {
+  // Each list file is 640 bytes, WALLLIST.DAT would be 1280: the limit ends
+  // inside the last integer of its 63rd record. A write that stops short is
+  // the short write, whatever stopped it, at the check after that record.
+  Scratch dir;
+  std::vector<TextureDef> textures(40, TextureDef{"T"});
+  dir.write("DOOM.WAD", game_wad({textures, textures, {}, {}, {}}).build());
+  Result result = run_keldrave(dir.path(), {}, {.file_bytes = 1006});
+  EXPECT_EQ(result.status, kShortWrite);
+  EXPECT_TRUE(result.out.ends_with("Runtime error 101 at 0004:0060.\r\n")) << result.out;
+  EXPECT_EQ(dir.read("WALLLIST.DAT").size(), 1006u);
 }
 
 TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
@@ -396,27 +463,86 @@ TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
     GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe, and a "
                     "Windows write blocked on a full pipe is not interrupted";
   }
-  std::vector<TextureDef> textures(10000, TextureDef{"T"});
-  Scratch dir;
-  dir.write("DOOM.WAD", game_wad({textures, std::nullopt, {}, {}, {}}).build());
-  int out[2], err[2];
-  pid_t pid = start(dir.path(), {}, out, err, 4096);
-  // Wait until the pipe holds all it can: the program is then blocked in a write.
-  int capacity = fcntl(out[0], F_GETPIPE_SZ);
-  int queued = 0;
-  for (int tries = 0; tries < 2000 && queued < capacity; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ioctl(out[0], FIONREAD, &queued);
+  // The pipe takes 4096 bytes: the texture phase's text fills it when one
+  // lump holds 10000 textures; with 1500 in each, the merge's does.
+  struct Case {
+    const char* what;
+    size_t textures;
+    bool texture2;
+    bool reader_leaves;  // the reader goes away right after Ctrl-C, as in a pipeline
+  } cases[] = {
+      {"texture phase", 10000, false, false},
+      {"merge", 1500, true, false},
+      {"merge, reader gone", 1500, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TextureDef> textures(c.textures, TextureDef{"T"});
+    Scratch dir;
+    dir.write("DOOM.WAD", game_wad({textures, c.texture2 ? std::optional(textures) : std::nullopt, {}, {}, {}})
+                              .build());
+    int out[2], err[2];
+    pid_t pid = start(dir.path(), {}, out, err, 4096);
+    // Wait until the pipe holds all it can: the program is then blocked in a write.
+    int capacity = fcntl(out[0], F_GETPIPE_SZ);
+    int queued = 0;
+    for (int tries = 0; tries < 2000 && queued < capacity; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ioctl(out[0], FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, capacity);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, SIGINT);
+    std::string text;
+    if (c.reader_leaves) {
+      close(out[0]);
+    } else {
+      text = read_all(out[0]);
+      close(out[0]);
+      EXPECT_EQ(text.find("Runtime error"), std::string::npos);
+      EXPECT_GE(text.size(), static_cast<size_t>(capacity));
+      // Where it blocked: in the merge, its progress line had begun.
+      EXPECT_EQ(text.find("Sorting texture names.") != std::string::npos, c.texture2);
+    }
+    close(err[0]);
+    EXPECT_EQ(wait_status(pid), kInterruptStatus);
   }
-  ASSERT_EQ(queued, capacity);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  kill(pid, SIGINT);
-  std::string text = read_all(out[0]);
+}
+
+TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {
+  // Standard output on a pseudo-terminal: the text of each statement goes
+  // out when the statement ends, each progress dot on its own, after the
+  // records written before it. The kernel counts the process's write calls.
+  Scratch dir;
+  dir.write("DOOM.WAD",
+            game_wad({std::vector<TextureDef>(300, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+  int master = -1, slave = -1;
+  std::array<char, 128> terminal{};
+  ASSERT_EQ(openpty(&master, &slave, terminal.data(), nullptr, nullptr), 0);
+  int out[2], err[2];
+  pid_t pid = start(dir.path(), {}, out, err, 0, {.stdout_file = terminal.data()});
   close(out[0]);
   close(err[0]);
-  EXPECT_EQ(wait_status(pid), 255);
-  EXPECT_EQ(text.find("Runtime error"), std::string::npos);
-  EXPECT_GE(text.size(), static_cast<size_t>(capacity));
+  // The transcript fits the terminal's buffer: nothing needs to read it
+  // before the program ends. Its counts are read before it is reaped.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  size_t writes = 0;
+  for (size_t value = 0; io >> key >> value;) {
+    if (key == "syscw:") writes = value;
+  }
+  EXPECT_EQ(wait_status(pid), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string text = read_all(master);
+  close(master);
+  close(slave);
+  const size_t progress = 300 + 300 + 1;  // the textures, the merge, the patch
+  EXPECT_NE(text.find(std::string(300, '.')), std::string::npos);
+  // A write of console text for each statement and one of records before
+  // it; text sent 128 bytes at a time would take a tenth of that.
+  EXPECT_GE(writes, progress);
 }
 
 // --- Real WADs, checked against the test's own reading of them ---

@@ -137,6 +137,60 @@ TEST(Run, AFailedCloseIsReportedAtItsOwnPlace) {
   }
 }
 
+TEST(Run, OfTwoFailuresBeforeOneCheckTheLaterIsReported) {
+  // 600 records of TEXTURE1.DAT; the texture phase makes no check between
+  // its first line and the close of the list file.
+  const Bytes wad = game_wad({std::vector<TextureDef>(600, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  struct Case {
+    const char* what;
+    bool pipe_closed;  // standard output fails at its first write-out
+    int close_fault;   // the close of TEXTURE1.DAT fails with this code
+    int status;
+    const char* out;
+  } cases[] = {
+      // Standard output fails at 128 bytes of text; the disk fills later.
+      {"closed pipe, then a full disk", true, 0, kShortWrite, ""},
+      {"full disk, then a failed close", false, EIO, EIO,
+       "Runtime error 005 at 0003:0030.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    fs.set_space_left(4096);
+    fs.faults("TEXTURE1.DAT").close = c.close_fault;
+    MemoryConsole console;
+    if (c.pipe_closed) {
+      console.space_left = 0;
+      console.full_code = EPIPE;
+    }
+    RunOutcome outcome = run_in_memory(fs, console);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_TRUE(outcome.out.ends_with(c.out)) << lines(outcome.out);
+    EXPECT_EQ(fs.contents("TEXTURE1.DAT").size(), 4096u);
+  }
+}
+
+TEST(Run, AReadThatFailsAfterTheDirectoryIsARuntimeErrorAtItsPlace) {
+  // A bad sector under PNAMES: the header, the directory and the texture
+  // lumps read well, and the first read of PNAMES fails with the system's
+  // code, which its check reports; it is not the read error.
+  WadBuilder builder = WadBuilder()
+                           .lump("TEXTURE1", texture_lump({{"B"}, {"A"}}))
+                           .lump("PNAMES", pnames_lump({"P1"}))
+                           .marker("P_START")
+                           .lump("P1", {1})
+                           .directory_first();
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", builder.build());
+  fs.faults("DOOM.WAD").read = EIO;
+  fs.faults("DOOM.WAD").read_from = static_cast<size_t>(builder.offset_of(1));
+  RunOutcome outcome = run_in_memory(fs);
+  EXPECT_EQ(outcome.status, EIO);
+  EXPECT_TRUE(outcome.out.ends_with("PNAMES found.  Runtime error 005 at 0005:0050.\r\n")) << lines(outcome.out);
+  EXPECT_EQ(fs.contents("WALLLIST.DAT").size(), 32u);
+}
+
 TEST(Run, HelpAndVersionCreateNoFile) {
   struct Case {
     const char* arg;
@@ -166,13 +220,14 @@ TEST(Run, AFailedAllocationIsARuntimeError) {
   EXPECT_EQ(outcome.out, "Runtime error 012 at 0001:00A0.\r\n");
 }
 
-TEST(Run, ACompleteRunWhoseLastTextCannotGoOutFails) {
+TEST(Run, ALastWriteOutThatFailsTurnsOnlyACompleteRunIntoAFailure) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
     size_t space;   // what standard output takes: all but the last write-out
     int full_code;  // 0: standard output comes up short, as a full disk does
     int status;
+    Bytes wad = small_wad();
   } cases[] = {
       {"complete run, full disk",
        {},
@@ -180,11 +235,13 @@ TEST(Run, ACompleteRunWhoseLastTextCannotGoOutFails) {
        0,
        kShortWrite},
       {"version, broken pipe", {"--version"}, 0, EPIPE, EPIPE},
+      // A run that has failed keeps its own status.
+      {"read error, broken pipe", {}, 0, EPIPE, kReadErrorStatus, {'I', 'W', 'A', 'D', 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
-    fs.put("DOOM.WAD", small_wad());
+    fs.put("DOOM.WAD", c.wad);
     MemoryConsole console;
     console.space_left = c.space;
     console.full_code = c.full_code;
@@ -203,6 +260,32 @@ TEST(Run, InterruptEndsTheRunWith255AndNoReport) {
   EXPECT_EQ(outcome.status, kInterruptStatus);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
+}
+
+TEST(Run, AnInterruptThatEndsThePipelineToo) {
+  // Ctrl-C reaches every program of a pipeline: the reader of standard
+  // output goes at the moment the user presses it, so the write under way
+  // fails. That is the interrupt still, in the merge as in the texture phase.
+  struct Pipeline : MemoryConsole {
+    Transferred write_out(std::span<const uint8_t> src) override {
+      Transferred put = MemoryConsole::write_out(src);
+      if (put.code != 0) interrupt = true;
+      return put;
+    }
+  };
+  std::vector<TextureDef> textures(300, TextureDef{"T"});
+  const Bytes wad = game_wad({textures, textures, {}, {}, {}}).build();
+  for (size_t space : {128, 1024}) {  // the texture phase; the merge
+    SCOPED_TRACE(space);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    Pipeline console;
+    console.space_left = space;
+    console.full_code = EPIPE;
+    RunOutcome outcome = run_in_memory(fs, console);
+    EXPECT_EQ(outcome.status, kInterruptStatus);
+    EXPECT_EQ(outcome.out.find("Sorting") != std::string::npos, space > 700);
+  }
 }
 
 }  // namespace

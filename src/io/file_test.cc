@@ -71,6 +71,17 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
   EXPECT_EQ(this->runtime.failure(), 0);
   EXPECT_TRUE(this->backend.contents("OLD").empty());
 
+  // Only the WAD is refused: a file that the run holds open for reading and
+  // writing is cut by a create under another of its names.
+  this->backend.put("LIST", {1, 2, 3, 4});
+  this->backend.make_link("OTHER", "LIST");
+  RecordFile list(this->runtime, this->path("LIST"));
+  list.open(Access::read_write);
+  RecordFile other(this->runtime, this->path("OTHER"));
+  other.create();
+  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_TRUE(this->backend.contents("LIST").empty());
+
   this->backend.put("WAD", {1, 2, 3});
   WadFile wad(this->runtime, this->path("WAD"));
   wad.open();

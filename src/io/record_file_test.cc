@@ -13,6 +13,7 @@
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
+#include "wad/wad_reader.h"
 
 namespace keldrave {
 namespace {
@@ -185,6 +186,26 @@ TEST(WriteBehind, AFailedAllocationWithRecordsWaitingEndsAsOneCallPerRecord) {
   EXPECT_EQ(outcomes[WriteMode::behind].status, 12);
   EXPECT_EQ(outcomes[WriteMode::behind].files["TEXTURE1.DAT"].size(), size_t{16} * 16384);
   EXPECT_TRUE(outcomes[WriteMode::behind] == outcomes[WriteMode::direct]);
+}
+
+TEST(WriteBehind, TheReadErrorIsWrittenAfterARecordWriteFailed) {
+  // The disk fills inside TEXTURE1.DAT, then its last definition is cut by
+  // the end of the file: the waiting records go out, then the text.
+  Bytes wad = WadBuilder()
+                  .lump("TEXTURE1", texture_lump(std::vector<TextureDef>(600, TextureDef{"T"})))
+                  .directory_first()
+                  .build();
+  wad.resize(wad.size() - 20);
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "file");
+    Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole& console) {
+      fs.set_space_left(4096);
+      console.char_device = terminal;
+    });
+    EXPECT_EQ(outcome.status, kReadErrorStatus);
+    EXPECT_TRUE(outcome.out.ends_with(std::string(256, '.') + "Error reading DOOM.WAD\r\n")) << outcome.out;
+    EXPECT_EQ(outcome.files["TEXTURE1.DAT"].size(), 4096u);
+  }
 }
 
 TEST(WriteBehind, ACompleteRunWritesEachFileInAFewCalls) {

@@ -108,6 +108,9 @@ bool Runtime::write_out(bool regardless) {
     }
     Transferred put = console_.write_out({buffer_.data() + done, used_ - done});
     if (put.code == code_from_errno(EINTR)) continue;
+    // Ctrl-C in a pipeline ends its reader too: a write that fails once the
+    // user has pressed it is the interrupt, not the failure.
+    if (put.code != 0 && console_.interrupted()) continue;
     if (put.code != 0) {
       record_failure(put.code);
       break;

@@ -37,23 +37,25 @@ GameWad contents(std::vector<std::string> pnames, std::vector<std::string> patch
 }
 
 TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
-  // Entries: S_START, WALL2, TFOGF0, S_END, TEXTURE1, PNAMES, P_START,
-  // WALL1, WALL2, lower, P_END, WALL1, LATE.
-  WadBuilder builder = game_wad(contents({"wall1", "WALL2", "WALL1", "LATE", "TFOGF0", "lower", "GONE"},
-                                         {"WALL1", "WALL2", "lower"}, {"WALL2", "TFOGF0"}));
-  builder.lump("WALL1", {1, 2, 3}).lump("LATE", {1});
+  // Entries: S_START, WALL2, TFOGF0, TFOGF0, S_END, TEXTURE1, PNAMES,
+  // P_START, WALL1, WALL2, lower, P_END, WALL1, LATE, P_START.
+  WadBuilder builder =
+      game_wad(contents({"wall1", "WALL2", "WALL1", "LATE", "TFOGF0", "lower", "GONE", "P_START"},
+                        {"WALL1", "WALL2", "lower"}, {"WALL2", "TFOGF0", "TFOGF0"}));
+  builder.lump("WALL1", {1, 2, 3}).lump("LATE", {1}).lump("P_START", {1, 2});
   PatchRun run = run_on(builder.build());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "PNAMES found.  Reading 7 patches.|.......|PATCINDX.DAT Done.|");
+  EXPECT_EQ(run.out, "PNAMES found.  Reading 8 patches.|........|PATCINDX.DAT Done.|");
   auto at = [&](size_t entry, int32_t size) { return std::make_pair(builder.offset_of(entry), size); };
   std::vector<std::pair<int32_t, int32_t>> expected = {
-      at(7, 5),   // wall1, upper-cased
-      at(8, 5),   // WALL2: the entry among the sprites comes before P_START
-      at(7, 5),   // listed twice, found twice
-      at(12, 1),  // past P_END, still after P_START
-      at(2, 6),   // only among the sprites: the last entry of the name
+      at(8, 5),   // wall1, upper-cased
+      at(9, 5),   // WALL2: the entry among the sprites comes before P_START
+      at(8, 5),   // listed twice, found twice
+      at(13, 1),  // past P_END, still after P_START
+      at(3, 6),   // only among the sprites: the last entry of the name
       {0, 0},     // "lower" is stored in lower case: never matched
       {0, 0},     // nowhere
+      at(14, 2),  // the search starts after the first P_START, not at it
   };
   EXPECT_EQ(run.records, expected);
   EXPECT_EQ(
@@ -66,12 +68,16 @@ TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
 TEST(ReadPatches, FoldsOnlyTheLettersAToZ) {
   // Bytes next to the letters are not folded: each name's lump carries
   // exactly its bytes; a second lump carries what a wrong fold would make.
-  const std::vector<std::string> names = {"A@B", "A[B", "A`B", "A{B", "A~B", "A\xE1\x42", "A\xC1\x42", "abc"};
-  const std::vector<std::string> folded_wrongly = {"A`B", "A{B",       "A@B",       "A[B",
-                                                   "A^B", "A\xC1\x42", "A\xE1\x42", "ABc"};
+  // Both ends of the alphabet fold: a and z.
+  const std::vector<std::string> names = {"A@B", "A[B",       "A`B",       "A{B", "A~B",
+                                          "A\xE1\x42", "A\xC1\x42", "abc", "wallz1"};
+  const std::vector<std::string> lumps = {"A@B", "A[B",       "A`B",       "A{B", "A~B",
+                                          "A\xE1\x42", "A\xC1\x42", "ABC", "WALLZ1"};
+  const std::vector<std::string> folded_wrongly = {"A`B",       "A{B",       "A@B", "A[B",  "A^B",
+                                                   "A\xC1\x42", "A\xE1\x42", "ABc", "WALLz1"};
   WadBuilder builder = game_wad(contents(names, {}));
   size_t first = 6;  // after S_START, S_END, TEXTURE1, PNAMES, P_START, P_END
-  for (size_t i = 0; i < names.size(); ++i) builder.lump(i == 7 ? "ABC" : names[i], {1});
+  for (const std::string& name : lumps) builder.lump(name, {1});
   for (const std::string& name : folded_wrongly) builder.lump(name, {1, 2});
   PatchRun run = run_on(builder.build());
   ASSERT_EQ(run.status, 0) << run.out;
@@ -177,6 +183,7 @@ TEST(ReadPatches, LooksNamesUpWithoutReadingTheWadAgain) {
 TEST(PrintableName, EscapesWhatATerminalWouldNotShow) {
   EXPECT_EQ(printable_name(LumpName::of("TFOGF0")), "TFOGF0");
   EXPECT_EQ(printable_name(LumpName{{'A', 0, 'B', 0x1B, '"', '\\', 0xC1, 0}}), "A\\x00B\\x1B\\x22\\x5C\\xC1");
+  EXPECT_EQ(printable_name(LumpName{{' ', '~', 0x7F, 0x1F, 0xFF, 0, 0, 0}}), " ~\\x7F\\x1F\\xFF");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class MemoryBackend {
   bool exists(const std::string& name) const { return fs_.exists(name); }
   void make_directory(const std::string& name) { fs_.make_directory(name); }
   void make_dangling_link(const std::string& name) { fs_.make_dangling_link(name); }
+  void make_link(const std::string& name, const std::string& target) { fs_.make_link(name, target); }
   // Leaves room for this many more bytes of file data; an empty string, or
   // why it cannot.
   std::string limit_space(size_t bytes) {
@@ -70,6 +71,8 @@ class OsBackend {
   // Where links cannot be made (Windows, without a privilege), the name
   // stays missing, which opens alike.
   void make_dangling_link(const std::string& name) const;
+  // A second name of an existing file (a hard link, which every system makes).
+  void make_link(const std::string& name, const std::string& target) const;
   // Space is counted in pages of 4096 bytes here.
   std::string limit_space(size_t bytes);
 

@@ -72,7 +72,10 @@ Transferred MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t
   ++reads;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {code_from_errno(EBADF)};
-  if (int code = fault(it->second.name, &Faults::read)) return {code};
+  if (int code = fault(it->second.name, &Faults::read)) {
+    size_t from = faults_.at(it->second.name).read_from;
+    if (pos + static_cast<int64_t>(dst.size()) > static_cast<int64_t>(from)) return {code};
+  }
   const Bytes& bytes = *it->second.bytes;
   if (pos < 0 || static_cast<uint64_t>(pos) >= bytes.size()) return {};
   size_t count = std::min(dst.size(), bytes.size() - static_cast<size_t>(pos));

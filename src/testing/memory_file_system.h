@@ -21,7 +21,10 @@ class MemoryFileSystem : public FileSystem {
   // Failures for one name: each nonzero code makes that call fail with it.
   struct Faults {
     int open = 0;
+    // Reads fail from this byte of the file on, as over a bad sector: one
+    // that reaches it fails with the code.
     int read = 0;
+    size_t read_from = 0;
     // Writes fail from this byte of the file on: one that starts there or
     // later fails with the code; one that reaches it puts out the bytes
     // before it and comes up short.
@@ -36,6 +39,8 @@ class MemoryFileSystem : public FileSystem {
   // A link to a file that does not exist: opening it finds nothing, as for
   // any name that is not here.
   void make_dangling_link(const std::string&) {}
+  // A second name of an existing file: both names open the same bytes.
+  void make_link(const std::string& name, const std::string& target) { files_[name] = files_.at(target); }
   bool exists(const std::string& name) const { return files_.count(name) != 0; }
   // The bytes of a file; empty when there is none.
   Bytes contents(const std::string& name) const;

@@ -21,6 +21,10 @@ bool OsBackend::exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(path(name)));
 }
 
+void OsBackend::make_link(const std::string& name, const std::string& target) const {
+  std::filesystem::create_hard_link(path(target), path(name));
+}
+
 void OsBackend::make_directory(const std::string& name) const {
   std::filesystem::create_directory(path(name));
 }
