@@ -338,7 +338,8 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
                         {}})
                   .build();
   // 600 textures, the last definition cut by the end of the file.
-  Bytes cut = WadBuilder().lump("TEXTURE1", texture_lump(std::vector<TextureDef>(600, TextureDef{"T"})))
+  Bytes cut = WadBuilder()
+                  .lump("TEXTURE1", texture_lump(std::vector<TextureDef>(600, TextureDef{"T"})))
                   .directory_first()
                   .build();
   cut.resize(cut.size() - 20);
@@ -352,7 +353,8 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
     const char* out_end;
   } cases[] = {
       {"full in TEXTURE1.DAT", wad, 4096, false, kShortWrite, "Runtime error 101 at 0003:0030.\r\n"},
-      {"full at the start of WALLLIST.DAT", wad, 12288, false, kShortWrite, "Runtime error 101 at 0004:0060.\r\n"},
+      {"full at the start of WALLLIST.DAT", wad, 12288, false, kShortWrite,
+       "Runtime error 101 at 0004:0060.\r\n"},
       {"full inside WALLLIST.DAT", wad, 16384, false, kShortWrite, "Runtime error 101 at 0004:0060.\r\n"},
       // The waiting records go out first, then the text: it is written
       // after the write that failed.
@@ -479,8 +481,8 @@ TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
     SCOPED_TRACE(c.what);
     std::vector<TextureDef> textures(c.textures, TextureDef{"T"});
     Scratch dir;
-    dir.write("DOOM.WAD", game_wad({textures, c.texture2 ? std::optional(textures) : std::nullopt, {}, {}, {}})
-                              .build());
+    dir.write("DOOM.WAD",
+              game_wad({textures, c.texture2 ? std::optional(textures) : std::nullopt, {}, {}, {}}).build());
     int out[2], err[2];
     pid_t pid = start(dir.path(), {}, out, err, 4096);
     // Wait until the pipe holds all it can: the program is then blocked in a write.
@@ -514,8 +516,9 @@ TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {
   // out when the statement ends, each progress dot on its own, after the
   // records written before it. The kernel counts the process's write calls.
   Scratch dir;
-  dir.write("DOOM.WAD",
-            game_wad({std::vector<TextureDef>(300, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+  dir.write(
+      "DOOM.WAD",
+      game_wad({std::vector<TextureDef>(300, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
   int master = -1, slave = -1;
   std::array<char, 128> terminal{};
   ASSERT_EQ(openpty(&master, &slave, terminal.data(), nullptr, nullptr), 0);

@@ -140,7 +140,8 @@ TEST(Run, AFailedCloseIsReportedAtItsOwnPlace) {
 TEST(Run, OfTwoFailuresBeforeOneCheckTheLaterIsReported) {
   // 600 records of TEXTURE1.DAT; the texture phase makes no check between
   // its first line and the close of the list file.
-  const Bytes wad = game_wad({std::vector<TextureDef>(600, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  const Bytes wad =
+      game_wad({std::vector<TextureDef>(600, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
   struct Case {
     const char* what;
     bool pipe_closed;  // standard output fails at its first write-out
@@ -150,8 +151,7 @@ TEST(Run, OfTwoFailuresBeforeOneCheckTheLaterIsReported) {
   } cases[] = {
       // Standard output fails at 128 bytes of text; the disk fills later.
       {"closed pipe, then a full disk", true, 0, kShortWrite, ""},
-      {"full disk, then a failed close", false, EIO, EIO,
-       "Runtime error 005 at 0003:0030.\r\n"},
+      {"full disk, then a failed close", false, EIO, EIO, "Runtime error 005 at 0003:0030.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,7 +187,8 @@ TEST(Run, AReadThatFailsAfterTheDirectoryIsARuntimeErrorAtItsPlace) {
   fs.faults("DOOM.WAD").read_from = static_cast<size_t>(builder.offset_of(1));
   RunOutcome outcome = run_in_memory(fs);
   EXPECT_EQ(outcome.status, EIO);
-  EXPECT_TRUE(outcome.out.ends_with("PNAMES found.  Runtime error 005 at 0005:0050.\r\n")) << lines(outcome.out);
+  EXPECT_TRUE(outcome.out.ends_with("PNAMES found.  Runtime error 005 at 0005:0050.\r\n"))
+      << lines(outcome.out);
   EXPECT_EQ(fs.contents("WALLLIST.DAT").size(), 32u);
 }
 

@@ -69,11 +69,11 @@ TEST(ReadPatches, FoldsOnlyTheLettersAToZ) {
   // Bytes next to the letters are not folded: each name's lump carries
   // exactly its bytes; a second lump carries what a wrong fold would make.
   // Both ends of the alphabet fold: a and z.
-  const std::vector<std::string> names = {"A@B", "A[B",       "A`B",       "A{B", "A~B",
+  const std::vector<std::string> names = {"A@B",       "A[B",       "A`B", "A{B",   "A~B",
                                           "A\xE1\x42", "A\xC1\x42", "abc", "wallz1"};
-  const std::vector<std::string> lumps = {"A@B", "A[B",       "A`B",       "A{B", "A~B",
+  const std::vector<std::string> lumps = {"A@B",       "A[B",       "A`B", "A{B",   "A~B",
                                           "A\xE1\x42", "A\xC1\x42", "ABC", "WALLZ1"};
-  const std::vector<std::string> folded_wrongly = {"A`B",       "A{B",       "A@B", "A[B",  "A^B",
+  const std::vector<std::string> folded_wrongly = {"A`B",       "A{B",       "A@B", "A[B",   "A^B",
                                                    "A\xC1\x42", "A\xE1\x42", "ABc", "WALLz1"};
   WadBuilder builder = game_wad(contents(names, {}));
   size_t first = 6;  // after S_START, S_END, TEXTURE1, PNAMES, P_START, P_END
