@@ -189,29 +189,34 @@ TEST(Keldrave, CompleteRunOnABuiltWad) {
 }
 
 TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
+  // What the current directory holds before the run, besides the WAD.
+  enum class Before {
+    nothing,
+    list_directory,  // a directory named TEXTURE1.DAT
+    wall_list_link,  // WALLLIST.DAT a symbolic link to TEXTURE1.DAT
+  };
   struct Case {
     const char* what;
     std::vector<std::string> args;
     std::optional<Bytes> wad;  // written as DOOM.WAD
-    bool list_directory;       // a directory named TEXTURE1.DAT
+    Before before;
     int status;
     std::string out;
     std::set<std::string> files;
-    bool wall_list_link = false;  // WALLLIST.DAT a symbolic link to TEXTURE1.DAT
   } cases[] = {
-      {"no WAD", {}, std::nullopt, false, 1, kUsageText, {}},
-      {"WAD is a directory", {"."}, std::nullopt, false, 1, kUsageText, {}},
+      {"no WAD", {}, std::nullopt, Before::nothing, 1, kUsageText, {}},
+      {"WAD is a directory", {"."}, std::nullopt, Before::nothing, 1, kUsageText, {}},
       {"WAD shorter than its header",
        {},
        Bytes{'I', 'W', 'A', 'D', 0},
-       false,
+       Before::nothing,
        1,
        "Error reading DOOM.WAD\r\n",
        {"DOOM.WAD", "TEXTURE1.DAT"}},
       {"directory in the way of a list file",
        {},
        small_wad(),
-       true,
+       Before::list_directory,
        kIsADirectory,
        kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 021 at 0003:0010.\r\n",
        {"DOOM.WAD", "TEXTURE1.DAT"}},
@@ -220,19 +225,18 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
       {"wall list a link to a list file",
        {},
        small_wad(),
-       false,
+       Before::wall_list_link,
        kShortRecord,
        std::string(kSmallWadTranscript).substr(0, std::string(kSmallWadTranscript).find("..\xF9")) +
            "Runtime error 100 at 0004:0050.\r\n",
-       {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"},
-       true},
+       {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch dir;
     if (c.wad) dir.write("DOOM.WAD", *c.wad);
-    if (c.list_directory) fs::create_directory(dir.path() / "TEXTURE1.DAT");
-    if (c.wall_list_link) fs::create_symlink("TEXTURE1.DAT", dir.path() / "WALLLIST.DAT");
+    if (c.before == Before::list_directory) fs::create_directory(dir.path() / "TEXTURE1.DAT");
+    if (c.before == Before::wall_list_link) fs::create_symlink("TEXTURE1.DAT", dir.path() / "WALLLIST.DAT");
     Result result = run_keldrave(dir.path(), c.args);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
@@ -483,7 +487,7 @@ TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
     Scratch dir;
     dir.write("DOOM.WAD",
               game_wad({textures, c.texture2 ? std::optional(textures) : std::nullopt, {}, {}, {}}).build());
-    int out[2], err[2];
+    int out[2] = {}, err[2] = {};
     pid_t pid = start(dir.path(), {}, out, err, 4096);
     // Wait until the pipe holds all it can: the program is then blocked in a write.
     int capacity = fcntl(out[0], F_GETPIPE_SZ);
@@ -522,7 +526,7 @@ TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {
   int master = -1, slave = -1;
   std::array<char, 128> terminal{};
   ASSERT_EQ(openpty(&master, &slave, terminal.data(), nullptr, nullptr), 0);
-  int out[2], err[2];
+  int out[2] = {}, err[2] = {};
   pid_t pid = start(dir.path(), {}, out, err, 0, {.stdout_file = terminal.data()});
   close(out[0]);
   close(err[0]);
