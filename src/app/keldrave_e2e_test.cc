@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "testing/backends.h"
@@ -85,33 +86,38 @@ int wait_status(pid_t pid) {
 struct Launch {
   rlim_t memory_bytes = RLIM_INFINITY;  // address space
   rlim_t cpu_seconds = RLIM_INFINITY;
-  rlim_t file_bytes = RLIM_INFINITY;  // the largest file it may write, SIGXFSZ ignored
-  bool unprivileged = false;          // as the user nobody, when the tests run as root
-  const char* stdout_file = nullptr;  // standard output to this file, not the pipe
-  bool stdout_closed = false;         // standard output a pipe whose reader has gone
+  rlim_t file_bytes = RLIM_INFINITY;      // the largest file it may write, SIGXFSZ ignored
+  bool unprivileged = false;              // as the user nobody, when the tests run as root
+  const char* program = KELDRAVE_BINARY;  // which copy of keldrave
+  const char* stdout_file = nullptr;      // standard output to this file, not the pipe
+  bool stdout_closed = false;             // standard output a pipe whose reader has gone
 };
 
 constexpr uid_t kNobody = 65534;
 
-// Whether the program under test is keldrave.exe, started by Wine: then the
-// failures that the system reports have Windows' codes.
-constexpr bool kUnderWine = std::string_view(KELDRAVE_LAUNCHER) == "wine";
+// What starts the program under test, its words apart at blanks: nothing;
+// Wine for keldrave.exe, whose failures then have Windows' codes; or qemu
+// for a program built for another processor.
+constexpr std::string_view kLauncher = KELDRAVE_LAUNCHER;
+constexpr bool kUnderWine = kLauncher == "wine";
+constexpr bool kUnderQemu = kLauncher.starts_with("qemu");
 constexpr int kIsADirectory = kUnderWine ? 5 : EISDIR;  // Windows: access denied
 constexpr int kAccessDenied = kUnderWine ? 5 : EACCES;
 constexpr int kBrokenPipe = kUnderWine ? 109 : EPIPE;  // ERROR_BROKEN_PIPE
 
 // What a run may take at most: far more than any run needs, far less than a
-// guard that fails on a hostile header would take. The sanitizers, and
-// Wine, reserve more address space than that, so they run without the limit.
+// guard that fails on a hostile header would take. The sanitizers, Wine and
+// qemu reserve more address space than that, so they run without the limit.
 #ifdef KELDRAVE_SANITIZED
 constexpr Launch kLimited = {.cpu_seconds = 20};
 #else
-constexpr Launch kLimited = {.memory_bytes = kUnderWine ? RLIM_INFINITY : 256u << 20, .cpu_seconds = 20};
+constexpr Launch kLimited = {.memory_bytes = kLauncher.empty() ? 256u << 20 : RLIM_INFINITY,
+                             .cpu_seconds = 20};
 #endif
 
 // Starts keldrave in dir with its standard output and error on pipes.
 pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2], int err[2],
-            int pipe_size = 0, Launch launch = {}) {
+            int pipe_size = 0, const Launch& launch = {}) {
   EXPECT_EQ(pipe(out), 0);
   EXPECT_EQ(pipe(err), 0);
   if (pipe_size != 0) fcntl(out[1], F_SETPIPE_SZ, pipe_size);
@@ -145,9 +151,11 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
-    std::vector<std::string> words = {KELDRAVE_BINARY};
+    std::vector<std::string> words;
+    std::istringstream launcher{std::string(kLauncher)};
+    for (std::string word; launcher >> word;) words.push_back(word);
+    words.emplace_back(launch.program);
     if (kUnderWine) {
-      words.insert(words.begin(), KELDRAVE_LAUNCHER);
       setenv("WINEDEBUG", "-all", 1);
       setenv("LANG", "C.UTF-8", 1);  // the arguments reach the program as UTF-8, then UTF-16
     }
@@ -164,7 +172,8 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
   return pid;
 }
 
-Result run_keldrave(const fs::path& dir, const std::vector<std::string>& args = {}, Launch launch = {}) {
+Result run_keldrave(const fs::path& dir, const std::vector<std::string>& args = {},
+                    const Launch& launch = {}) {
   int out[2], err[2];
   pid_t pid = start(dir, args, out, err, 0, launch);
   std::string err_text;
@@ -418,11 +427,18 @@ TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
   if (kUnderWine && geteuid() == 0) {
     GTEST_SKIP() << "Wine starts only as the owner of its prefix, so not as an unprivileged user here";
   }
+  const fs::perms anyone_may_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  // The user nobody may not reach the build (a checkout in root's home, say):
+  // it starts a copy of the program from a folder that anyone may enter.
+  Scratch bin;
+  fs::copy_file(KELDRAVE_BINARY, bin.path() / "keldrave");
+  fs::permissions(bin.path(), anyone_may_enter);
+  std::string program = (bin.path() / "keldrave").string();
   Scratch dir;
   dir.write("DOOM.WAD", small_wad());
-  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  Result result = run_keldrave(dir.path(), {}, {.unprivileged = true});
+  fs::permissions(dir.path(), anyone_may_enter);
+  Result result = run_keldrave(dir.path(), {}, {.unprivileged = true, .program = program.c_str()});
   fs::permissions(dir.path(), fs::perms::owner_all);
   EXPECT_EQ(result.status, kAccessDenied);
   EXPECT_EQ(result.out,
@@ -433,12 +449,12 @@ TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
 TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
   // A file of 1 GiB (sparse: it takes no disk) whose header claims far more
   // directory than the file holds, as any large file that is not a WAD can.
-  // Under the sanitizers, which run without the memory limit and read it
-  // many times slower, 64 MiB.
+  // Under the sanitizers and qemu, which run without the memory limit and
+  // read it many times slower, 64 MiB.
 #ifdef KELDRAVE_SANITIZED
   constexpr int32_t kSize = 64 << 20;
 #else
-  constexpr int32_t kSize = 1 << 30;
+  constexpr int32_t kSize = kUnderQemu ? 64 << 20 : 1 << 30;
 #endif
   struct Case {
     const char* what;
@@ -516,6 +532,10 @@ TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
 }
 
 TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {
+  if (kUnderWine) {
+    GTEST_SKIP() << "Wine draws a Windows console of its own on a terminal, with its own line wrapping and "
+                    "writes";
+  }
   // Standard output on a pseudo-terminal: the text of each statement goes
   // out when the statement ends, each progress dot on its own, after the
   // records written before it. The kernel counts the process's write calls.

@@ -27,8 +27,14 @@ struct LumpName {
     return name;
   }
 
-  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted <=>
-  friend constexpr auto operator<=>(const LumpName&, const LumpName&) = default;
+  friend constexpr bool operator==(const LumpName&, const LumpName&) = default;
+  // Written out: libc++ 14 has no <=> for std::array to default it from.
+  friend constexpr std::strong_ordering operator<=>(const LumpName& a, const LumpName& b) {
+    for (size_t i = 0; i < kBytes; ++i) {
+      if (a.bytes[i] != b.bytes[i]) return a.bytes[i] <=> b.bytes[i];
+    }
+    return std::strong_ordering::equal;
+  }
 };
 
 }  // namespace keldrave
