@@ -55,7 +55,11 @@ class Scratch {
     std::string pattern = (fs::temp_directory_path() / "keldrave-e2e-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
-  ~Scratch() { fs::remove_all(path_); }
+  // A folder that a test made read-only is emptied all the same.
+  ~Scratch() {
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(path_);
+  }
   const fs::path& path() const { return path_; }
   void write(const std::string& name, const Bytes& bytes) const {
     std::ofstream(path_ / name, std::ios::binary)
@@ -439,7 +443,6 @@ TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
   dir.write("DOOM.WAD", small_wad());
   fs::permissions(dir.path(), anyone_may_enter);
   Result result = run_keldrave(dir.path(), {}, {.unprivileged = true, .program = program.c_str()});
-  fs::permissions(dir.path(), fs::perms::owner_all);
   EXPECT_EQ(result.status, kAccessDenied);
   EXPECT_EQ(result.out,
             kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 013 at 0003:0010.\r\n");
@@ -535,6 +538,9 @@ TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {
   if (kUnderWine) {
     GTEST_SKIP() << "Wine draws a Windows console of its own on a terminal, with its own line wrapping and "
                     "writes";
+  }
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "the kernel shows the counts of a process that has ended (/proc/PID/io) to root only";
   }
   // Standard output on a pseudo-terminal: the text of each statement goes
   // out when the statement ends, each progress dot on its own, after the
