@@ -7,6 +7,7 @@
 #include "fs/posix_file_system.h"
 
 int main(int argc, char** argv) {
+  keldrave::PosixConsole::install_signal_handlers();
   keldrave::PosixFileSystem fs;
   keldrave::PosixConsole console;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

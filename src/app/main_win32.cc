@@ -8,6 +8,7 @@
 #include "fs/win32_file_system.h"
 
 int wmain(int argc, wchar_t** argv) {
+  keldrave::Win32Console::install_interrupt_handler();
   keldrave::Win32FileSystem fs;
   keldrave::Win32Console console;
   std::vector<std::string> args;

@@ -1,6 +1,8 @@
 #include "app/run.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 
 #include "fs/error_code.h"
@@ -35,6 +37,40 @@ static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, k
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// The argument without the blanks and control characters at its ends.
+std::string trimmed(const std::string& arg) {
+  size_t first = 0;
+  size_t end = arg.size();
+  while (first < end && is_blank(arg[first])) ++first;
+  while (end > first && is_blank(arg[end - 1])) --end;
+  return arg.substr(first, end - first);
+}
+
+// Arguments after the WAD path are ignored, and named on standard error,
+// control characters escaped.
+void name_ignored(Runtime& runtime, const std::vector<std::string>& args) {
+  bool path_seen = false;
+  for (const std::string& arg : args) {
+    std::string word = trimmed(arg);
+    if (word.empty()) continue;
+    if (path_seen) {
+      std::string shown;
+      for (char c : word) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+          std::array<char, 8> escaped{};
+          std::snprintf(escaped.data(), escaped.size(), "\\x%02X", byte);
+          shown += escaped.data();
+        } else {
+          shown += c;
+        }
+      }
+      runtime.warn("keldrave: ignoring " + shown);
+    }
+    path_seen = true;
+  }
+}
+
 void usage(Runtime& runtime) {
   runtime.writeln("ERROR: Unable to open DOOM.WAD");
   runtime.check(kUsageLine1);
@@ -62,6 +98,10 @@ void help(Runtime& runtime) {
   runtime.writeln();
   runtime.writeln("Exit status: 0 done; 1 the WAD could not be opened or read;");
   runtime.writeln("255 interrupted; any other value the code of a runtime error.");
+  runtime.writeln();
+  runtime.writeln("  -h, --help   this text");
+  runtime.writeln("  --version    the version of keldrave");
+  runtime.writeln("More in the manual page: man keldrave");
   runtime.check(kHelp);
 }
 
@@ -88,6 +128,7 @@ int index_wad(Runtime& runtime, const std::string& path) {
 }
 
 int run_command(Runtime& runtime, const std::vector<std::string>& args) {
+  name_ignored(runtime, args);
   std::string path = wad_path(args);
   if (path == "-h" || path == "--help") {
     help(runtime);
@@ -105,11 +146,7 @@ int run_command(Runtime& runtime, const std::vector<std::string>& args) {
 
 std::string wad_path(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    size_t first = 0;
-    size_t end = arg.size();
-    while (first < end && is_blank(arg[first])) ++first;
-    while (end > first && is_blank(arg[end - 1])) --end;
-    if (first < end) return arg.substr(first, end - first);
+    if (std::string word = trimmed(arg); !word.empty()) return word;
   }
   return "DOOM.WAD";
 }

@@ -192,6 +192,30 @@ TEST(Run, AReadThatFailsAfterTheDirectoryIsARuntimeErrorAtItsPlace) {
   EXPECT_EQ(fs.contents("WALLLIST.DAT").size(), 32u);
 }
 
+TEST(Run, ArgumentsAfterTheWadPathAreIgnoredAndNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out_start;
+    const char* err;
+  } cases[] = {
+      {{"DOOM.WAD", "b.wad", "c.wad"},
+       "TEXTURE1 found.",
+       "keldrave: ignoring b.wad\nkeldrave: ignoring c.wad\n"},
+      {{" ", "DOOM.WAD", "\t--help "}, "TEXTURE1 found.", "keldrave: ignoring --help\n"},
+      {{"--version", "x\x1B[2J.wad"}, "keldrave ", "keldrave: ignoring x\\x1B[2J.wad\n"},
+      {{"DOOM.WAD", " "}, "TEXTURE1 found.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    RunOutcome outcome = run_in_memory(fs, c.args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.out.starts_with(c.out_start)) << outcome.out;
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
 TEST(Run, HelpAndVersionCreateNoFile) {
   struct Case {
     const char* arg;

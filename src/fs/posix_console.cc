@@ -21,7 +21,9 @@ void on_interrupt(int) { keyboard_interrupt = 1; }
 PosixConsole::PosixConsole() {
   struct stat st {};
   char_device_ = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
+}
 
+void PosixConsole::install_signal_handlers() {
   // No SA_RESTART: a write blocked on a full pipe returns EINTR, so that the
   // interrupt is seen even then.
   struct sigaction action {};

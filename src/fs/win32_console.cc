@@ -25,8 +25,9 @@ Win32Console::Win32Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetSt
   // The bytes go out as they are, through WriteFile: CR LF stays CR LF and
   // the byte 0xF9 one byte, whatever the console's code page.
   char_device_ = GetFileType(out_) == FILE_TYPE_CHAR;
-  SetConsoleCtrlHandler(on_interrupt, TRUE);
 }
+
+void Win32Console::install_interrupt_handler() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
 
 Transferred Win32Console::write_out(std::span<const uint8_t> src) {
   DWORD put = 0;

@@ -7,9 +7,10 @@ namespace keldrave {
 
 class Win32Console : public Console {
  public:
-  // Looks once whether standard output is a character device (the console),
-  // and installs the handler of Ctrl-C and Ctrl-Break.
+  // Looks once whether standard output is a character device (the console).
   Win32Console();
+  // The handler of Ctrl-C and Ctrl-Break, for main() to install.
+  static void install_interrupt_handler();
 
   bool is_char_device() const override { return char_device_; }
   Transferred write_out(std::span<const uint8_t> src) override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace keldrave {
@@ -70,18 +72,15 @@ class PatchLumps {
   bool cut_short_ = false;
 };
 
-// The directory entry of the patch, or offset 0 and size 0 with a warning
-// when the WAD has no lump of that name.
-DirectoryEntry find_patch(Runtime& runtime, const PatchLumps& lumps, const LumpName& name) {
+// The directory entry of the patch, or none when the WAD has no lump of
+// that name.
+std::optional<DirectoryEntry> find_patch(Runtime& runtime, const PatchLumps& lumps, const LumpName& name) {
   const PatchLumps::Lumps& found = lumps.of(name);
   if (found.first_after_start) return *found.first_after_start;
   // A directory cut short would have to be read to its end to know there is
   // no entry of the name after "P_START".
   if (lumps.cut_short()) read_error_stop(runtime);
-  if (found.last) return *found.last;
-  runtime.warn("keldrave: warning: patch \"" + printable_name(name) +
-               "\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0");
-  return {};
+  return found.last;
 }
 
 // Reads bytes at pos; a failure is reported at the check, and fewer bytes
@@ -145,15 +144,27 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
 
   PatchLumps lumps(names);
   lumps.scan(wad, first_patch);
+  size_t missing = 0;
   for (size_t i = 0; i < name_count; ++i) {
     if (i >= complete) read_error_stop(runtime);
-    DirectoryEntry entry = find_patch(runtime, lumps, names[i]);
+    std::optional<DirectoryEntry> found = find_patch(runtime, lumps, names[i]);
+    if (!found) {
+      ++missing;
+      runtime.warn("keldrave: warning: patch \"" + printable_name(names[i]) +
+                   "\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0");
+    }
+    DirectoryEntry entry = found.value_or(DirectoryEntry{});
     index.write_record(entry.offset);
     runtime.check(kPatchOffset);
     index.write_record(entry.size);
     runtime.check(kPatchSize);
     runtime.write(".");
     runtime.check(kPatchDot);
+  }
+  if (missing != 0) {
+    runtime.warn("keldrave: " + std::to_string(missing) + " of the " + std::to_string(name_count) +
+                 " patch names in PNAMES " + (missing == 1 ? "has" : "have") +
+                 " no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)");
   }
   runtime.writeln();
   runtime.check(kPatchesEnd);

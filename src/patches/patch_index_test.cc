@@ -62,7 +62,9 @@ TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
       run.err,
       "keldrave: warning: patch \"LOWER\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n"
       "keldrave: warning: patch \"GONE\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size "
-      "0\n");
+      "0\n"
+      "keldrave: 2 of the 8 patch names in PNAMES have no lump in the WAD (offset 0 and size 0 in "
+      "PATCINDX.DAT)\n");
 }
 
 TEST(ReadPatches, FoldsOnlyTheLettersAToZ) {
