@@ -13,5 +13,7 @@ int wmain(int argc, wchar_t** argv) {
   keldrave::Win32Console console;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(keldrave::utf8_from_utf16(argv[i]));
-  return keldrave::run(args, fs, console);
+  int status = keldrave::run(args, fs, console);
+  console.hold_window_if_alone();
+  return status;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 
@@ -28,6 +29,26 @@ Win32Console::Win32Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetSt
 }
 
 void Win32Console::install_interrupt_handler() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
+
+bool waits_before_closing(unsigned processes_on_console, bool input_is_console, bool output_is_console,
+                          bool error_is_console) {
+  return processes_on_console == 1 && input_is_console && output_is_console && error_is_console;
+}
+
+void Win32Console::hold_window_if_alone() {
+  std::array<DWORD, 2> processes{};
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  auto is_console = [](HANDLE handle) { return GetFileType(handle) == FILE_TYPE_CHAR; };
+  if (!waits_before_closing(GetConsoleProcessList(processes.data(), static_cast<DWORD>(processes.size())),
+                            is_console(in), is_console(out_), is_console(err_))) {
+    return;
+  }
+  warn("Press Enter to close this window.");
+  char c = 0;
+  DWORD got = 0;
+  while (ReadFile(in, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
+  }
+}
 
 Transferred Win32Console::write_out(std::span<const uint8_t> src) {
   DWORD put = 0;

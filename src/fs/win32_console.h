@@ -5,12 +5,24 @@
 
 namespace keldrave {
 
+// Whether keldrave.exe, at its end, waits for Enter before its console
+// window closes: only when the window is its alone (started from Explorer,
+// by a double-click say) and none of its standard streams is redirected;
+// never from a command prompt, a script, or a shortcut with redirected
+// streams, whose window stays or whose caller goes on.
+bool waits_before_closing(unsigned processes_on_console, bool input_is_console, bool output_is_console,
+                          bool error_is_console);
+
 class Win32Console : public Console {
  public:
   // Looks once whether standard output is a character device (the console).
   Win32Console();
   // The handler of Ctrl-C and Ctrl-Break, for main() to install.
   static void install_interrupt_handler();
+  // In a window of its own, says "Press Enter to close this window." on
+  // standard error and waits for Enter, so that its user can read what the
+  // run wrote before the window goes.
+  void hold_window_if_alone();
 
   bool is_char_device() const override { return char_device_; }
   Transferred write_out(std::span<const uint8_t> src) override;
