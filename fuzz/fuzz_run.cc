@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/explain.h"
 #include "app/run.h"
 #include "testing/memory_console.h"
 #include "testing/memory_file_system.h"
@@ -61,6 +62,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          "writing behind ended otherwise than one call per record");
 
   expect(outcome.files["DOOM.WAD"] == wad, "the WAD was changed");
+  // Standard error: whole lines of keldrave's, valid UTF-8 without control
+  // characters; after a complete run, only the patches without a lump.
+  for (size_t at = 0; at < outcome.err.size();) {
+    size_t end = outcome.err.find('\n', at);
+    expect(end != std::string::npos, "standard error ends inside a line");
+    std::string line = outcome.err.substr(at, end - at);
+    expect(line.starts_with("keldrave: "), "a line on standard error that is not keldrave's");
+    expect(keldrave::shown(line) == line, "a line on standard error that a terminal cannot show as it is");
+    at = end + 1;
+  }
+  if (outcome.status == 0 && outcome.err.find(" no lump in the WAD") == std::string::npos) {
+    expect(outcome.err.empty(), "a complete run without missing patches wrote on standard error");
+  }
   // Nothing fails in the in-memory file system, so a run either completes or
   // ends with the read error.
   if (outcome.status == 1) {

@@ -3,6 +3,7 @@
 // the built program.
 #include <gtest/gtest.h>
 
+#include "app/run.h"
 #include "testing/bad_wads.h"
 #include "testing/run_in_memory.h"
 #include "wad/wad_reader.h"

@@ -189,6 +189,24 @@ Result run_keldrave(const fs::path& dir, const std::vector<std::string>& args = 
   return {wait_status(pid), out_text, err_text};
 }
 
+// Standard error as expected: {dir} stands for the directory of the run. On
+// Windows the system's reasons are its own words, so there each line is
+// only checked to be one of keldrave's, as many as expected.
+void expect_words(const std::string& err, std::string expected, const fs::path& dir) {
+  if (kUnderWine) {
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), std::count(expected.begin(), expected.end(), '\n'))
+        << err;
+    for (size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
+      EXPECT_EQ(err.compare(at, 10, "keldrave: "), 0) << err;
+    }
+    return;
+  }
+  if (size_t at = expected.find("{dir}"); at != std::string::npos) {
+    expected.replace(at, 5, fs::canonical(dir).string());
+  }
+  EXPECT_EQ(err, expected);
+}
+
 TEST(Keldrave, CompleteRunOnABuiltWad) {
   Scratch dir;
   dir.write("DOOM.WAD", small_wad());
@@ -216,23 +234,45 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
     int status;
     std::string out;
     std::set<std::string> files;
+    // Standard error on a POSIX system, {dir} for the current directory.
+    // Under Wine the reasons are Windows' words: there the lines are counted.
+    std::string err;
   } cases[] = {
-      {"no WAD", {}, std::nullopt, Before::nothing, 1, kUsageText, {}},
-      {"WAD is a directory", {"."}, std::nullopt, Before::nothing, 1, kUsageText, {}},
+      {"no WAD",
+       {},
+       std::nullopt,
+       Before::nothing,
+       1,
+       kUsageText,
+       {},
+       "keldrave: cannot open DOOM.WAD: No such file or directory\n"
+       "keldrave: with no WAD named, keldrave reads DOOM.WAD in the current folder\n"},
+      {"WAD is a directory",
+       {"."},
+       std::nullopt,
+       Before::nothing,
+       1,
+       kUsageText,
+       {},
+       "keldrave: cannot open .: Is a directory\n"},
       {"WAD shorter than its header",
        {},
        Bytes{'I', 'W', 'A', 'D', 0},
        Before::nothing,
        1,
        "Error reading DOOM.WAD\r\n",
-       {"DOOM.WAD", "TEXTURE1.DAT"}},
+       {"DOOM.WAD", "TEXTURE1.DAT"},
+       "keldrave: DOOM.WAD: the 12-byte header at offset 0 runs past the end of the file (5 bytes)\n"
+       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       {"directory in the way of a list file",
        {},
        small_wad(),
        Before::list_directory,
        kIsADirectory,
        kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 021 at 0003:0010.\r\n",
-       {"DOOM.WAD", "TEXTURE1.DAT"}},
+       {"DOOM.WAD", "TEXTURE1.DAT"},
+       "keldrave: cannot create TEXTURE1.DAT in {dir}: Is a directory\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       // Only the WAD is refused as an output: creating the wall list cuts the
       // open list file, whose next record then comes up short.
       {"wall list a link to a list file",
@@ -242,7 +282,10 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        kShortRecord,
        std::string(kSmallWadTranscript).substr(0, std::string(kSmallWadTranscript).find("..\xF9")) +
            "Runtime error 100 at 0004:0050.\r\n",
-       {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"}},
+       {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"},
+       "keldrave: cannot read TEXTURE1.DAT: the file ends inside a record\n"
+       "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; "
+       "PATCINDX.DAT is untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,7 +296,7 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
     Result result = run_keldrave(dir.path(), c.args);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    expect_words(result.err, c.err, dir.path());
     EXPECT_EQ(dir.files(), c.files);
   }
 }
@@ -391,6 +434,10 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
     expected.files.erase("DOOM.WAD");  // it lies elsewhere here
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
+    if (c.status == kShortWrite) {
+      EXPECT_NE(result.err.find(".DAT: disk full (a write put out fewer bytes"), std::string::npos)
+          << result.err;
+    }
     expect_as_in_memory(disk.path("."), result, expected);
   }
 }
@@ -404,7 +451,7 @@ TEST(Keldrave, StandardOutputOnAFullDevice) {
     SCOPED_TRACE(arg);
     Result result = run_keldrave(dir.path(), {arg}, {.stdout_file = "/dev/full"});
     EXPECT_EQ(result.status, kShortWrite);
-    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.err.starts_with("keldrave: cannot write to standard output: disk full")) << result.err;
     // A pipe that nobody reads any more is a failure with the system's code,
     // not a kill by SIGPIPE.
     EXPECT_EQ(run_keldrave(dir.path(), {arg}, {.stdout_closed = true}).status, kBrokenPipe);
@@ -446,6 +493,10 @@ TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
   EXPECT_EQ(result.status, kAccessDenied);
   EXPECT_EQ(result.out,
             kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 013 at 0003:0010.\r\n");
+  expect_words(result.err,
+               "keldrave: cannot create TEXTURE1.DAT in {dir}: Permission denied\n"
+               "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n",
+               dir.path());
   EXPECT_EQ(dir.files(), std::set<std::string>{"DOOM.WAD"});
 }
 

@@ -1,10 +1,12 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <new>
 
+#include "app/explain.h"
 #include "fs/error_code.h"
 #include "io/file.h"
 #include "io/record_file.h"
@@ -35,6 +37,13 @@ KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart}),
               "two parts of the program share a number");
 
+// The files a run writes, named here only.
+const std::string kList1 = "TEXTURE1.DAT";
+const std::string kList2 = "TEXTURE2.DAT";
+const std::string kWallList = "WALLLIST.DAT";
+const std::string kPatchIndex = "PATCINDX.DAT";
+const OutputFiles kOutputs = {{kList1, kList2}, {kWallList, kPatchIndex}};
+
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // The argument without the blanks and control characters at its ends.
@@ -46,27 +55,13 @@ std::string trimmed(const std::string& arg) {
   return arg.substr(first, end - first);
 }
 
-// Arguments after the WAD path are ignored, and named on standard error,
-// control characters escaped.
+// Arguments after the WAD path are ignored, and named on standard error.
 void name_ignored(Runtime& runtime, const std::vector<std::string>& args) {
   bool path_seen = false;
   for (const std::string& arg : args) {
     std::string word = trimmed(arg);
     if (word.empty()) continue;
-    if (path_seen) {
-      std::string shown;
-      for (char c : word) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-          std::array<char, 8> escaped{};
-          std::snprintf(escaped.data(), escaped.size(), "\\x%02X", byte);
-          shown += escaped.data();
-        } else {
-          shown += c;
-        }
-      }
-      runtime.warn("keldrave: ignoring " + shown);
-    }
+    if (path_seen) runtime.warn(std::string(kPrefix) + "ignoring " + shown(word));
     path_seen = true;
   }
 }
@@ -106,18 +101,27 @@ void help(Runtime& runtime) {
 }
 
 // The four phases, one after the other; each leaves only files behind.
-int index_wad(Runtime& runtime, const std::string& path) {
+// indexing is set once the WAD is open and the files are about to be made.
+int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& indexing) {
+  const std::string path = wad_path(args);
+  const bool path_given =
+      std::any_of(args.begin(), args.end(), [](const std::string& arg) { return !trimmed(arg).empty(); });
   WadFile wad_file(runtime, path);
   wad_file.open();
-  if (runtime.take_status() != 0) {
+  if (Failure failure = runtime.take_failure(); failure.code != 0) {
+    for (const std::string& line :
+         open_failure_words(path, path_given, failure.code, runtime.file_system())) {
+      runtime.warn(line);
+    }
     usage(runtime);
     return kUsageStatus;
   }
+  indexing = true;
   WadReader wad(runtime, wad_file);
-  write_texture_list(runtime, wad, TextureLump::texture1);
-  write_texture_list(runtime, wad, TextureLump::texture2);
-  write_wall_list(runtime);
-  RecordFile index(runtime, "PATCINDX.DAT");
+  write_texture_list(runtime, wad, TextureLump::texture1, kList1);
+  write_texture_list(runtime, wad, TextureLump::texture2, kList2);
+  write_wall_list(runtime, {kList1, kList2, kWallList});
+  RecordFile index(runtime, kPatchIndex);
   write_patch_index(runtime, wad, index);
 
   wad_file.close();
@@ -127,7 +131,7 @@ int index_wad(Runtime& runtime, const std::string& path) {
   return 0;
 }
 
-int run_command(Runtime& runtime, const std::vector<std::string>& args) {
+int run_command(Runtime& runtime, const std::vector<std::string>& args, bool& indexing) {
   name_ignored(runtime, args);
   std::string path = wad_path(args);
   if (path == "-h" || path == "--help") {
@@ -139,7 +143,7 @@ int run_command(Runtime& runtime, const std::vector<std::string>& args) {
     runtime.check(kVersion);
     return 0;
   }
-  return index_wad(runtime, path);
+  return index_wad(runtime, args, indexing);
 }
 
 }  // namespace
@@ -151,25 +155,47 @@ std::string wad_path(const std::vector<std::string>& args) {
   return "DOOM.WAD";
 }
 
+void read_error_stop(Runtime& runtime) {
+  runtime.writeln_regardless("Error reading DOOM.WAD");
+  runtime.stop(kReadErrorStatus);
+}
+
 int run(const std::vector<std::string>& args, FileSystem& fs, Console& console, WriteMode write_mode) {
   Runtime runtime(fs, console, write_mode);
   int status = 0;
+  bool indexing = false;
+  std::vector<std::string> words;  // for standard error, once the run has ended
   try {
     try {
-      status = run_command(runtime, args);
+      try {
+        status = run_command(runtime, args, indexing);
+      } catch (const Unreadable& unreadable) {
+        words.push_back(std::string(kPrefix) + shown(wad_path(args)) + unreadable.what);
+        if (const Failure& failure = runtime.pending_failure(); failure.code != 0) {
+          words.push_back(failure_words(failure, fs));
+        }
+        if (!unreadable.hint.empty()) words.push_back(std::string(kPrefix) + unreadable.hint);
+        read_error_stop(runtime);
+      }
     } catch (const std::bad_alloc&) {
       // Whatever a WAD claims, the run needs little memory; should an
       // allocation fail all the same, it ends as a runtime error.
-      runtime.record_failure(code_from_errno(ENOMEM));
+      runtime.record_failure({code_from_errno(ENOMEM), Operation::allocate, {}});
       runtime.check(kOutOfMemory);
     }
   } catch (const Stop& stop) {
     status = stop.status;
+    if (stop.failure) words.push_back(failure_words(*stop.failure, fs));
   }
   // A run that went well but whose last text cannot go out has failed, with
-  // nowhere left to say so but the status.
-  int code = runtime.write_out_at_end();
-  return status == 0 && code != 0 ? code : status;
+  // nowhere left to say so but the status and standard error.
+  if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
+    status = last.code;
+    words.push_back(failure_words(last, fs));
+  }
+  if (status != 0 && indexing) words.push_back(files_left_words(kOutputs, runtime.made()));
+  for (const std::string& line : words) console.warn(line);
+  return status;
 }
 
 }  // namespace keldrave

@@ -11,6 +11,13 @@ namespace keldrave {
 
 // The exit status after the usage text.
 inline constexpr int kUsageStatus = 1;
+// The exit status after "Error reading DOOM.WAD".
+inline constexpr int kReadErrorStatus = 1;
+
+// What the run does when the WAD cannot deliver what it points to: writes
+// "Error reading DOOM.WAD", whatever failure is pending, and ends the run
+// with kReadErrorStatus.
+[[noreturn]] void read_error_stop(Runtime& runtime);
 
 // The WAD path: the first argument with a character above the blank, those
 // of code 32 or below taken off both its ends; "DOOM.WAD" when there is none.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <new>
 
 #include "io/runtime.h"
@@ -310,6 +313,118 @@ TEST(Run, AnInterruptThatEndsThePipelineToo) {
     RunOutcome outcome = run_in_memory(fs, console);
     EXPECT_EQ(outcome.status, kInterruptStatus);
     EXPECT_EQ(outcome.out.find("Sorting") != std::string::npos, space > 700);
+  }
+}
+
+TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
+  // A WAD whose second texture lies 100000 bytes into a lump that ends the file.
+  Bytes far_texture;
+  put32(far_texture, 2);
+  put32(far_texture, 12);
+  put32(far_texture, 100000);
+  put_name(far_texture, "A");
+  far_texture.resize(far_texture.size() + 20, 0);
+  const Bytes wad_with_far_texture = WadBuilder().lump("TEXTURE1", far_texture).build();
+  // A texture PWAD: its patches between PP_START and PP_END.
+  const Bytes texture_pwad = WadBuilder()
+                                 .lump("TEXTURE1", texture_lump({{"A"}}))
+                                 .lump("PNAMES", pnames_lump({"P1"}))
+                                 .marker("PP_START")
+                                 .lump("P1", {1})
+                                 .marker("PP_END")
+                                 .build();
+  const std::string kFiles =
+      "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
+  const std::string no_such_file = std::strerror(ENOENT);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, Bytes> files;
+    std::function<void(MemoryFileSystem&, MemoryConsole&)> arrange;
+    std::string err;
+  } cases[] = {
+      {"the default WAD in other letter case",
+       {},
+       {{"doom.wad", small_wad()}},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: with no WAD named, keldrave reads DOOM.WAD in the current folder\n"
+           "keldrave: there is doom.wad here; to read it, name it: keldrave doom.wad\n"},
+      {"an option that does not exist",
+       {"--bogus"},
+       {},
+       {},
+       "keldrave: cannot open --bogus: " + no_such_file +
+           "\n"
+           "keldrave: --bogus is not an option; the options are -h, --help and --version\n"},
+      {"a full disk",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(6); },
+       "keldrave: cannot write TEXTURE1.DAT: disk full (a write put out fewer bytes than it was given)\n" +
+           kFiles},
+      {"an output named as the WAD",
+       {"WALLLIST.DAT"},
+       {{"WALLLIST.DAT", small_wad()}},
+       {},
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads: it is the WAD being read\n"
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
+      {"a read that fails in the directory",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) {
+         fs.faults("DOOM.WAD") = {.read = EIO, .read_from = small_wad().size() - 1};
+       },
+       "keldrave: DOOM.WAD: the directory of 8 entries at offset " +
+           std::to_string(small_wad().size() - 128) +
+           " could not be read\n"
+           "keldrave: cannot read DOOM.WAD: " +
+           std::strerror(EIO) + "\n" + kFiles},
+      {"a texture past the end of the file",
+       {},
+       {{"DOOM.WAD", wad_with_far_texture}},
+       {},
+       "keldrave: DOOM.WAD: texture 2 of TEXTURE1 (its first 22 bytes) at offset 100012 lies past the end of "
+       "the file (" +
+           std::to_string(wad_with_far_texture.size()) + " bytes)\n" + kFiles},
+      {"a texture PWAD",
+       {"pwad.wad"},
+       {{"pwad.wad", texture_pwad}},
+       {},
+       "keldrave: pwad.wad has no lump named P_START\n"
+       "keldrave: a PWAD must carry TEXTURE1, PNAMES and P_START itself, since the index points into this "
+       "one "
+       "file\n"
+       "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+      {"a reader that went away",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = 0;
+         console.full_code = EPIPE;
+       },
+       "keldrave: cannot write to standard output: " + std::string(std::strerror(EPIPE)) +
+           "\n"
+           // The console's first write-out comes after "WALLLIST.DAT Done."
+           "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT is complete; "
+           "PATCINDX.DAT is untouched\n"},
+      {"Ctrl-C",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem&, MemoryConsole& console) { console.interrupt_after_looks = 3; },
+       kFiles},
+      {"a complete run", {}, {{"DOOM.WAD", small_wad()}}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    MemoryConsole console;
+    for (const auto& [name, bytes] : c.files) fs.put(name, bytes);
+    if (c.arrange) c.arrange(fs, console);
+    RunOutcome outcome = run_in_memory(fs, console, c.args);
+    EXPECT_EQ(outcome.err, c.err);
   }
 }
 

@@ -4,9 +4,10 @@
 
 namespace keldrave {
 
-// Creating an output file over the WAD being read is refused with this code,
-// on every system (it is ETXTBSY's number on Linux: the file is busy).
-inline constexpr int kFileIsTheWad = 26;
+// Creating a file over one that the same file system holds open read-only
+// is refused with this code, on every system (it is ETXTBSY's number on
+// Linux: the file is busy).
+inline constexpr int kFileInUse = 26;
 
 // The operating system's error number as a failure code from 2 to 254.
 // Numbers from 2 to 255 keep their value, except 100 to 103, which the file

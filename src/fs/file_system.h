@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldrave {
 
@@ -32,7 +33,7 @@ class FileSystem {
   virtual Opened open(const std::string& name, Access access) = 0;
   // Creates an ordinary file, or cuts an existing one to length 0, and opens
   // it for reading and writing. A file that this file system holds open
-  // read-only is never cut: that fails with kFileIsTheWad.
+  // read-only is never cut: that fails with kFileInUse.
   virtual Opened create(const std::string& name) = 0;
   // Reads up to dst.size() bytes from byte position pos; fewer only at the
   // end of the file. A negative position lies outside the file and reads
@@ -44,6 +45,15 @@ class FileSystem {
   virtual Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) = 0;
   virtual int close(int handle) = 0;
   virtual int remove(const std::string& name) = 0;
+
+  // The system's own words for a failure code that this file system or its
+  // console gave, in the user's language where the system has one.
+  virtual std::string reason(int code) const = 0;
+  // The current directory, as an absolute path.
+  virtual std::string current_directory() const = 0;
+  // The names in the current directory; empty where names do not differ by
+  // letter case alone, as on Windows, or when it cannot be read.
+  virtual std::vector<std::string> names_in_current_directory() const = 0;
 };
 
 // Standard output and standard error, and the keyboard interrupt.

@@ -1,10 +1,12 @@
 #include "fs/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "fs/error_code.h"
 
@@ -54,7 +56,7 @@ bool PosixFileSystem::held_read_only(const std::string& name) const {
 }
 
 Opened PosixFileSystem::create(const std::string& name) {
-  if (held_read_only(name)) return {kFileIsTheWad};
+  if (held_read_only(name)) return {kFileInUse};
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return {code_from_errno(errno)};
   return opened(fd, Access::read_write);
@@ -96,6 +98,33 @@ int PosixFileSystem::close(int handle) {
 
 int PosixFileSystem::remove(const std::string& name) {
   return ::unlink(name.c_str()) == 0 ? 0 : code_from_errno(errno);
+}
+
+std::string PosixFileSystem::reason(int code) const {
+  // Only ordinary files are opened: anything else was refused with ESPIPE.
+  if (code == code_from_errno(ESPIPE)) return "not an ordinary file";
+  if (code == code_from_errno(EPERM)) return std::strerror(EPERM);
+  if (code >= 240 && code <= 243) return std::strerror(code - 240 + 100);
+  if (code == 250) return "an error that the system numbers above 254";
+  return std::strerror(code);
+}
+
+std::string PosixFileSystem::current_directory() const {
+  std::vector<char> path(4096);
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    path.resize(path.size() * 2);
+  }
+  return path.data();
+}
+
+std::vector<std::string> PosixFileSystem::names_in_current_directory() const {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace keldrave

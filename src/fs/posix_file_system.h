@@ -23,6 +23,9 @@ class PosixFileSystem : public FileSystem {
   Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  std::string reason(int code) const override;
+  std::string current_directory() const override;
+  std::vector<std::string> names_in_current_directory() const override;
 
  private:
   struct Identity {

@@ -103,7 +103,7 @@ bool Win32FileSystem::held_read_only(const std::wstring& name) const {
 
 Opened Win32FileSystem::create(const std::string& name) {
   std::wstring wide = utf16_from_utf8(name);
-  if (held_read_only(wide)) return {kFileIsTheWad};
+  if (held_read_only(wide)) return {kFileInUse};
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
@@ -161,5 +161,37 @@ int Win32FileSystem::close(int handle) {
 int Win32FileSystem::remove(const std::string& name) {
   return DeleteFileW(utf16_from_utf8(name).c_str()) ? 0 : code_from_win32_error(GetLastError());
 }
+
+std::string Win32FileSystem::reason(int code) const {
+  // Only disk files are opened: anything else was refused with this code.
+  if (code == code_from_win32_error(ERROR_INVALID_HANDLE)) return "not an ordinary file";
+  DWORD error = static_cast<DWORD>(code);
+  if (code == 244) error = 1;
+  if (code >= 240 && code <= 243) error = static_cast<DWORD>(code - 240 + 100);
+  if (code == 250) return "an error that the system numbers above 254";
+  // In the user's language; the line end that Windows adds goes.
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (n == 0 || text == nullptr) return "Windows error " + std::to_string(error);
+  std::wstring words(text, n);
+  LocalFree(text);
+  while (!words.empty() &&
+         (words.back() == L'\n' || words.back() == L'\r' || words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  return utf8_from_utf16(words);
+}
+
+std::string Win32FileSystem::current_directory() const {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring path(n, L'\0');
+  n = GetCurrentDirectoryW(n, path.data());
+  path.resize(n);
+  return utf8_from_utf16(path);
+}
+
+std::vector<std::string> Win32FileSystem::names_in_current_directory() const { return {}; }
 
 }  // namespace keldrave

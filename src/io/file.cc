@@ -10,31 +10,38 @@ void File::open_with(Access access, bool create) {
   runtime_.poll_interrupt();
   if (open_) close();
   Opened opened = create ? fs().create(name_) : fs().open(name_, access);
-  if (opened.code != 0) return runtime_.record_failure(opened.code);
+  if (opened.code != 0) return fail(opened.code, create ? Operation::create : Operation::open);
+  if (create) runtime_.note(name_, Made::created);
   open_ = true;
   handle_ = opened.handle;
   size_ = opened.size;
 }
 
-bool File::must_be_open() {
-  if (!open_) runtime_.record_failure(kNotOpen);
+bool File::must_be_open(Operation operation) {
+  if (!open_) fail(kNotOpen, operation);
   return open_;
 }
 
+void File::fail(int code, Operation operation) { runtime_.record_failure({code, operation, name_}); }
+
 void File::close() {
   runtime_.poll_interrupt();
-  if (!must_be_open()) return;
+  if (!must_be_open(Operation::close)) return;
   before_close();
   open_ = false;
-  if (int code = fs().close(handle_); code != 0) runtime_.record_failure(code);
+  if (int code = fs().close(handle_); code != 0) return fail(code, Operation::close);
+  if (auto made = runtime_.made().find(name_);
+      made != runtime_.made().end() && made->second == Made::created) {
+    runtime_.note(name_, Made::complete);
+  }
 }
 
 size_t WadFile::read_at(int64_t pos, std::span<uint8_t> dst) {
   runtime_.poll_interrupt();
-  if (!must_be_open()) return 0;
+  if (!must_be_open(Operation::read)) return 0;
   Transferred read = fs().read_at(handle_, pos, dst);
   if (read.code != 0) {
-    runtime_.record_failure(read.code);
+    fail(read.code, Operation::read);
     return 0;
   }
   return read.count;

@@ -29,7 +29,9 @@ class File {
   // failure the file stays closed.
   void open_with(Access access, bool create);
   // Records 103 and gives false when the file is not open.
-  bool must_be_open();
+  bool must_be_open(Operation operation);
+  // Records a failure of this file.
+  void fail(int code, Operation operation);
   FileSystem& fs() { return runtime_.file_system(); }
   // Called just before the handle closes.
   virtual void before_close() {}

@@ -57,10 +57,10 @@ TYPED_TEST(FileLayer, OpenAndCreateFailuresLeaveTheFileClosed) {
     } else {
       file.open(Access::read_write);
     }
-    EXPECT_EQ(this->runtime.take_status(), c.code);
+    EXPECT_EQ(this->runtime.take_failure().code, c.code);
     EXPECT_FALSE(file.is_open());
     file.read_record();
-    EXPECT_EQ(this->runtime.take_status(), kNotOpen);
+    EXPECT_EQ(this->runtime.take_failure().code, kNotOpen);
   }
 }
 
@@ -87,7 +87,7 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
   wad.open();
   RecordFile output(this->runtime, this->path("WAD"));
   output.create();
-  EXPECT_EQ(this->runtime.take_status(), kFileIsTheWad);
+  EXPECT_EQ(this->runtime.take_failure().code, kFileInUse);
   EXPECT_EQ(this->backend.contents("WAD"), (Bytes{1, 2, 3}));
 }
 
@@ -120,7 +120,7 @@ TYPED_TEST(FileLayer, RecordFileOfOddLengthEndsWithAShortRecord) {
   EXPECT_EQ(this->runtime.failure(), 0);
   EXPECT_FALSE(file.end_of_file());  // 2 bytes left: not at the end yet
   EXPECT_EQ(file.read_record(), 0x0605);
-  EXPECT_EQ(this->runtime.take_status(), kShortRecord);
+  EXPECT_EQ(this->runtime.take_failure().code, kShortRecord);
   EXPECT_TRUE(file.end_of_file());
 }
 
@@ -160,7 +160,7 @@ TYPED_TEST(FileLayer, OperationsOnAClosedFileFailWith103) {
   EXPECT_EQ(this->runtime.failure(), 0);
   auto expect_103 = [&](const char* what) {
     SCOPED_TRACE(what);
-    EXPECT_EQ(this->runtime.take_status(), kNotOpen);
+    EXPECT_EQ(this->runtime.take_failure().code, kNotOpen);
   };
   file.read_record();
   expect_103("read record");
@@ -190,7 +190,7 @@ TYPED_TEST(FileLayer, DeletingAnOpenFileRemovesTheNameOnly) {
   EXPECT_EQ(this->runtime.failure(), 0);
   EXPECT_FALSE(this->backend.exists("L"));
   file.remove();
-  EXPECT_EQ(this->runtime.take_status(), ENOENT);
+  EXPECT_EQ(this->runtime.take_failure().code, ENOENT);
 }
 
 TYPED_TEST(FileLayer, AFailureStaysUntilTakenWhateverSucceedsAfterIt) {
@@ -202,7 +202,7 @@ TYPED_TEST(FileLayer, AFailureStaysUntilTakenWhateverSucceedsAfterIt) {
   file.read_record();
   EXPECT_TRUE(file.is_open());
   EXPECT_EQ(this->runtime.failure(), ENOENT);
-  EXPECT_EQ(this->runtime.take_status(), ENOENT);
+  EXPECT_EQ(this->runtime.take_failure().code, ENOENT);
   EXPECT_EQ(this->runtime.failure(), 0);
 }
 

@@ -39,7 +39,7 @@ void RecordFile::create() {
 
 int32_t RecordFile::read_record() {
   runtime_.poll_interrupt();
-  if (!must_be_open()) return 0;
+  if (!must_be_open(Operation::read)) return 0;
   write_pending();  // what is read back must be in the file
   std::array<uint8_t, kRecordBytes> bytes{};
   auto buffered = position_ - read_ahead_at_;
@@ -49,7 +49,7 @@ int32_t RecordFile::read_record() {
     Transferred read = fs().read_at(handle_, position_, read_ahead_);
     if (read.code != 0) {
       read_ahead_.clear();
-      runtime_.record_failure(read.code);
+      fail(read.code, Operation::read);
       return 0;
     }
     read_ahead_.resize(read.count);
@@ -59,13 +59,13 @@ int32_t RecordFile::read_record() {
   size_t count = std::min(kRecordBytes, read_ahead_.size() - static_cast<size_t>(buffered));
   std::copy_n(read_ahead_.begin() + buffered, count, bytes.begin());
   position_ += static_cast<int64_t>(count);
-  if (count < kRecordBytes) runtime_.record_failure(kShortRecord);
+  if (count < kRecordBytes) fail(kShortRecord, Operation::read);
   return load_le32(bytes);
 }
 
 void RecordFile::write_record(int32_t value) {
   runtime_.poll_interrupt();
-  if (!must_be_open()) return;
+  if (!must_be_open(Operation::write)) return;
   std::array<uint8_t, kRecordBytes> bytes{};
   store_le32(bytes, value);
   read_ahead_.clear();
@@ -83,13 +83,13 @@ void RecordFile::write_record(int32_t value) {
 bool RecordFile::write_one(int64_t& pos, std::span<const uint8_t> record) {
   Transferred written = fs().write_at(handle_, pos, record);
   if (written.code != 0) {
-    runtime_.record_failure(written.code);
+    fail(written.code, Operation::write);
     return false;
   }
   pos += static_cast<int64_t>(written.count);
   size_ = std::max(size_, pos);
   if (written.count == record.size()) return true;
-  runtime_.record_failure(kShortWrite);
+  fail(kShortWrite, Operation::write);
   return false;
 }
 
@@ -120,7 +120,7 @@ bool RecordFile::write_pending() {
   int64_t pos = start + static_cast<int64_t>(next * kRecordBytes);
   if (written.code == 0 && written.count % kRecordBytes != 0) {
     pos = start + static_cast<int64_t>(written.count);
-    runtime_.record_failure(kShortWrite);
+    fail(kShortWrite, Operation::write);
     fail_at(next++);
   }
   for (size_t j = next; j < pending.size(); ++j) {
@@ -139,13 +139,14 @@ bool RecordFile::write_pending() {
 }
 
 bool RecordFile::end_of_file() {
-  if (!must_be_open()) return false;
+  if (!must_be_open(Operation::read)) return false;
   return position_ >= size_;
 }
 
 void RecordFile::remove() {
   runtime_.poll_interrupt();
-  if (int code = fs().remove(name_); code != 0) runtime_.record_failure(code);
+  if (int code = fs().remove(name_); code != 0) return fail(code, Operation::remove);
+  runtime_.note(name_, Made::removed);
 }
 
 }  // namespace keldrave

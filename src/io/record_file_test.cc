@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 
+#include "app/run.h"
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"

@@ -19,14 +19,8 @@ std::span<const uint8_t> bytes_of(std::string_view text) {
 
 }  // namespace
 
-int Runtime::take_status() {
-  int code = failure_;
-  failure_ = 0;
-  return code;
-}
-
 void Runtime::check(Place place) {
-  if (failure_ == 0) {
+  if (failure_.code == 0) {
     // A record waiting now may fail later; the report then belongs here.
     if (records_pending()) {
       checks_.push_back(place);
@@ -42,14 +36,14 @@ void Runtime::check(Place place) {
 }
 
 void Runtime::report(Place place) {
-  int code = failure_;
+  int code = failure_.code;
   write_directly({buffer_.data(), used_});
   used_ = 0;
   std::array<char, 48> report{};
   int n = std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\r\n", code,
                         unsigned{place.part}, unsigned{place.spot});
   write_directly(bytes_of({report.data(), static_cast<size_t>(n)}));
-  throw Stop{code};
+  throw Stop{code, failure_};
 }
 
 void Runtime::write(std::string_view text) { statement(text, false, false); }
@@ -69,13 +63,21 @@ void Runtime::poll_interrupt() {
 
 void Runtime::stop(int status) {
   write_out_records();
-  throw Stop{status};
+  throw Stop{status, std::nullopt};
+}
+
+void Runtime::stop_unreadable(Unreadable unreadable) {
+  // As a statement written regardless would: a record written before that
+  // fails is reported first, at its own check.
+  poll_interrupt();
+  write_out_records();
+  throw unreadable;
 }
 
 void Runtime::statement(std::string_view text, bool line_end, bool regardless) {
   poll_interrupt();
   if (regardless) write_out_records();
-  if (failure_ != 0 && !regardless) return;
+  if (failure_.code != 0 && !regardless) return;
   if (!put(text, regardless)) return;
   if (line_end && !put(kLineEnd, regardless)) return;
   // On a terminal each statement shows at once; into a file or a pipe the
@@ -112,11 +114,11 @@ bool Runtime::write_out(bool regardless) {
     // user has pressed it is the interrupt, not the failure.
     if (put.code != 0 && console_.interrupted()) continue;
     if (put.code != 0) {
-      record_failure(put.code);
+      console_failed(put.code);
       break;
     }
     if (put.count == 0) {
-      record_failure(kShortWrite);
+      console_failed(kShortWrite);
       break;
     }
     done += put.count;
@@ -125,10 +127,10 @@ bool Runtime::write_out(bool regardless) {
   return true;
 }
 
-int Runtime::write_out_at_end() {
+Failure Runtime::write_out_at_end() {
   int code = write_directly({buffer_.data(), used_});
   used_ = 0;
-  return code;
+  return {code, Operation::write, kStandardOutput};
 }
 
 int Runtime::write_directly(std::span<const uint8_t> bytes) {

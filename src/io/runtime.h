@@ -18,22 +18,27 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fs/file_system.h"
+#include "io/failure.h"
 #include "io/place.h"
 #include "io/stop.h"
 
 namespace keldrave {
 
-// Failure codes of the file layer's own; any other code is the operating
-// system's (fs/error_code.h).
-inline constexpr int kShortRecord = 100;  // a record read found fewer bytes
-inline constexpr int kShortWrite = 101;   // a write put out fewer bytes
-inline constexpr int kNotOpen = 103;      // the file is not open
-
 inline constexpr int kInterruptStatus = 255;
+
+// What became of a file that the run created.
+enum class Made {
+  created,   // created, or cut to length 0, and not yet closed
+  complete,  // closed without a failure
+  removed,   // deleted again
+};
 
 // How record files write: behind, in as few calls as possible, or directly,
 // one call per record (the reference that the tests compare against).
@@ -53,11 +58,17 @@ class Runtime {
   WriteMode write_mode() const { return write_mode_; }
 
   // The code of the latest failure not yet taken; 0 when none.
-  int failure() const { return failure_; }
-  // A file operation failed with this code. It replaces any code before it.
-  void record_failure(int code) { failure_ = code; }
-  // Gives the pending code and clears it.
-  int take_status();
+  int failure() const { return failure_.code; }
+  // A file operation failed. It replaces any failure before it.
+  void record_failure(Failure failure) { failure_ = std::move(failure); }
+  // Gives the pending failure and clears it.
+  Failure take_failure() { return std::exchange(failure_, Failure{}); }
+  // The pending failure, as it stands.
+  const Failure& pending_failure() const { return failure_; }
+
+  // What became of each file that the run created, by name.
+  void note(const std::string& file, Made made) { made_[file] = made; }
+  const std::map<std::string, Made>& made() const { return made_; }
 
   // Ends the run with the runtime-error report when a failure is pending.
   void check(Place place);
@@ -74,9 +85,12 @@ class Runtime {
   void poll_interrupt();
   // Ends the run with this exit status, without a report.
   [[noreturn]] void stop(int status);
+  // Ends the run because the input cannot deliver what it points to: the
+  // records written before go out, then Unreadable is thrown.
+  [[noreturn]] void stop_unreadable(Unreadable unreadable);
   // What the end of every run does last: the console buffer goes out,
-  // failures or not. Gives the code of its failure, or 0.
-  int write_out_at_end();
+  // failures or not. Gives its failure; code 0 when none.
+  Failure write_out_at_end();
 
   // For record files writing behind.
   void attach(RecordFile* file) { files_.push_back(file); }
@@ -102,12 +116,14 @@ class Runtime {
   bool write_out(bool regardless);
   // Writes the bytes out, whatever is pending; gives the code of a failure.
   int write_directly(std::span<const uint8_t> bytes);
+  void console_failed(int code) { record_failure({code, Operation::write, kStandardOutput}); }
   bool records_pending() const;
 
   FileSystem& fs_;
   Console& console_;
   WriteMode write_mode_;
-  int failure_ = 0;
+  Failure failure_;
+  std::map<std::string, Made> made_;
   std::array<uint8_t, 128> buffer_{};
   size_t used_ = 0;
   std::vector<RecordFile*> files_;

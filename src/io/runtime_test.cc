@@ -34,7 +34,7 @@ class RuntimeTest : public ::testing::Test {
 TEST_F(RuntimeTest, StatementsAfterAFailureWriteNothing) {
   console.char_device = true;
   runtime.write("kept ");
-  runtime.record_failure(5);
+  runtime.record_failure({5, Operation::write, "TEXTURE1.DAT"});
   runtime.writeln("dropped");
   runtime.write(".");
   runtime.writeln_regardless("Error reading DOOM.WAD");
@@ -89,7 +89,7 @@ TEST_F(RuntimeTest, CheckReportsTheCodeAndItsPlaceAfterTheTextSoFar) {
     Runtime layer(fs, screen);
     layer.write("...");
     layer.check(c.place);  // nothing to report
-    layer.record_failure(c.code);
+    layer.record_failure({c.code, Operation::write, "TEXTURE1.DAT"});
     int status = -1;
     try {
       layer.check(c.place);

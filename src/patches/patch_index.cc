@@ -74,41 +74,25 @@ class PatchLumps {
 
 // The directory entry of the patch, or none when the WAD has no lump of
 // that name.
-std::optional<DirectoryEntry> find_patch(Runtime& runtime, const PatchLumps& lumps, const LumpName& name) {
+std::optional<DirectoryEntry> find_patch(WadReader& wad, const PatchLumps& lumps, const LumpName& name) {
   const PatchLumps::Lumps& found = lumps.of(name);
   if (found.first_after_start) return *found.first_after_start;
   // A directory cut short would have to be read to its end to know there is
   // no entry of the name after "P_START".
-  if (lumps.cut_short()) read_error_stop(runtime);
+  if (lumps.cut_short()) wad.stop_directory_cut();
   return found.last;
 }
 
 // Reads bytes at pos; a failure is reported at the check, and fewer bytes
-// than asked is the read error.
-void read_exactly(Runtime& runtime, WadReader& wad, int64_t pos, std::span<uint8_t> dst, Place place) {
+// than asked end the run as unreadable.
+void read_checked(Runtime& runtime, WadReader& wad, int64_t pos, std::span<uint8_t> dst, Place place,
+                  const std::string& what) {
   size_t delivered = wad.read(pos, dst);
   runtime.check(place);
-  if (delivered < dst.size()) read_error_stop(runtime);
+  if (delivered < dst.size()) wad.stop_at(what, pos);
 }
 
 }  // namespace
-
-std::string printable_name(const LumpName& name) {
-  size_t length = name.bytes.size();
-  while (length > 0 && name.bytes[length - 1] == 0) --length;
-  std::string text;
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t byte = name.bytes[i];
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\' && byte != '"') {
-      text += static_cast<char>(byte);
-    } else {
-      std::array<char, 8> escaped{};
-      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", byte);
-      text += escaped.data();
-    }
-  }
-  return text;
-}
 
 void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   index.create();
@@ -121,9 +105,10 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   // Only the low 16 bits of the count say how many names there are.
   int64_t pos = pnames.entry.offset;
   std::array<uint8_t, 2> count_low{};
-  read_exactly(runtime, wad, pos, count_low, kReadCountLow);
+  read_checked(runtime, wad, pos, count_low, kReadCountLow, "the patch count of PNAMES");
   std::array<uint8_t, 2> count_high{};
-  read_exactly(runtime, wad, pos + 2, count_high, kReadCountHigh);
+  read_checked(runtime, wad, pos + 2, count_high, kReadCountHigh,
+               "the patch count of PNAMES (its high half)");
   size_t name_count = load_le16(count_low);
   runtime.writeln("Reading " + std::to_string(name_count) + " patches.");
   runtime.check(kReadingPatches);
@@ -146,8 +131,10 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   lumps.scan(wad, first_patch);
   size_t missing = 0;
   for (size_t i = 0; i < name_count; ++i) {
-    if (i >= complete) read_error_stop(runtime);
-    std::optional<DirectoryEntry> found = find_patch(runtime, lumps, names[i]);
+    if (i >= complete) {
+      wad.stop_at("the list of " + std::to_string(name_count) + " patch names in PNAMES", names_at);
+    }
+    std::optional<DirectoryEntry> found = find_patch(wad, lumps, names[i]);
     if (!found) {
       ++missing;
       runtime.warn("keldrave: warning: patch \"" + printable_name(names[i]) +

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "io/record_file.h"
 #include "io/runtime.h"
@@ -23,9 +22,5 @@ inline constexpr uint16_t kPatchIndexPart = 5;
 // Creates the index file and fills it; the file stays open, for the run to
 // close once it has closed the WAD.
 void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index);
-
-// A patch name as the warning shows it: trailing NUL bytes left off, other
-// bytes outside printable ASCII as \xNN.
-std::string printable_name(const LumpName& name);
 
 }  // namespace keldrave

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/run.h"
 #include "io/little_endian.h"
 #include "wad/wad_reader.h"
 

@@ -59,7 +59,7 @@ Opened MemoryFileSystem::create(const std::string& name) {
   auto it = files_.find(name);
   if (it != files_.end()) {
     for (const auto& [id, handle] : handles_) {
-      if (handle.read_only && handle.bytes == it->second) return {kFileIsTheWad};
+      if (handle.read_only && handle.bytes == it->second) return {kFileInUse};
     }
     it->second->clear();
   } else {
@@ -119,6 +119,11 @@ int MemoryFileSystem::remove(const std::string& name) {
   if (int code = fault(name, &Faults::remove)) return code;
   if (directories_.count(name)) return code_from_errno(EISDIR);
   return files_.erase(name) ? 0 : code_from_errno(ENOENT);
+}
+
+std::string MemoryFileSystem::reason(int code) const {
+  if (code == code_from_errno(EPERM)) return std::strerror(EPERM);
+  return std::strerror(code);
 }
 
 }  // namespace keldrave

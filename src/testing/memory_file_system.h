@@ -62,6 +62,10 @@ class MemoryFileSystem : public FileSystem {
   Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  // The words of strerror, as on a POSIX system: the codes here are errno's.
+  std::string reason(int code) const override;
+  std::string current_directory() const override { return "/home/doomer/wads"; }
+  std::vector<std::string> names_in_current_directory() const override { return names(); }
 
  private:
   struct Handle {

@@ -1,4 +1,4 @@
-// Whole runs on the in-memory file system, for the tests.
+// Whole runs on the in-memory file system, and parts of runs, for the tests.
 #pragma once
 
 #include <string>
@@ -26,6 +26,25 @@ inline RunOutcome run_in_memory(MemoryFileSystem& fs, MemoryConsole& console,
 inline RunOutcome run_in_memory(MemoryFileSystem& fs, const std::vector<std::string>& args = {}) {
   MemoryConsole console;
   return run_in_memory(fs, console, args);
+}
+
+// Runs part of a run and ends it as the run function would: a stop gives its
+// status, input that cannot be read ends in the read error, and the console
+// buffer goes out. Gives 0 when f returns.
+template <typename F>
+int run_phase(Runtime& runtime, F f) {
+  int status = 0;
+  try {
+    try {
+      f();
+    } catch (const Unreadable&) {
+      read_error_stop(runtime);
+    }
+  } catch (const Stop& stop) {
+    status = stop.status;
+  }
+  runtime.write_out_at_end();
+  return status;
 }
 
 // The text with each line end shown as "|".

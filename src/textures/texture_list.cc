@@ -24,7 +24,6 @@ namespace {
 KELDRAVE_DEFINE_PLACES(kTextureListPart, KELDRAVE_TEXTURE_LIST_PLACES);
 
 struct LumpTraits {
-  const char* list_file = nullptr;
   LumpName name;
   const char* found_text = nullptr;
   Place create{};
@@ -32,10 +31,8 @@ struct LumpTraits {
   Place close{};
 };
 
-constexpr LumpTraits kTraits1 = {"TEXTURE1.DAT", kTexture1, "TEXTURE1 found.  ",
-                                 kCreateList1,   kFound1,   kCloseList1};
-constexpr LumpTraits kTraits2 = {"TEXTURE2.DAT", kTexture2, "TEXTURE2 found.  ",
-                                 kCreateList2,   kFound2,   kCloseList2};
+constexpr LumpTraits kTraits1 = {kTexture1, "TEXTURE1 found.  ", kCreateList1, kFound1, kCloseList1};
+constexpr LumpTraits kTraits2 = {kTexture2, "TEXTURE2 found.  ", kCreateList2, kFound2, kCloseList2};
 
 // Offset-table entries are read this many at a time.
 constexpr size_t kTableBatch = 16384;
@@ -92,9 +89,11 @@ std::vector<Definition> read_definitions(WadReader& wad, const std::vector<int32
 
 // Walks the texture lump at lump_offset and appends one wall record per
 // texture to the list, with a dot each on the console.
-void write_textures(Runtime& runtime, WadReader& wad, int32_t lump_offset, RecordFile& list) {
+void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int32_t lump_offset,
+                    RecordFile& list) {
+  const std::string lump_name = printable_name(lump);
   std::array<uint8_t, 4> count_bytes{};
-  wad.read_exact(lump_offset, count_bytes);
+  wad.read_exact(lump_offset, count_bytes, "the texture count of " + lump_name);
   int32_t texture_count = load_le32(count_bytes);
   runtime.writeln("Reading " + std::to_string(texture_count) + " textures.");
 
@@ -115,11 +114,18 @@ void write_textures(Runtime& runtime, WadReader& wad, int32_t lump_offset, Recor
     }
     std::vector<Definition> definitions = read_definitions(wad, positions);
     for (size_t k = 0; k < entries; ++k) {
-      if (definitions[k].delivered < TextureDefinition::kFixedBytes) read_error_stop(runtime);
+      if (definitions[k].delivered < TextureDefinition::kFixedBytes) {
+        wad.stop_at("texture " + std::to_string(i + static_cast<int64_t>(k) + 1) + " of " + lump_name +
+                        " (its first 22 bytes)",
+                    positions[k]);
+      }
       write_wall_record(list, WallRecord::from_definition(definitions[k].bytes, positions[k]));
       runtime.write(".");
     }
-    if (entries < batch) read_error_stop(runtime);  // the table runs into the end of the file
+    if (entries < batch) {
+      wad.stop_at("the offset table of " + lump_name + " (" + std::to_string(texture_count) + " entries)",
+                  int64_t{lump_offset} + 4);
+    }
     i += static_cast<int64_t>(batch);
   }
   runtime.writeln();
@@ -127,22 +133,22 @@ void write_textures(Runtime& runtime, WadReader& wad, int32_t lump_offset, Recor
 
 }  // namespace
 
-void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump) {
+void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, const std::string& list_file) {
   const LumpTraits& traits = lump == TextureLump::texture1 ? kTraits1 : kTraits2;
-  RecordFile list(runtime, traits.list_file);
+  RecordFile list(runtime, list_file);
   list.create();
   runtime.check(traits.create);
   if (std::optional<WadReader::Found> found = wad.find_lump(traits.name)) {
     runtime.write(traits.found_text);
     runtime.check(traits.found);
-    write_textures(runtime, wad, found->entry.offset, list);
+    write_textures(runtime, wad, traits.name, found->entry.offset, list);
   } else if (lump == TextureLump::texture2) {
     runtime.writeln("TEXTURE2 not found.");
     runtime.check(kNotFound2);
     runtime.writeln();
     runtime.check(kEmptyLine2);
   } else {
-    read_error_stop(runtime);
+    wad.stop_missing(traits.name);
   }
   list.close();
   runtime.check(traits.close);

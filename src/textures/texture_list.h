@@ -1,9 +1,10 @@
 // The texture lists: each texture lump ("TEXTURE1", "TEXTURE2") into its list
-// file ("TEXTURE1.DAT", "TEXTURE2.DAT"), one wall record per entry of the
-// lump's offset table, in table order, with a progress dot each.
+// file, one wall record per entry of the lump's offset table, in table order,
+// with a progress dot each.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "io/runtime.h"
 #include "wad/wad_reader.h"
@@ -14,8 +15,8 @@ inline constexpr uint16_t kTextureListPart = 3;
 
 enum class TextureLump { texture1, texture2 };
 
-// A WAD without "TEXTURE1" is the read error; one without "TEXTURE2" gives an
+// A WAD without "TEXTURE1" cannot be read; one without "TEXTURE2" gives an
 // empty second list.
-void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump);
+void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, const std::string& list_file);
 
 }  // namespace keldrave

@@ -24,14 +24,10 @@ PhaseRun run_phases(MemoryFileSystem& fs, int phases) {
   WadFile file(runtime, "DOOM.WAD");
   file.open();
   WadReader wad(runtime, file);
-  int status = 0;
-  try {
-    write_texture_list(runtime, wad, TextureLump::texture1);
-    if (phases == 2) write_texture_list(runtime, wad, TextureLump::texture2);
-  } catch (const Stop& stop) {
-    status = stop.status;
-  }
-  runtime.write_out_at_end();
+  int status = run_phase(runtime, [&] {
+    write_texture_list(runtime, wad, TextureLump::texture1, "TEXTURE1.DAT");
+    if (phases == 2) write_texture_list(runtime, wad, TextureLump::texture2, "TEXTURE2.DAT");
+  });
   return {status, console.out};
 }
 

@@ -38,12 +38,12 @@ void read_list(Runtime& runtime, RecordFile& list, bool from_texture2, std::vect
 
 }  // namespace
 
-void write_wall_list(Runtime& runtime) {
+void write_wall_list(Runtime& runtime, const WallListFiles& files) {
   runtime.writeln("Sorting texture names.");
   runtime.check(kSortingLine);
-  RecordFile list1(runtime, "TEXTURE1.DAT");
-  RecordFile list2(runtime, "TEXTURE2.DAT");
-  RecordFile wall_list(runtime, "WALLLIST.DAT");
+  RecordFile list1(runtime, files.list1);
+  RecordFile list2(runtime, files.list2);
+  RecordFile wall_list(runtime, files.wall_list);
   list1.open(Access::read_write);
   runtime.check(kOpenList1);
   list2.open(Access::read_write);
@@ -69,7 +69,7 @@ void write_wall_list(Runtime& runtime) {
   runtime.check(kProgressEnd);
   wall_list.close();
   runtime.check(kCloseWallList);
-  runtime.writeln("WALLLIST.DAT Done.");
+  runtime.writeln(files.wall_list + " Done.");
   runtime.check(kWallListDone);
   // The list files go while still open, as they always have; they close when
   // they go out of scope, where a failure of the close reports nothing.

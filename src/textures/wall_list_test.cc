@@ -31,13 +31,9 @@ struct Merged {
 Merged merge(MemoryFileSystem& fs) {
   MemoryConsole console;
   Runtime runtime(fs, console);
-  int status = 0;
-  try {
-    write_wall_list(runtime);
-  } catch (const Stop& stop) {
-    status = stop.status;
-  }
-  runtime.write_out_at_end();
+  int status = run_phase(runtime, [&] {
+    write_wall_list(runtime, {"TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"});
+  });
   Bytes wall_list = fs.contents("WALLLIST.DAT");
   std::string order;
   for (size_t k = 0; k + 16 <= wall_list.size(); k += 16) {

@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace keldrave {
@@ -36,5 +37,9 @@ struct LumpName {
     return std::strong_ordering::equal;
   }
 };
+
+// A name as the messages show it: trailing NUL bytes left off, other bytes
+// outside printable ASCII, and the quote and backslash, as \xNN.
+std::string printable_name(const LumpName& name);
 
 }  // namespace keldrave

@@ -1,22 +1,42 @@
 #include "wad/wad_reader.h"
 
 #include <array>
+#include <string>
+
+#include "wad/lump_name.h"
 
 namespace keldrave {
 
-void read_error_stop(Runtime& runtime) {
-  runtime.writeln_regardless("Error reading DOOM.WAD");
-  runtime.stop(kReadErrorStatus);
+void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what) {
+  if (read(pos, dst) != dst.size()) stop_at(what, pos);
 }
 
-void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst) {
-  if (read(pos, dst) != dst.size()) read_error_stop(runtime_);
+void WadReader::stop_at(const std::string& what, int64_t pos) {
+  std::string where = what + " at offset " + std::to_string(pos);
+  std::string size = " (" + std::to_string(file_size()) + " bytes)";
+  if (runtime_.failure() != 0) {
+    runtime_.stop_unreadable({": " + where + " could not be read", {}});
+  }
+  if (pos < 0) runtime_.stop_unreadable({": " + where + " lies before the start of the file", {}});
+  if (pos >= file_size())
+    runtime_.stop_unreadable({": " + where + " lies past the end of the file" + size, {}});
+  runtime_.stop_unreadable({": " + where + " runs past the end of the file" + size, {}});
+}
+
+void WadReader::stop_missing(const LumpName& name) {
+  runtime_.stop_unreadable({" has no lump named " + printable_name(name),
+                            "a PWAD must carry TEXTURE1, PNAMES and P_START itself, since the index "
+                            "points into this one file"});
+}
+
+void WadReader::stop_directory_cut() {
+  stop_at("the directory of " + std::to_string(header().lump_count) + " entries", header().directory_offset);
 }
 
 const WadHeader& WadReader::header() {
   if (!header_) {
     std::array<uint8_t, WadHeader::kBytes> bytes{};
-    read_exact(0, bytes);
+    read_exact(0, bytes, "the 12-byte header");
     header_ = WadHeader::decode(bytes);
   }
   return *header_;
@@ -40,13 +60,13 @@ std::optional<WadReader::Found> WadReader::find_lump(const LumpName& name) {
     found = Found{index, entry};
     return false;
   });
-  if (end == ScanEnd::kCutShort) read_error_stop(runtime_);
+  if (end == ScanEnd::kCutShort) stop_directory_cut();
   return found;
 }
 
 WadReader::Found WadReader::require_lump(const LumpName& name) {
   std::optional<Found> found = find_lump(name);
-  if (!found) read_error_stop(runtime_);
+  if (!found) stop_missing(name);
   return *found;
 }
 

@@ -1,6 +1,6 @@
 // Reading the WAD: its header, the search of its lump directory by name, and
-// the read error that ends the run when the file cannot deliver what it
-// points to. Nothing here writes to the WAD or knows the output files.
+// the stop when the file cannot deliver what it points to, with what was
+// being read. Nothing here writes to the WAD or knows the output files.
 //
 // A WAD is a 12-byte header, the lumps' data, and a directory of 16-byte
 // entries giving each lump's offset, size and name. The directory is the
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "io/file.h"
@@ -18,9 +19,6 @@
 #include "wad/lump_name.h"
 
 namespace keldrave {
-
-// The exit status after "Error reading DOOM.WAD".
-inline constexpr int kReadErrorStatus = 1;
 
 inline constexpr LumpName kTexture1 = LumpName::of("TEXTURE1");
 inline constexpr LumpName kTexture2 = LumpName::of("TEXTURE2");
@@ -56,10 +54,6 @@ struct DirectoryEntry {
   }
 };
 
-// Writes "Error reading DOOM.WAD", whatever failure is pending, and ends the
-// run with kReadErrorStatus.
-[[noreturn]] void read_error_stop(Runtime& runtime);
-
 class WadReader {
  public:
   WadReader(Runtime& runtime, WadFile& file) : runtime_(runtime), file_(file) {}
@@ -70,8 +64,16 @@ class WadReader {
   // Up to dst.size() bytes from byte position pos: fewer at the end of the
   // file, none outside it. A failure is recorded and gives 0.
   size_t read(int64_t pos, std::span<uint8_t> dst) { return file_.read_at(pos, dst); }
-  // Exactly dst.size() bytes from pos, or the read error.
-  void read_exact(int64_t pos, std::span<uint8_t> dst);
+  // Exactly dst.size() bytes from pos; fewer end the run as unreadable,
+  // naming what: "the 12-byte header", say.
+  void read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what);
+  // Ends the run: what lies at pos, and the file does not hold it whole. The
+  // words say where it lies against the file, or that a read failed.
+  [[noreturn]] void stop_at(const std::string& what, int64_t pos);
+  // Ends the run: the directory has no lump of this name.
+  [[noreturn]] void stop_missing(const LumpName& name);
+  // Ends the run: the directory runs past the end of the file.
+  [[noreturn]] void stop_directory_cut();
 
   // The header, read on first use; a file shorter than it is the read error.
   const WadHeader& header();

@@ -4,6 +4,7 @@
 
 #include "testing/memory_console.h"
 #include "testing/memory_file_system.h"
+#include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {
@@ -27,15 +28,15 @@ Searched search(const Bytes& wad_bytes, const std::string& name) {
   file.open();
   WadReader wad(runtime, file);
   Searched result{kMissing, ""};
-  try {
+  int status = run_phase(runtime, [&] {
     std::optional<WadReader::Found> found = wad.find_lump(LumpName::of(name));
     if (found) {
       result.index = static_cast<int>(found->index);
       EXPECT_EQ(found->entry.name, LumpName::of(name));
     }
-  } catch (const Stop& stop) {
-    EXPECT_EQ(stop.status, kReadErrorStatus);
-    runtime.write_out_at_end();
+  });
+  if (status != 0) {
+    EXPECT_EQ(status, kReadErrorStatus);
     result.index = kStopped;
   }
   result.out = console.out;

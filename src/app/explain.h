@@ -1,0 +1,45 @@
+// What a stopped run says on standard error: one line per fact, each
+// beginning "keldrave: ", in words a person can act on. Standard output
+// keeps its transcript; these lines are only ever extra.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fs/file_system.h"
+#include "io/failure.h"
+#include "io/runtime.h"
+
+namespace keldrave {
+
+inline constexpr std::string_view kPrefix = "keldrave: ";
+
+// Text as a terminal can show it: control characters and bytes that are not
+// part of valid UTF-8 as \xNN; all else as it is.
+std::string shown(std::string_view text);
+
+// "cannot write WALLLIST.DAT: No space left on device", and for a failed
+// create the folder it was made in. The reason is the system's, but for the
+// file layer's own codes and a create refused over the WAD being read.
+std::string failure_words(const Failure& failure, const FileSystem& fs);
+
+// Why the WAD at path could not be opened, and hints where the next step is
+// clear: a file of the default name in other letter case, or an option that
+// does not exist. One line each.
+std::vector<std::string> open_failure_words(const std::string& path, bool path_given, int code,
+                                            const FileSystem& fs);
+
+// The output files of a run, in the order the run makes them: the ones a
+// stop leaves behind and the ones it must leave complete.
+struct OutputFiles {
+  std::vector<std::string> intermediate;  // deleted at the end of a complete run
+  std::vector<std::string> results;       // the index files
+};
+
+// What a stop left on disk, in one line: the results it left incomplete,
+// the intermediate files left behind, and the results it did not touch.
+std::string files_left_words(const OutputFiles& files, const std::map<std::string, Made>& made);
+
+}  // namespace keldrave
