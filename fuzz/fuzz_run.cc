@@ -58,8 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A disk that fills somewhere in the output files.
   size_t space = (size * 2654435761u) % 4096;
-  expect(run(wad, keldrave::WriteMode::behind, space) == run(wad, keldrave::WriteMode::direct, space),
-         "writing behind ended otherwise than one call per record");
+  Outcome behind = run(wad, keldrave::WriteMode::behind, space);
+  Outcome direct = run(wad, keldrave::WriteMode::direct, space);
+  if (behind != direct) {
+    std::fprintf(stderr, "behind: %d\n%s\n%s\ndirect: %d\n%s\n%s\n", behind.status, behind.out.c_str(),
+                 behind.err.c_str(), direct.status, direct.out.c_str(), direct.err.c_str());
+  }
+  expect(behind == direct, "writing behind ended otherwise than one call per record");
 
   expect(outcome.files["DOOM.WAD"] == wad, "the WAD was changed");
   // Standard error: whole lines of keldrave's, valid UTF-8 without control

@@ -61,6 +61,15 @@ Transferred Win32Console::write_out(std::span<const uint8_t> src) {
 void Win32Console::warn(std::string_view line) {
   std::string text(line);
   text += "\n";  // as on every system: the warnings are the same bytes
+  // A console shows UTF-16 whatever its code page: the system's words in the
+  // user's language, and names beyond ASCII, appear as they are. Redirected,
+  // the line goes out as UTF-8.
+  if (DWORD mode = 0; GetConsoleMode(err_, &mode)) {
+    std::wstring wide = utf16_from_utf8(text);
+    DWORD put = 0;
+    WriteConsoleW(err_, wide.data(), static_cast<DWORD>(wide.size()), &put, nullptr);
+    return;
+  }
   size_t done = 0;
   while (done < text.size()) {
     DWORD put = 0;

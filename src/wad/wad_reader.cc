@@ -14,7 +14,9 @@ void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst, const std::strin
 void WadReader::stop_at(const std::string& what, int64_t pos) {
   std::string where = what + " at offset " + std::to_string(pos);
   std::string size = " (" + std::to_string(file_size()) + " bytes)";
-  if (runtime_.failure() != 0) {
+  // A failed read of this file, not a failure of another file pending.
+  if (const Failure& failure = runtime_.pending_failure();
+      failure.code != 0 && failure.operation == Operation::read && failure.file == file_.name()) {
     runtime_.stop_unreadable({": " + where + " could not be read", {}});
   }
   if (pos < 0) runtime_.stop_unreadable({": " + where + " lies before the start of the file", {}});
