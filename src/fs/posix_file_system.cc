@@ -122,6 +122,8 @@ std::vector<std::string> PosixFileSystem::names_in_current_directory() const {
   std::vector<std::string> names;
   DIR* dir = ::opendir(".");
   if (dir == nullptr) return names;
+  // One thread reads this directory stream; readdir_r is deprecated.
+  // cppcheck-suppress readdirCalled
   while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
   ::closedir(dir);
   return names;

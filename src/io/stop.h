@@ -10,7 +10,7 @@
 namespace keldrave {
 
 struct Stop {
-  int status;
+  int status = 0;
   // The failure that a runtime-error report named; none for the keyboard
   // interrupt and the stops that the run makes itself.
   std::optional<Failure> failure;
