@@ -11,4 +11,11 @@ int code_from_errno(int error) {
   return 250;
 }
 
+int errno_from_code(int code) {
+  if (code == 244) return EPERM;
+  if (code >= 240 && code <= 243) return 100 + (code - 240);
+  if (code == 250) return 0;
+  return code;
+}
+
 }  // namespace keldrave

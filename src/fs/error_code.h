@@ -16,5 +16,8 @@ inline constexpr int kFileInUse = 26;
 // moves to 244; anything else becomes 250. The same failure therefore always
 // gives the same code.
 int code_from_errno(int error);
+// The error number a failure code came from: the inverse of code_from_errno,
+// 0 for 250, whose number is lost.
+int errno_from_code(int code);
 
 }  // namespace keldrave

@@ -103,10 +103,8 @@ int PosixFileSystem::remove(const std::string& name) {
 std::string PosixFileSystem::reason(int code) const {
   // Only ordinary files are opened: anything else was refused with ESPIPE.
   if (code == code_from_errno(ESPIPE)) return "not an ordinary file";
-  if (code == code_from_errno(EPERM)) return std::strerror(EPERM);
-  if (code >= 240 && code <= 243) return std::strerror(code - 240 + 100);
-  if (code == 250) return "an error that the system numbers above 254";
-  return std::strerror(code);
+  if (int error = errno_from_code(code); error != 0) return std::strerror(error);
+  return "an error that the system numbers above 254";
 }
 
 std::string PosixFileSystem::current_directory() const {

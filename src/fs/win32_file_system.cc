@@ -165,10 +165,9 @@ int Win32FileSystem::remove(const std::string& name) {
 std::string Win32FileSystem::reason(int code) const {
   // Only disk files are opened: anything else was refused with this code.
   if (code == code_from_win32_error(ERROR_INVALID_HANDLE)) return "not an ordinary file";
-  DWORD error = static_cast<DWORD>(code);
-  if (code == 244) error = 1;
-  if (code >= 240 && code <= 243) error = static_cast<DWORD>(code - 240 + 100);
-  if (code == 250) return "an error that the system numbers above 254";
+  // Windows' numbers are folded as error numbers are.
+  auto error = static_cast<DWORD>(errno_from_code(code));
+  if (error == 0) return "an error that the system numbers above 254";
   // In the user's language; the line end that Windows adds goes.
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(

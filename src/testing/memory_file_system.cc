@@ -121,9 +121,6 @@ int MemoryFileSystem::remove(const std::string& name) {
   return files_.erase(name) ? 0 : code_from_errno(ENOENT);
 }
 
-std::string MemoryFileSystem::reason(int code) const {
-  if (code == code_from_errno(EPERM)) return std::strerror(EPERM);
-  return std::strerror(code);
-}
+std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }
 
 }  // namespace keldrave
