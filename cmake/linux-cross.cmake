@@ -10,3 +10,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${keldrave_qemu} -L /usr/${keldrave_triple})
+# Linked statically: the programs then start without the target's dynamic
+# loader, whose exit under qemu-user now and then failed an assertion of its
+# own after every test had passed. The code under test is the same.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
