@@ -1,16 +1,15 @@
-// A record file: 4-byte little-endian signed integers, read and written one
-// record at a time. The list files, "WALLLIST.DAT" and "PATCINDX.DAT" are
-// record files.
+// A record file: a file of 4-byte records. The list files and "WALLLIST.DAT"
+// hold 16-byte wall records, four records each; "PATCINDX.DAT" holds
+// little-endian signed integers, one per record.
 //
-// Writes go behind: records wait in a buffer of at most kPendingBytes and go
-// out in one call when the buffer is full, before console text goes out, at
-// the close and at a stop (Runtime::write_out_records). Reads come from a
-// buffer of kReadAheadBytes filled in one call. Every outcome is the one that
-// a call per record gives: when a write of waiting records fails or comes up
-// short, the first record that did not go out whole is the failing one, the
-// records after it are tried one by one as they would have been, the console
-// text written after the failing record is dropped, and the report comes at
-// the check that followed that record, with that check's place.
+// Writes go behind: records wait in a journal of at most kPendingBytes and go
+// out in one call when it is full, before console text goes out, at the close
+// and at a stop (Runtime::write_out_records). Reads come from a buffer of
+// kReadAheadBytes filled in one call. Every outcome is the one that a call
+// per record gives: when a write of waiting records fails or comes up short,
+// replay() (io/write_journal.h) says what the run would have seen, and the
+// file applies it: the failure, the console text dropped after the failing
+// record, and the report at the check that followed that record.
 #pragma once
 
 #include <cstddef>
@@ -19,12 +18,11 @@
 #include <vector>
 
 #include "io/file.h"
+#include "io/write_journal.h"
 
 namespace keldrave {
 
-inline constexpr size_t kRecordBytes = 4;
-
-class RecordFile : public File {
+class RecordFile : public File, public WritesBehind {
  public:
   static constexpr size_t kPendingBytes = size_t{64} * 1024;
   static constexpr size_t kReadAheadBytes = size_t{64} * 1024;
@@ -40,8 +38,13 @@ class RecordFile : public File {
   // Creates the file, or cuts an existing one to length 0.
   void create();
 
-  // The next record. Fewer bytes than a record left is the failure 100; the
-  // bytes not delivered read as zero.
+  // Reads the next records, as many as fill `records` (whole records). A
+  // record with fewer bytes left in the file is the failure 100; the bytes not
+  // delivered read as zero.
+  void read(std::span<uint8_t> records);
+  // Writes whole records.
+  void write(std::span<const uint8_t> records);
+  // One record as a little-endian signed integer.
   int32_t read_record();
   void write_record(int32_t value);
   // Whether the position is at or past the end of the file.
@@ -49,24 +52,18 @@ class RecordFile : public File {
   // Removes the file by its name, open or not; an open file stays open.
   void remove();
 
-  bool has_pending() const { return !pending_.empty(); }
-  // Writes the waiting records out; gives whether one of them failed.
-  bool write_pending();
+  bool has_pending() const override { return !journal_.empty(); }
+  bool write_pending() override;
 
  private:
-  struct Pending {
-    size_t console_mark;   // the console buffer's length at the record's write
-    size_t checks_before;  // the checks logged by then
-  };
   void before_close() override { write_pending(); }
   void reset(int64_t position);
-  // One call for one record at pos, as the direct mode writes it; gives
-  // whether it went out whole.
-  bool write_one(int64_t& pos, std::span<const uint8_t> record);
+  void read_one(std::span<uint8_t, kRecordBytes> record);
+  // One call for one record, as the direct mode writes it.
+  void write_one(std::span<const uint8_t, kRecordBytes> record);
 
-  int64_t position_ = 0;                // where the next record is read or written
-  std::vector<uint8_t> pending_bytes_;  // end at position_
-  std::vector<Pending> pending_;
+  int64_t position_ = 0;  // where the next record is read or written
+  WriteJournal journal_;  // its records end at position_
   std::vector<uint8_t> read_ahead_;
   int64_t read_ahead_at_ = 0;
 };

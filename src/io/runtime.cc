@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "fs/error_code.h"
-#include "io/record_file.h"
 
 namespace keldrave {
 namespace {
@@ -145,18 +144,18 @@ int Runtime::write_directly(std::span<const uint8_t> bytes) {
   return 0;
 }
 
-void Runtime::detach(RecordFile* file) { std::erase(files_, file); }
+void Runtime::detach(WritesBehind* file) { std::erase(files_, file); }
 
 bool Runtime::write_out_records() {
   bool failed = false;
-  for (RecordFile* file : files_) failed = file->write_pending() || failed;
+  for (WritesBehind* file : files_) failed = file->write_pending() || failed;
   if (!records_pending()) checks_.clear();
   return failed;
 }
 
 bool Runtime::records_pending() const {
   return std::any_of(files_.begin(), files_.end(),
-                     [](const RecordFile* file) { return file->has_pending(); });
+                     [](const WritesBehind* file) { return file->has_pending(); });
 }
 
 }  // namespace keldrave

@@ -2,7 +2,7 @@
 // turns it into the runtime-error report, console statements through a
 // 128-byte buffer, and the stops.
 //
-// File operations (RecordFile, WadFile) never throw on failure: they record a
+// File operations (io/file.h, io/record_file.h) never throw on failure: they record a
 // code here and return, and the run decides at its next check whether to
 // stop. A stop (the report, the read error, the keyboard interrupt) throws
 // Stop, which only the run function catches.
@@ -44,7 +44,17 @@ enum class Made {
 // one call per record (the reference that the tests compare against).
 enum class WriteMode { behind, direct };
 
-class RecordFile;
+// A file whose writes wait behind, for the runtime to write out before
+// console text and at every stop.
+class WritesBehind {
+ public:
+  virtual bool has_pending() const = 0;
+  // Writes the waiting records out; gives whether one of them failed.
+  virtual bool write_pending() = 0;
+
+ protected:
+  ~WritesBehind() = default;
+};
 
 class Runtime {
  public:
@@ -93,8 +103,8 @@ class Runtime {
   Failure write_out_at_end();
 
   // For record files writing behind.
-  void attach(RecordFile* file) { files_.push_back(file); }
-  void detach(RecordFile* file);
+  void attach(WritesBehind* file) { files_.push_back(file); }
+  void detach(WritesBehind* file);
   // Writes out the pending records of every record file; gives whether one
   // of them failed.
   bool write_out_records();
@@ -126,7 +136,7 @@ class Runtime {
   std::map<std::string, Made> made_;
   std::array<uint8_t, 128> buffer_{};
   size_t used_ = 0;
-  std::vector<RecordFile*> files_;
+  std::vector<WritesBehind*> files_;
   std::vector<Place> checks_;
 };
 

@@ -43,18 +43,11 @@ std::array<uint8_t, WallRecord::kBytes> WallRecord::encode() const {
   return bytes;
 }
 
-void write_wall_record(RecordFile& file, const WallRecord& record) {
-  std::array<uint8_t, WallRecord::kBytes> bytes = record.encode();
-  for (size_t at = 0; at < bytes.size(); at += kRecordBytes) {
-    file.write_record(load_le32(std::span(bytes).subspan(at).first<kRecordBytes>()));
-  }
-}
+void write_wall_record(RecordFile& file, const WallRecord& record) { file.write(record.encode()); }
 
 WallRecord read_wall_record(RecordFile& file) {
   std::array<uint8_t, WallRecord::kBytes> bytes{};
-  for (size_t at = 0; at < bytes.size(); at += kRecordBytes) {
-    store_le32(std::span(bytes).subspan(at).first<kRecordBytes>(), file.read_record());
-  }
+  file.read(bytes);
   return WallRecord::decode(bytes);
 }
 

@@ -58,12 +58,14 @@ struct WallRecord {
   friend bool operator==(const WallRecord&, const WallRecord&) = default;
 };
 
+static_assert(WallRecord::kBytes % kRecordBytes == 0, "a wall record is whole records of its file");
+
 // Whether a patch number is one of 5, 6, 11..15, 177, 178, 255 and 256.
 bool in_marked_set(uint16_t patch);
 
-// Appends the record as four 4-byte records, as the list files hold it.
+// Appends the record's 16 bytes: four of the file's 4-byte records.
 void write_wall_record(RecordFile& file, const WallRecord& record);
-// Reads the next record, as four 4-byte records.
+// Reads the next record's 16 bytes.
 WallRecord read_wall_record(RecordFile& file);
 
 }  // namespace keldrave
