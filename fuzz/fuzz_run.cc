@@ -14,6 +14,7 @@
 #include "app/run.h"
 #include "testing/memory_console.h"
 #include "testing/memory_file_system.h"
+#include "testing/write_mode.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ Outcome run(const MemoryFileSystem::Bytes& wad, keldrave::WriteMode mode, std::o
   fs.put("DOOM.WAD", wad);
   if (disk_space) fs.set_space_left(*disk_space);
   keldrave::MemoryConsole console;
-  Outcome outcome{keldrave::run({}, fs, console, mode), console.out, console.err, {}};
+  keldrave::Runtime runtime(fs, console);
+  keldrave::set_write_mode(runtime, mode);
+  Outcome outcome{keldrave::run({}, runtime), console.out, console.err, {}};
   for (const std::string& name : fs.names()) outcome.files[name] = fs.contents(name);
   return outcome;
 }

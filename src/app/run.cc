@@ -160,8 +160,13 @@ void read_error_stop(Runtime& runtime) {
   runtime.stop(kReadErrorStatus);
 }
 
-int run(const std::vector<std::string>& args, FileSystem& fs, Console& console, WriteMode write_mode) {
-  Runtime runtime(fs, console, write_mode);
+int run(const std::vector<std::string>& args, FileSystem& fs, Console& console) {
+  Runtime runtime(fs, console);
+  return run(args, runtime);
+}
+
+int run(const std::vector<std::string>& args, Runtime& runtime) {
+  FileSystem& fs = runtime.file_system();
   int status = 0;
   bool indexing = false;
   std::vector<std::string> words;  // for standard error, once the run has ended
@@ -194,7 +199,7 @@ int run(const std::vector<std::string>& args, FileSystem& fs, Console& console, 
     words.push_back(failure_words(last, fs));
   }
   if (status != 0 && indexing) words.push_back(files_left_words(kOutputs, runtime.made()));
-  for (const std::string& line : words) console.warn(line);
+  for (const std::string& line : words) runtime.warn(line);
   return status;
 }
 

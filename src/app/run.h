@@ -25,8 +25,8 @@ std::string wad_path(const std::vector<std::string>& args);
 
 // args are the arguments after the program's name. The output files are
 // created in the file system's current directory.
-// Record files write behind unless write_mode says otherwise.
-int run(const std::vector<std::string>& args, FileSystem& fs, Console& console,
-        WriteMode write_mode = WriteMode::behind);
+int run(const std::vector<std::string>& args, FileSystem& fs, Console& console);
+// The same run on a runtime that the caller has made.
+int run(const std::vector<std::string>& args, Runtime& runtime);
 
 }  // namespace keldrave

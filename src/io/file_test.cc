@@ -12,6 +12,7 @@
 #include "io/record_file.h"
 #include "testing/backends.h"
 #include "testing/memory_console.h"
+#include "testing/write_mode.h"
 
 namespace keldrave {
 namespace {
@@ -136,7 +137,8 @@ TYPED_TEST(FileLayer, WritesGoOutWholeUntilTheDiskIsFull) {
     SCOPED_TRACE(mode == WriteMode::direct ? "directly" : "behind");
     TypeParam disk;
     if (std::string why = disk.limit_space(4096); !why.empty()) GTEST_SKIP() << why;
-    Runtime layer(disk.fs(), this->console, mode);
+    Runtime layer(disk.fs(), this->console);
+    set_write_mode(layer, mode);
     RecordFile out(layer, disk.path("OUT"));
     out.create();
     for (int32_t i = 0; i < 1024; ++i) out.write_record(i);
@@ -212,7 +214,8 @@ TEST(MemoryFileLayer, ADeviceErrorIsTheSystemsCode) {
   for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
     MemoryFileSystem disk;
     MemoryConsole console;
-    Runtime layer(disk, console, mode);
+    Runtime layer(disk, console);
+    set_write_mode(layer, mode);
     disk.faults("OUT").write = EIO;
     RecordFile out(layer, "OUT");
     out.create();

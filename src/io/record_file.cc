@@ -50,7 +50,7 @@ void RecordFile::read_one(std::span<uint8_t, kRecordBytes> record) {
   auto buffered = position_ - read_ahead_at_;
   if (buffered < 0 || buffered + int64_t{kRecordBytes} > static_cast<int64_t>(read_ahead_.size())) {
     // Directly, one call per record; behind, one call for many.
-    read_ahead_.resize(runtime_.write_mode() == WriteMode::direct ? kRecordBytes : kReadAheadBytes);
+    read_ahead_.resize(runtime_.writes_each_record_directly() ? kRecordBytes : kReadAheadBytes);
     Transferred read = fs().read_at(handle_, position_, read_ahead_);
     if (read.code != 0) {
       read_ahead_.clear();
@@ -71,7 +71,7 @@ void RecordFile::write(std::span<const uint8_t> records) {
   if (!must_be_open(Operation::write)) return;
   read_ahead_.clear();
   records = records.first(records.size() / kRecordBytes * kRecordBytes);
-  if (runtime_.write_mode() == WriteMode::direct) {
+  if (runtime_.writes_each_record_directly()) {
     for (size_t at = 0; at < records.size(); at += kRecordBytes) write_one(records.subspan(at).first<kRecordBytes>());
     return;
   }

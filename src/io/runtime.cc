@@ -1,11 +1,8 @@
 #include "io/runtime.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstdio>
-#include <cstring>
-
-#include "fs/error_code.h"
 
 namespace keldrave {
 namespace {
@@ -36,12 +33,11 @@ void Runtime::check(Place place) {
 
 void Runtime::report(Place place) {
   int code = failure_.code;
-  write_directly({buffer_.data(), used_});
-  used_ = 0;
+  transcript_.write_out_regardless();
   std::array<char, 48> report{};
   int n = std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\r\n", code,
                         unsigned{place.part}, unsigned{place.spot});
-  write_directly(bytes_of({report.data(), static_cast<size_t>(n)}));
+  transcript_.send_regardless(bytes_of({report.data(), static_cast<size_t>(n)}));
   throw Stop{code, failure_};
 }
 
@@ -81,16 +77,13 @@ void Runtime::statement(std::string_view text, bool line_end, bool regardless) {
   if (line_end && !put(kLineEnd, regardless)) return;
   // On a terminal each statement shows at once; into a file or a pipe the
   // text waits until the buffer is full or the run ends.
-  if (console_.is_char_device()) write_out(regardless);
+  if (transcript_.on_terminal()) write_out(regardless);
 }
 
 bool Runtime::put(std::string_view text, bool regardless) {
   while (!text.empty()) {
-    size_t n = std::min(text.size(), buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, text.data(), n);
-    used_ += n;
-    text.remove_prefix(n);
-    if (used_ == buffer_.size() && !write_out(regardless)) return false;
+    text = transcript_.take(text);
+    if (transcript_.full() && !write_out(regardless)) return false;
   }
   return true;
 }
@@ -100,48 +93,14 @@ bool Runtime::put(std::string_view text, bool regardless) {
 // not gone out yet, for the end of the run to write.
 bool Runtime::write_out(bool regardless) {
   if (write_out_records() && !regardless) return false;
-  size_t done = 0;
-  while (done < used_) {
-    if (console_.interrupted()) {
-      std::memmove(buffer_.data(), buffer_.data() + done, used_ - done);
-      used_ -= done;
-      stop(kInterruptStatus);
-    }
-    Transferred put = console_.write_out({buffer_.data() + done, used_ - done});
-    if (put.code == code_from_errno(EINTR)) continue;
-    // Ctrl-C in a pipeline ends its reader too: a write that fails once the
-    // user has pressed it is the interrupt, not the failure.
-    if (put.code != 0 && console_.interrupted()) continue;
-    if (put.code != 0) {
-      console_failed(put.code);
-      break;
-    }
-    if (put.count == 0) {
-      console_failed(kShortWrite);
-      break;
-    }
-    done += put.count;
-  }
-  used_ = 0;
+  Transcript::Sent sent = transcript_.write_out();
+  if (sent.interrupted) stop(kInterruptStatus);
+  if (sent.code != 0) record_failure({sent.code, Operation::write, kStandardOutput});
   return true;
 }
 
 Failure Runtime::write_out_at_end() {
-  int code = write_directly({buffer_.data(), used_});
-  used_ = 0;
-  return {code, Operation::write, kStandardOutput};
-}
-
-int Runtime::write_directly(std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    Transferred put = console_.write_out(bytes.subspan(done));
-    if (put.code == code_from_errno(EINTR)) continue;
-    if (put.code != 0) return put.code;
-    if (put.count == 0) return kShortWrite;
-    done += put.count;
-  }
-  return 0;
+  return {transcript_.write_out_regardless(), Operation::write, kStandardOutput};
 }
 
 void Runtime::detach(WritesBehind* file) { std::erase(files_, file); }

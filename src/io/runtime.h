@@ -1,22 +1,21 @@
-// The run's side of the file layer: the pending failure, the check that
-// turns it into the runtime-error report, console statements through a
-// 128-byte buffer, and the stops.
-//
-// File operations (io/file.h, io/record_file.h) never throw on failure: they record a
-// code here and return, and the run decides at its next check whether to
-// stop. A stop (the report, the read error, the keyboard interrupt) throws
-// Stop, which only the run function catches.
-//
-// Record files write behind: their records wait in a buffer of the file and
-// go out together (see record_file.h). So that no outcome changes, the
-// pending records go out before any console text does, at a close and at
-// every stop; and the runtime keeps what a failure found late needs to be put
-// back where it happened: the length of the console buffer at each record's
-// write, and the places of the checks made since.
+// The run's side of the file layer. Its parts:
+// - the transcript (io/transcript.h): the text of the write statements,
+//   through its 128-byte buffer;
+// - the pending failure: file operations never throw on failure; they record
+//   it here and return, and the run decides at its next check whether to
+//   stop. A later failure replaces an earlier one;
+// - the files whose records wait behind (io/write_journal.h), which go out
+//   before any console text does, at a close and at every stop, and the
+//   places of the checks made while records waited, where a failure found
+//   late is reported;
+// - what became of each file the run created, for the words on standard
+//   error.
+// A stop (the report, the read error, the keyboard interrupt) throws Stop or
+// Unreadable, which only the run function catches; the calls that may stop
+// the run are check(), the statements, poll_interrupt() and every file
+// operation (each looks at the keyboard first).
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +27,7 @@
 #include "io/failure.h"
 #include "io/place.h"
 #include "io/stop.h"
+#include "io/transcript.h"
 
 namespace keldrave {
 
@@ -39,10 +39,6 @@ enum class Made {
   complete,  // closed without a failure
   removed,   // deleted again
 };
-
-// How record files write: behind, in as few calls as possible, or directly,
-// one call per record (the reference that the tests compare against).
-enum class WriteMode { behind, direct };
 
 // A file whose writes wait behind, for the runtime to write out before
 // console text and at every stop.
@@ -58,14 +54,17 @@ class WritesBehind {
 
 class Runtime {
  public:
-  Runtime(FileSystem& fs, Console& console, WriteMode write_mode = WriteMode::behind)
-      : fs_(fs), console_(console), write_mode_(write_mode) {}
+  Runtime(FileSystem& fs, Console& console) : fs_(fs), console_(console), transcript_(console) {}
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
   ~Runtime() = default;
 
   FileSystem& file_system() { return fs_; }
-  WriteMode write_mode() const { return write_mode_; }
+  // Record files write behind, in as few calls as possible. The tests'
+  // reference writes and reads one call per record instead, and every
+  // outcome of a run must be the same both ways.
+  void write_each_record_directly() { direct_ = true; }
+  bool writes_each_record_directly() const { return direct_; }
 
   // The code of the latest failure not yet taken; 0 when none.
   int failure() const { return failure_.code; }
@@ -109,9 +108,9 @@ class Runtime {
   // of them failed.
   bool write_out_records();
   // The length of the console buffer now.
-  size_t console_mark() const { return used_; }
+  size_t console_mark() const { return transcript_.mark(); }
   // Drops the console text after a mark: it followed a failure.
-  void drop_console_after(size_t mark) { used_ = std::min(used_, mark); }
+  void drop_console_after(size_t mark) { transcript_.drop_after(mark); }
   // How many checks were made since records began to wait, and which.
   size_t checks_logged() const { return checks_.size(); }
   Place logged_check(size_t i) const { return checks_[i]; }
@@ -124,18 +123,14 @@ class Runtime {
   // it has failed, so its text is dropped.
   bool put(std::string_view text, bool regardless);
   bool write_out(bool regardless);
-  // Writes the bytes out, whatever is pending; gives the code of a failure.
-  int write_directly(std::span<const uint8_t> bytes);
-  void console_failed(int code) { record_failure({code, Operation::write, kStandardOutput}); }
   bool records_pending() const;
 
   FileSystem& fs_;
   Console& console_;
-  WriteMode write_mode_;
+  Transcript transcript_;
+  bool direct_ = false;
   Failure failure_;
   std::map<std::string, Made> made_;
-  std::array<uint8_t, 128> buffer_{};
-  size_t used_ = 0;
   std::vector<WritesBehind*> files_;
   std::vector<Place> checks_;
 };

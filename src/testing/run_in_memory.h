@@ -7,6 +7,7 @@
 #include "app/run.h"
 #include "testing/memory_console.h"
 #include "testing/memory_file_system.h"
+#include "testing/write_mode.h"
 
 namespace keldrave {
 
@@ -19,7 +20,9 @@ struct RunOutcome {
 inline RunOutcome run_in_memory(MemoryFileSystem& fs, MemoryConsole& console,
                                 const std::vector<std::string>& args = {},
                                 WriteMode write_mode = WriteMode::behind) {
-  int status = run(args, fs, console, write_mode);
+  Runtime runtime(fs, console);
+  set_write_mode(runtime, write_mode);
+  int status = run(args, runtime);
   return {status, console.out, console.err};
 }
 
