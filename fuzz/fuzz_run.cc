@@ -37,11 +37,11 @@ struct Outcome {
   int status = 0;
   std::string out;
   std::string err;
-  std::map<std::string, MemoryFileSystem::Bytes> files;
+  std::map<std::string, keldrave::Bytes> files;
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome run(const MemoryFileSystem::Bytes& wad, keldrave::WriteMode mode, std::optional<size_t> disk_space) {
+Outcome run(const keldrave::Bytes& wad, keldrave::WriteMode mode, std::optional<size_t> disk_space) {
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", wad);
   if (disk_space) fs.set_space_left(*disk_space);
@@ -56,7 +56,7 @@ Outcome run(const MemoryFileSystem::Bytes& wad, keldrave::WriteMode mode, std::o
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const MemoryFileSystem::Bytes wad(data, data + size);
+  const keldrave::Bytes wad(data, data + size);
   Outcome outcome = run(wad, keldrave::WriteMode::behind, std::nullopt);
 
   // A disk that fills somewhere in the output files.

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/temp_folder.h"
 #include "testing/backends.h"
 #include "testing/bad_wads.h"
 #include "testing/expectations.h"
@@ -47,29 +48,10 @@ std::set<std::string> files_in(const fs::path& dir) {
   return names;
 }
 
-class Scratch {
+class Scratch : public TempFolder {
  public:
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "keldrave-e2e-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  // A folder that a test made read-only is emptied all the same.
-  ~Scratch() {
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-  void write(const std::string& name, const Bytes& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes read(const std::string& name) const { return read_file(path_ / name); }
-  std::set<std::string> files() const { return files_in(path_); }
-
- private:
-  fs::path path_;
+  Scratch() : TempFolder("e2e") {}
+  std::set<std::string> files() const { return files_in(path()); }
 };
 
 std::string read_all(int fd) {

@@ -116,9 +116,9 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   // All names in one read; names past the lump's end but inside the file
   // count as names.
   int64_t names_at = pos + 4;
-  std::vector<uint8_t> bytes(static_cast<size_t>(
-      std::clamp<int64_t>(wad.file_size() - names_at, 0, int64_t{LumpName::kBytes} * int64_t(name_count))));
-  size_t complete = wad.read(names_at, bytes) / LumpName::kBytes;
+  std::vector<uint8_t> bytes;
+  size_t complete = wad.read_up_to(names_at, int64_t{LumpName::kBytes} * int64_t(name_count), bytes) /
+                    LumpName::kBytes;
   runtime.check(kReadNames);
   std::vector<LumpName> names;
   names.reserve(complete);

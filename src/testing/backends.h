@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "testing/memory_file_system.h"
+#include "testing/temp_folder.h"
 
 namespace keldrave {
-
-using Bytes = std::vector<uint8_t>;
 
 class MemoryBackend {
  public:
@@ -63,7 +62,7 @@ class OsBackend {
   ~OsBackend();
 
   FileSystem& fs() { return *fs_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string& name) const { return dir_.path().string() + "/" + name; }
   void put(const std::string& name, const Bytes& bytes) const;
   Bytes contents(const std::string& name) const;
   bool exists(const std::string& name) const;
@@ -77,7 +76,7 @@ class OsBackend {
   std::string limit_space(size_t bytes);
 
  private:
-  std::string dir_;
+  TempFolder dir_{"fs"};
   bool mounted_ = false;
   std::unique_ptr<FileSystem> fs_;
 };

@@ -12,7 +12,7 @@ void MemoryFileSystem::put(const std::string& name, Bytes bytes) {
   files_[name] = std::make_shared<Bytes>(std::move(bytes));
 }
 
-MemoryFileSystem::Bytes MemoryFileSystem::contents(const std::string& name) const {
+Bytes MemoryFileSystem::contents(const std::string& name) const {
   auto it = files_.find(name);
   return it == files_.end() ? Bytes{} : *it->second;
 }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "fs/file_system.h"
+#include "testing/bytes.h"
 
 namespace keldrave {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  using Bytes = std::vector<uint8_t>;
 
   // Failures for one name: each nonzero code makes that call fail with it.
   struct Faults {

@@ -1,21 +1,13 @@
 // What the operating system's backend of the tests does alike everywhere.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "testing/backends.h"
 
 namespace keldrave {
 
-void OsBackend::put(const std::string& name, const Bytes& bytes) const {
-  std::ofstream(path(name), std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void OsBackend::put(const std::string& name, const Bytes& bytes) const { dir_.write(name, bytes); }
 
-Bytes OsBackend::contents(const std::string& name) const {
-  std::ifstream in(path(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+Bytes OsBackend::contents(const std::string& name) const { return dir_.read(name); }
 
 bool OsBackend::exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(path(name)));

@@ -9,26 +9,21 @@
 
 namespace keldrave {
 
-OsBackend::OsBackend() : fs_(std::make_unique<PosixFileSystem>()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "keldrave-fs-XXXXXX").string();
-  dir_ = ::mkdtemp(pattern.data());
-}
+OsBackend::OsBackend() : fs_(std::make_unique<PosixFileSystem>()) {}
 
 OsBackend::~OsBackend() {
   fs_.reset();  // closes what is still open, so that the tmpfs can go
-  if (mounted_) ::umount(dir_.c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
+  if (mounted_) ::umount(dir_.path().c_str());
 }
 
 void OsBackend::make_dangling_link(const std::string& name) const {
-  if (::symlink((dir_ + "/no-such-file").c_str(), path(name).c_str()) != 0) std::abort();
+  if (::symlink(path("no-such-file").c_str(), path(name).c_str()) != 0) std::abort();
 }
 
 std::string OsBackend::limit_space(size_t bytes) {
   if (::geteuid() != 0) return "mounting a small tmpfs for a full disk takes root";
   std::string options = "size=" + std::to_string(bytes);
-  if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+  if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
     return "this machine does not let root mount a tmpfs";
   }
   mounted_ = true;

@@ -1,24 +1,16 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <random>
 
 #include "fs/win32_file_system.h"
 #include "testing/backends.h"
 
 namespace keldrave {
 
-OsBackend::OsBackend() : fs_(std::make_unique<Win32FileSystem>()) {
-  std::random_device random;
-  auto dir = std::filesystem::temp_directory_path() / ("keldrave-fs-" + std::to_string(random()));
-  std::filesystem::create_directory(dir);
-  dir_ = dir.string();
-}
+OsBackend::OsBackend() : fs_(std::make_unique<Win32FileSystem>()) {}
 
 OsBackend::~OsBackend() {
   fs_.reset();  // closes what is still open, so that the files can go
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 void OsBackend::make_dangling_link(const std::string& name) const {

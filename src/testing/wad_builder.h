@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace keldrave {
+#include "testing/bytes.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace keldrave {
 
 // Names are up to 8 raw bytes (a std::string may hold NUL and high bytes);
 // shorter ones are padded with NUL.

@@ -72,8 +72,7 @@ std::vector<Definition> read_definitions(WadReader& wad, const std::vector<int32
       if (next > end + kCoalesceGap || next_end - start > kMaxSpan) break;
       end = std::max(end, next_end);
     }
-    span.resize(static_cast<size_t>(std::clamp<int64_t>(wad.file_size() - start, 0, end - start)));
-    auto got = static_cast<int64_t>(wad.read(start, span));
+    auto got = static_cast<int64_t>(wad.read_up_to(start, end - start, span));
     for (size_t k = first; k < last; ++k) {
       Definition& definition = definitions[order[k]];
       int64_t offset = positions[order[k]] - start;
@@ -102,9 +101,7 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
   int64_t table_at = int64_t{lump_offset} + 4;
   for (int64_t i = 0; i < texture_count;) {
     auto batch = static_cast<size_t>(std::min<int64_t>(kTableBatch, texture_count - i));
-    table.resize(static_cast<size_t>(
-        std::clamp<int64_t>(wad.file_size() - table_at, 0, int64_t{4} * static_cast<int64_t>(batch))));
-    size_t entries = wad.read(table_at, table) / 4;
+    size_t entries = wad.read_up_to(table_at, int64_t{4} * static_cast<int64_t>(batch), table) / 4;
     table_at += static_cast<int64_t>(4 * entries);
     positions.resize(entries);
     for (size_t k = 0; k < entries; ++k) {

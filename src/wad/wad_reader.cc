@@ -1,11 +1,17 @@
 #include "wad/wad_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "wad/lump_name.h"
 
 namespace keldrave {
+
+size_t WadReader::read_up_to(int64_t pos, int64_t count, std::vector<uint8_t>& bytes) {
+  bytes.resize(static_cast<size_t>(std::clamp<int64_t>(file_size() - pos, 0, count)));
+  return read(pos, bytes);
+}
 
 void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what) {
   if (read(pos, dst) != dst.size()) stop_at(what, pos);

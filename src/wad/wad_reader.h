@@ -64,6 +64,10 @@ class WadReader {
   // Up to dst.size() bytes from byte position pos: fewer at the end of the
   // file, none outside it. A failure is recorded and gives 0.
   size_t read(int64_t pos, std::span<uint8_t> dst) { return file_.read_at(pos, dst); }
+  // Up to count bytes from pos into bytes, which is first sized to what the
+  // file holds of them, so that a count the WAD claims never sizes a buffer
+  // beyond the file. Gives how many bytes arrived.
+  size_t read_up_to(int64_t pos, int64_t count, std::vector<uint8_t>& bytes);
   // Exactly dst.size() bytes from pos; fewer end the run as unreadable,
   // naming what: "the 12-byte header", say.
   void read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what);
