@@ -67,36 +67,34 @@ void name_ignored(Runtime& runtime, const std::vector<std::string>& args) {
 }
 
 void usage(Runtime& runtime) {
-  runtime.writeln("ERROR: Unable to open DOOM.WAD");
-  runtime.check(kUsageLine1);
-  runtime.writeln();
-  runtime.check(kUsageLine2);
-  runtime.writeln("format:  KELDRAVE <filename>");
-  runtime.check(kUsageLine3);
-  runtime.writeln("  where <filename> specifies DOOM.WAD");
-  runtime.check(kUsageLine4);
-  runtime.writeln(R"(  ex: KELDRAVE C:\GAMES\DOOM\DOOM.WAD)");
-  runtime.check(kUsageLine5);
+  runtime.check(kUsageLine1, runtime.writeln("ERROR: Unable to open DOOM.WAD"));
+  runtime.check(kUsageLine2, runtime.writeln());
+  runtime.check(kUsageLine3, runtime.writeln("format:  KELDRAVE <filename>"));
+  runtime.check(kUsageLine4, runtime.writeln("  where <filename> specifies DOOM.WAD"));
+  runtime.check(kUsageLine5, runtime.writeln(R"(  ex: KELDRAVE C:\GAMES\DOOM\DOOM.WAD)"));
 }
 
 void help(Runtime& runtime) {
-  runtime.writeln("keldrave builds index files for the wall textures and wall patches of a Doom WAD.");
-  runtime.writeln();
-  runtime.writeln("format:  KELDRAVE <filename>");
-  runtime.writeln("  where <filename> is the WAD to read; without it, DOOM.WAD in the current directory");
-  runtime.writeln();
-  runtime.writeln("Writes into the current directory:");
-  runtime.writeln("  WALLLIST.DAT  16 bytes per texture of TEXTURE1 and TEXTURE2, in name order:");
-  runtime.writeln("                name, definition offset, width, height, patch count, mark");
-  runtime.writeln("  PATCINDX.DAT  8 bytes per patch name of PNAMES, in its order: offset, size");
-  runtime.writeln("The WAD is only read.");
-  runtime.writeln();
-  runtime.writeln("Exit status: 0 done; 1 the WAD could not be opened or read;");
-  runtime.writeln("255 interrupted; any other value the code of a runtime error.");
-  runtime.writeln();
-  runtime.writeln("  -h, --help   this text");
-  runtime.writeln("  --version    the version of keldrave");
-  runtime.writeln("More in the manual page: man keldrave");
+  constexpr const char* kHelpLines[] = {
+      "keldrave builds index files for the wall textures and wall patches of a Doom WAD.",
+      "",
+      "format:  KELDRAVE <filename>",
+      "  where <filename> is the WAD to read; without it, DOOM.WAD in the current directory",
+      "",
+      "Writes into the current directory:",
+      "  WALLLIST.DAT  16 bytes per texture of TEXTURE1 and TEXTURE2, in name order:",
+      "                name, definition offset, width, height, patch count, mark",
+      "  PATCINDX.DAT  8 bytes per patch name of PNAMES, in its order: offset, size",
+      "The WAD is only read.",
+      "",
+      "Exit status: 0 done; 1 the WAD could not be opened or read;",
+      "255 interrupted; any other value the code of a runtime error.",
+      "",
+      "  -h, --help   this text",
+      "  --version    the version of keldrave",
+      "More in the manual page: man keldrave",
+  };
+  for (const char* line : kHelpLines) runtime.writeln(line).left_pending();
   runtime.check(kHelp);
 }
 
@@ -107,7 +105,7 @@ int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& inde
   const bool path_given =
       std::any_of(args.begin(), args.end(), [](const std::string& arg) { return !trimmed(arg).empty(); });
   WadFile wad_file(runtime, path);
-  wad_file.open();
+  wad_file.open().left_pending();  // taken here: the usage text answers it
   if (Failure failure = runtime.take_failure(); failure.code != 0) {
     for (const std::string& line :
          open_failure_words(path, path_given, failure.code, runtime.file_system())) {
@@ -124,10 +122,8 @@ int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& inde
   RecordFile index(runtime, kPatchIndex);
   write_patch_index(runtime, wad, index);
 
-  wad_file.close();
-  runtime.check(kCloseWad);
-  index.close();
-  runtime.check(kCloseIndex);
+  runtime.check(kCloseWad, wad_file.close());
+  runtime.check(kCloseIndex, index.close());
   return 0;
 }
 
@@ -139,8 +135,7 @@ int run_command(Runtime& runtime, const std::vector<std::string>& args, bool& in
     return 0;
   }
   if (path == "--version") {
-    runtime.writeln("keldrave " KELDRAVE_VERSION);
-    runtime.check(kVersion);
+    runtime.check(kVersion, runtime.writeln("keldrave " KELDRAVE_VERSION));
     return 0;
   }
   return index_wad(runtime, args, indexing);

@@ -8,7 +8,7 @@ File::~File() {
 
 void File::open_with(Access access, bool create) {
   runtime_.poll_interrupt();
-  if (open_) close();
+  if (open_) close().left_pending();
   Opened opened = create ? fs().create(name_) : fs().open(name_, access);
   if (opened.code != 0) return fail(opened.code, create ? Operation::create : Operation::open);
   if (create) runtime_.note(name_, Made::created);
@@ -24,16 +24,20 @@ bool File::must_be_open(Operation operation) {
 
 void File::fail(int code, Operation operation) { runtime_.record_failure({code, operation, name_}); }
 
-void File::close() {
+MayFail File::close() {
   runtime_.poll_interrupt();
-  if (!must_be_open(Operation::close)) return;
+  if (!must_be_open(Operation::close)) return {};
   before_close();
   open_ = false;
-  if (int code = fs().close(handle_); code != 0) return fail(code, Operation::close);
+  if (int code = fs().close(handle_); code != 0) {
+    fail(code, Operation::close);
+    return {};
+  }
   if (auto made = runtime_.made().find(name_);
       made != runtime_.made().end() && made->second == Made::created) {
     runtime_.note(name_, Made::complete);
   }
+  return {};
 }
 
 size_t WadFile::read_at(int64_t pos, std::span<uint8_t> dst) {

@@ -1,6 +1,7 @@
 // A file of the run, named when it is made and closed when it goes out of
-// scope. Its operations record a failure in the runtime and return; a close
-// at the end of the scope reports nothing, as the end of the process would.
+// scope. Its operations record a failure in the runtime and give MayFail
+// (io/may_fail.h); a close at the end of the scope reports nothing, as the
+// end of the process would.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ class File {
   bool is_open() const { return open_; }
   // Afterwards the file is closed, even when the file system reports a
   // failure; a file that is not open fails with 103.
-  void close();
+  MayFail close();
 
  protected:
   // Opens or creates the file; the file is closed first if it is open. On a
@@ -48,7 +49,10 @@ class WadFile : public File {
  public:
   using File::File;
 
-  void open() { open_with(Access::read_only, false); }
+  MayFail open() {
+    open_with(Access::read_only, false);
+    return {};
+  }
   int64_t size() const { return size_; }
   // Reads up to dst.size() bytes from byte position pos; fewer at the end of
   // the file, and none outside it, are no failure. A failure gives 0.

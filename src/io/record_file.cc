@@ -26,21 +26,24 @@ void RecordFile::reset(int64_t position) {
 }
 
 // A file still open is closed first, its waiting records written out.
-void RecordFile::open(Access access) {
+MayFail RecordFile::open(Access access) {
   open_with(access, false);
   reset(0);
+  return {};
 }
 
-void RecordFile::create() {
+MayFail RecordFile::create() {
   open_with(Access::read_write, true);
   reset(0);
+  return {};
 }
 
-void RecordFile::read(std::span<uint8_t> records) {
+MayFail RecordFile::read(std::span<uint8_t> records) {
   runtime_.poll_interrupt();
   for (size_t at = 0; at + kRecordBytes <= records.size(); at += kRecordBytes) {
     read_one(records.subspan(at).first<kRecordBytes>());
   }
+  return {};
 }
 
 void RecordFile::read_one(std::span<uint8_t, kRecordBytes> record) {
@@ -66,31 +69,32 @@ void RecordFile::read_one(std::span<uint8_t, kRecordBytes> record) {
   if (count < kRecordBytes) fail(kShortRecord, Operation::read);
 }
 
-void RecordFile::write(std::span<const uint8_t> records) {
+MayFail RecordFile::write(std::span<const uint8_t> records) {
   runtime_.poll_interrupt();
-  if (!must_be_open(Operation::write)) return;
+  if (!must_be_open(Operation::write)) return {};
   read_ahead_.clear();
   records = records.first(records.size() / kRecordBytes * kRecordBytes);
   if (runtime_.writes_each_record_directly()) {
     for (size_t at = 0; at < records.size(); at += kRecordBytes) write_one(records.subspan(at).first<kRecordBytes>());
-    return;
+    return {};
   }
   if (journal_.size_in_bytes() + records.size() > kPendingBytes) write_pending();
   journal_.add(records, {runtime_.console_mark(), runtime_.checks_logged()});
   position_ += static_cast<int64_t>(records.size());
   size_ = std::max(size_, position_);
+  return {};
 }
 
 int32_t RecordFile::read_record() {
   std::array<uint8_t, kRecordBytes> bytes{};
-  read(bytes);
+  read(bytes).left_pending();
   return load_le32(bytes);
 }
 
-void RecordFile::write_record(int32_t value) {
+MayFail RecordFile::write_record(int32_t value) {
   std::array<uint8_t, kRecordBytes> bytes{};
   store_le32(bytes, value);
-  write(bytes);
+  return write(bytes);
 }
 
 void RecordFile::write_one(std::span<const uint8_t, kRecordBytes> record) {
@@ -129,10 +133,14 @@ bool RecordFile::end_of_file() {
   return position_ >= size_;
 }
 
-void RecordFile::remove() {
+MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
-  if (int code = fs().remove(name_); code != 0) return fail(code, Operation::remove);
+  if (int code = fs().remove(name_); code != 0) {
+    fail(code, Operation::remove);
+    return {};
+  }
   runtime_.note(name_, Made::removed);
+  return {};
 }
 
 }  // namespace keldrave

@@ -34,23 +34,23 @@ class RecordFile : public File, public WritesBehind {
   ~RecordFile() override;
 
   // Opens the existing file, at its start.
-  void open(Access access);
+  MayFail open(Access access);
   // Creates the file, or cuts an existing one to length 0.
-  void create();
+  MayFail create();
 
   // Reads the next records, as many as fill `records` (whole records). A
   // record with fewer bytes left in the file is the failure 100; the bytes not
   // delivered read as zero.
-  void read(std::span<uint8_t> records);
+  MayFail read(std::span<uint8_t> records);
   // Writes whole records.
-  void write(std::span<const uint8_t> records);
+  MayFail write(std::span<const uint8_t> records);
   // One record as a little-endian signed integer.
   int32_t read_record();
-  void write_record(int32_t value);
+  MayFail write_record(int32_t value);
   // Whether the position is at or past the end of the file.
   bool end_of_file();
   // Removes the file by its name, open or not; an open file stays open.
-  void remove();
+  MayFail remove();
 
   bool has_pending() const override { return !journal_.empty(); }
   bool write_pending() override;

@@ -41,9 +41,15 @@ void Runtime::report(Place place) {
   throw Stop{code, failure_};
 }
 
-void Runtime::write(std::string_view text) { statement(text, false, false); }
+MayFail Runtime::write(std::string_view text) {
+  statement(text, false, false);
+  return {};
+}
 
-void Runtime::writeln(std::string_view text) { statement(text, true, false); }
+MayFail Runtime::writeln(std::string_view text) {
+  statement(text, true, false);
+  return {};
+}
 
 void Runtime::writeln_regardless(std::string_view text) { statement(text, true, true); }
 

@@ -11,9 +11,11 @@
 // - what became of each file the run created, for the words on standard
 //   error.
 // A stop (the report, the read error, the keyboard interrupt) throws Stop or
-// Unreadable, which only the run function catches; the calls that may stop
-// the run are check(), the statements, poll_interrupt() and every file
-// operation (each looks at the keyboard first).
+// Unreadable, which only the run function catches. The calls that may stop
+// the run are check(), the stops, and every call that gives MayFail
+// (io/may_fail.h): the statements and the file operations, which look at
+// the keyboard first. A phase reads as its checks: runtime.check(place,
+// operation) is one operation and the place that reports what it left.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@
 
 #include "fs/file_system.h"
 #include "io/failure.h"
+#include "io/may_fail.h"
 #include "io/place.h"
 #include "io/stop.h"
 #include "io/transcript.h"
@@ -79,12 +82,14 @@ class Runtime {
   void note(const std::string& file, Made made) { made_[file] = made; }
   const std::map<std::string, Made>& made() const { return made_; }
 
-  // Ends the run with the runtime-error report when a failure is pending.
+  // Ends the run with the runtime-error report when a failure is pending:
+  // the operation's own, or one that an earlier operation left pending.
   void check(Place place);
+  void check(Place place, MayFail) { check(place); }
 
   // Write statements. While a failure is pending they write nothing.
-  void write(std::string_view text);
-  void writeln(std::string_view text = {});
+  MayFail write(std::string_view text);
+  MayFail writeln(std::string_view text = {});
   // The one statement that writes whatever is pending.
   void writeln_regardless(std::string_view text);
   // A line to standard error, outside the transcript.

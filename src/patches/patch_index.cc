@@ -95,11 +95,9 @@ void read_checked(Runtime& runtime, WadReader& wad, int64_t pos, std::span<uint8
 }  // namespace
 
 void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
-  index.create();
-  runtime.check(kCreateIndex);
+  runtime.check(kCreateIndex, index.create());
   WadReader::Found pnames = wad.require_lump(kPatchNames);
-  runtime.write("PNAMES found.  ");
-  runtime.check(kFoundPatchNames);
+  runtime.check(kFoundPatchNames, runtime.write("PNAMES found.  "));
   size_t first_patch = wad.require_lump(kPatchStart).index + 1;
 
   // Only the low 16 bits of the count say how many names there are.
@@ -110,8 +108,7 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   read_checked(runtime, wad, pos + 2, count_high, kReadCountHigh,
                "the patch count of PNAMES (its high half)");
   size_t name_count = load_le16(count_low);
-  runtime.writeln("Reading " + std::to_string(name_count) + " patches.");
-  runtime.check(kReadingPatches);
+  runtime.check(kReadingPatches, runtime.writeln("Reading " + std::to_string(name_count) + " patches."));
 
   // All names in one read; names past the lump's end but inside the file
   // count as names.
@@ -141,22 +138,17 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
                    "\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0");
     }
     DirectoryEntry entry = found.value_or(DirectoryEntry{});
-    index.write_record(entry.offset);
-    runtime.check(kPatchOffset);
-    index.write_record(entry.size);
-    runtime.check(kPatchSize);
-    runtime.write(".");
-    runtime.check(kPatchDot);
+    runtime.check(kPatchOffset, index.write_record(entry.offset));
+    runtime.check(kPatchSize, index.write_record(entry.size));
+    runtime.check(kPatchDot, runtime.write("."));
   }
   if (missing != 0) {
     runtime.warn("keldrave: " + std::to_string(missing) + " of the " + std::to_string(name_count) +
                  " patch names in PNAMES " + (missing == 1 ? "has" : "have") +
                  " no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)");
   }
-  runtime.writeln();
-  runtime.check(kPatchesEnd);
-  runtime.writeln("PATCINDX.DAT Done.");
-  runtime.check(kIndexDone);
+  runtime.check(kPatchesEnd, runtime.writeln());
+  runtime.check(kIndexDone, runtime.writeln("PATCINDX.DAT Done."));
 }
 
 }  // namespace keldrave

@@ -94,7 +94,9 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
   std::array<uint8_t, 4> count_bytes{};
   wad.read_exact(lump_offset, count_bytes, "the texture count of " + lump_name);
   int32_t texture_count = load_le32(count_bytes);
-  runtime.writeln("Reading " + std::to_string(texture_count) + " textures.");
+  // The records and the dots go unchecked; whatever fails is reported at the
+  // check after the list file's close.
+  runtime.writeln("Reading " + std::to_string(texture_count) + " textures.").left_pending();
 
   std::vector<uint8_t> table;
   std::vector<int32_t> positions;
@@ -116,8 +118,8 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
                         " (its first 22 bytes)",
                     positions[k]);
       }
-      write_wall_record(list, WallRecord::from_definition(definitions[k].bytes, positions[k]));
-      runtime.write(".");
+      write_wall_record(list, WallRecord::from_definition(definitions[k].bytes, positions[k])).left_pending();
+      runtime.write(".").left_pending();
     }
     if (entries < batch) {
       wad.stop_at("the offset table of " + lump_name + " (" + std::to_string(texture_count) + " entries)",
@@ -125,7 +127,7 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
     }
     i += static_cast<int64_t>(batch);
   }
-  runtime.writeln();
+  runtime.writeln().left_pending();
 }
 
 }  // namespace
@@ -133,22 +135,17 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
 void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, const std::string& list_file) {
   const LumpTraits& traits = lump == TextureLump::texture1 ? kTraits1 : kTraits2;
   RecordFile list(runtime, list_file);
-  list.create();
-  runtime.check(traits.create);
+  runtime.check(traits.create, list.create());
   if (std::optional<WadReader::Found> found = wad.find_lump(traits.name)) {
-    runtime.write(traits.found_text);
-    runtime.check(traits.found);
+    runtime.check(traits.found, runtime.write(traits.found_text));
     write_textures(runtime, wad, traits.name, found->entry.offset, list);
   } else if (lump == TextureLump::texture2) {
-    runtime.writeln("TEXTURE2 not found.");
-    runtime.check(kNotFound2);
-    runtime.writeln();
-    runtime.check(kEmptyLine2);
+    runtime.check(kNotFound2, runtime.writeln("TEXTURE2 not found."));
+    runtime.check(kEmptyLine2, runtime.writeln());
   } else {
     wad.stop_missing(traits.name);
   }
-  list.close();
-  runtime.check(traits.close);
+  runtime.check(traits.close, list.close());
 }
 
 }  // namespace keldrave

@@ -39,17 +39,13 @@ void read_list(Runtime& runtime, RecordFile& list, bool from_texture2, std::vect
 }  // namespace
 
 void write_wall_list(Runtime& runtime, const WallListFiles& files) {
-  runtime.writeln("Sorting texture names.");
-  runtime.check(kSortingLine);
+  runtime.check(kSortingLine, runtime.writeln("Sorting texture names."));
   RecordFile list1(runtime, files.list1);
   RecordFile list2(runtime, files.list2);
   RecordFile wall_list(runtime, files.wall_list);
-  list1.open(Access::read_write);
-  runtime.check(kOpenList1);
-  list2.open(Access::read_write);
-  runtime.check(kOpenList2);
-  wall_list.create();
-  runtime.check(kCreateWallList);
+  runtime.check(kOpenList1, list1.open(Access::read_write));
+  runtime.check(kOpenList2, list2.open(Access::read_write));
+  runtime.check(kCreateWallList, wall_list.create());
 
   // The second list goes first, so that a stable sort by name alone puts its
   // records before those of the first list wherever names are equal.
@@ -60,23 +56,16 @@ void write_wall_list(Runtime& runtime, const WallListFiles& files) {
                    [](const Listed& a, const Listed& b) { return a.record.name < b.record.name; });
 
   for (const Listed& listed : records) {
-    runtime.write(listed.from_texture2 ? "\xF9" : ".");
-    runtime.check(kProgress);
-    write_wall_record(wall_list, listed.record);
-    runtime.check(kWallRecord);
+    runtime.check(kProgress, runtime.write(listed.from_texture2 ? "\xF9" : "."));
+    runtime.check(kWallRecord, write_wall_record(wall_list, listed.record));
   }
-  runtime.writeln();
-  runtime.check(kProgressEnd);
-  wall_list.close();
-  runtime.check(kCloseWallList);
-  runtime.writeln(files.wall_list + " Done.");
-  runtime.check(kWallListDone);
+  runtime.check(kProgressEnd, runtime.writeln());
+  runtime.check(kCloseWallList, wall_list.close());
+  runtime.check(kWallListDone, runtime.writeln(files.wall_list + " Done."));
   // The list files go while still open, as they always have; they close when
   // they go out of scope, where a failure of the close reports nothing.
-  list1.remove();
-  runtime.check(kDeleteList1);
-  list2.remove();
-  runtime.check(kDeleteList2);
+  runtime.check(kDeleteList1, list1.remove());
+  runtime.check(kDeleteList2, list2.remove());
 }
 
 }  // namespace keldrave

@@ -43,11 +43,11 @@ std::array<uint8_t, WallRecord::kBytes> WallRecord::encode() const {
   return bytes;
 }
 
-void write_wall_record(RecordFile& file, const WallRecord& record) { file.write(record.encode()); }
+MayFail write_wall_record(RecordFile& file, const WallRecord& record) { return file.write(record.encode()); }
 
 WallRecord read_wall_record(RecordFile& file) {
   std::array<uint8_t, WallRecord::kBytes> bytes{};
-  file.read(bytes);
+  file.read(bytes).left_pending();
   return WallRecord::decode(bytes);
 }
 

@@ -64,8 +64,9 @@ static_assert(WallRecord::kBytes % kRecordBytes == 0, "a wall record is whole re
 bool in_marked_set(uint16_t patch);
 
 // Appends the record's 16 bytes: four of the file's 4-byte records.
-void write_wall_record(RecordFile& file, const WallRecord& record);
-// Reads the next record's 16 bytes.
+MayFail write_wall_record(RecordFile& file, const WallRecord& record);
+// Reads the next record's 16 bytes. A failure stays pending; the bytes not
+// read are zero.
 WallRecord read_wall_record(RecordFile& file);
 
 }  // namespace keldrave
