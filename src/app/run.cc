@@ -104,7 +104,7 @@ int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& inde
   const std::string path = wad_path(args);
   const bool path_given =
       std::any_of(args.begin(), args.end(), [](const std::string& arg) { return !trimmed(arg).empty(); });
-  WadFile wad_file(runtime, path);
+  InputFile wad_file(runtime, path);
   wad_file.open().left_pending();  // taken here: the usage text answers it
   if (Failure failure = runtime.take_failure(); failure.code != 0) {
     for (const std::string& line :

@@ -40,7 +40,7 @@ MayFail File::close() {
   return {};
 }
 
-size_t WadFile::read_at(int64_t pos, std::span<uint8_t> dst) {
+size_t InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {
   runtime_.poll_interrupt();
   if (!must_be_open(Operation::read)) return 0;
   Transferred read = fs().read_at(handle_, pos, dst);

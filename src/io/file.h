@@ -44,8 +44,9 @@ class File {
   int64_t size_ = 0;  // as opened, grown by the run's own writes
 };
 
-// A read-only handle on the WAD. Every read names its byte position.
-class WadFile : public File {
+// A file that the run only reads (the WAD). Every read names its byte
+// position.
+class InputFile : public File {
  public:
   using File::File;
 

@@ -84,7 +84,7 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
   EXPECT_TRUE(this->backend.contents("LIST").empty());
 
   this->backend.put("WAD", {1, 2, 3});
-  WadFile wad(this->runtime, this->path("WAD"));
+  InputFile wad(this->runtime, this->path("WAD"));
   wad.open();
   RecordFile output(this->runtime, this->path("WAD"));
   output.create();
@@ -94,7 +94,7 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
 
 TYPED_TEST(FileLayer, WadReadsDeliverWhatTheFileHolds) {
   this->backend.put("F", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
-  WadFile file(this->runtime, this->path("F"));
+  InputFile file(this->runtime, this->path("F"));
   file.open();
   EXPECT_EQ(file.size(), 10);
   std::array<uint8_t, 28> dst{};
@@ -172,7 +172,7 @@ TYPED_TEST(FileLayer, OperationsOnAClosedFileFailWith103) {
   expect_103("end of file");
   file.close();
   expect_103("close");
-  WadFile wad(this->runtime, this->path("F"));
+  InputFile wad(this->runtime, this->path("F"));
   std::array<uint8_t, 4> bytes{};
   EXPECT_EQ(wad.read_at(0, bytes), 0u);
   expect_103("WAD read");

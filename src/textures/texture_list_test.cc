@@ -21,7 +21,7 @@ struct PhaseRun {
 PhaseRun run_phases(MemoryFileSystem& fs, int phases) {
   MemoryConsole console;
   Runtime runtime(fs, console);
-  WadFile file(runtime, "DOOM.WAD");
+  InputFile file(runtime, "DOOM.WAD");
   file.open();
   WadReader wad(runtime, file);
   int status = run_phase(runtime, [&] {

@@ -56,7 +56,7 @@ struct DirectoryEntry {
 
 class WadReader {
  public:
-  WadReader(Runtime& runtime, WadFile& file) : runtime_(runtime), file_(file) {}
+  WadReader(Runtime& runtime, InputFile& file) : runtime_(runtime), file_(file) {}
 
   Runtime& runtime() { return runtime_; }
   int64_t file_size() const { return file_.size(); }
@@ -111,7 +111,7 @@ class WadReader {
   DirectoryEntry entry_read(size_t i) const;
 
   Runtime& runtime_;
-  WadFile& file_;
+  InputFile& file_;
   std::optional<WadHeader> header_;
   std::vector<uint8_t> chunk_;
 };

@@ -24,7 +24,7 @@ Searched search(const Bytes& wad_bytes, const std::string& name) {
   MemoryConsole console;
   fs.put("DOOM.WAD", wad_bytes);
   Runtime runtime(fs, console);
-  WadFile file(runtime, "DOOM.WAD");
+  InputFile file(runtime, "DOOM.WAD");
   file.open();
   WadReader wad(runtime, file);
   Searched result{kMissing, ""};
@@ -71,7 +71,7 @@ TEST(FindLump, GivesTheEntrysOffsetAndSize) {
   builder.lump("A", {1, 2}).lump("TEXTURE1", {1, 2, 3});
   fs.put("W", builder.build());
   Runtime runtime(fs, console);
-  WadFile file(runtime, "W");
+  InputFile file(runtime, "W");
   file.open();
   WadReader wad(runtime, file);
   std::optional<WadReader::Found> found = wad.find_lump(kTexture1);
