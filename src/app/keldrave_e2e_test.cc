@@ -19,11 +19,11 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/temp_folder.h"
 #include "testing/backends.h"
 #include "testing/bad_wads.h"
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
+#include "testing/temp_folder.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {

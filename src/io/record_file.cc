@@ -13,7 +13,7 @@ RecordFile::RecordFile(Runtime& runtime, std::string name) : File(runtime, std::
 }
 
 RecordFile::~RecordFile() {
-  if (open_ && has_pending()) {
+  if (open_ && !journal_.empty()) {
     fs().write_at(handle_, position_ - static_cast<int64_t>(journal_.size_in_bytes()), journal_.bytes());
   }
   runtime_.detach(this);
@@ -75,7 +75,8 @@ MayFail RecordFile::write(std::span<const uint8_t> records) {
   read_ahead_.clear();
   records = records.first(records.size() / kRecordBytes * kRecordBytes);
   if (runtime_.writes_each_record_directly()) {
-    for (size_t at = 0; at < records.size(); at += kRecordBytes) write_one(records.subspan(at).first<kRecordBytes>());
+    for (size_t at = 0; at < records.size(); at += kRecordBytes)
+      write_one(records.subspan(at).first<kRecordBytes>());
     return {};
   }
   if (journal_.size_in_bytes() + records.size() > kPendingBytes) write_pending();
@@ -114,11 +115,11 @@ bool RecordFile::write_pending() {
     return false;
   }
   WriteJournal journal = std::exchange(journal_, WriteJournal{});
-  Replay replayed = replay(journal.marks(), written, runtime_.checks_logged(),
-                           [&](size_t record, size_t position) {
-                             return fs().write_at(handle_, start + static_cast<int64_t>(position),
-                                                  journal.bytes().subspan(record * kRecordBytes, kRecordBytes));
-                           });
+  Replay replayed =
+      replay(journal.marks(), written, runtime_.checks_logged(), [&](size_t record, size_t position) {
+        return fs().write_at(handle_, start + static_cast<int64_t>(position),
+                             journal.bytes().subspan(record * kRecordBytes, kRecordBytes));
+      });
   position_ = start + static_cast<int64_t>(replayed.advanced);
   size_ = std::max(size_, position_);
   if (!replayed.failing) return false;

@@ -19,9 +19,7 @@ std::string_view Transcript::take(std::string_view text) {
 
 void Transcript::drop_after(size_t mark) { used_ = std::min(used_, mark); }
 
-std::span<const uint8_t> Transcript::take_all() {
-  return {buffer_.data(), std::exchange(used_, 0)};
-}
+std::span<const uint8_t> Transcript::take_all() { return {buffer_.data(), std::exchange(used_, 0)}; }
 
 Transcript::Sent Transcript::write_out() {
   Sent sent;

@@ -29,26 +29,39 @@ struct Case {
 };
 
 TEST(Replay, GivesWhatOneCallPerRecordWouldHaveGiven) {
+  // clang-format off
   const Case cases[] = {
-      {"a disk that fills inside the second record", {0, 0, 0}, {0, 6}, {{2, kDiskFull}}, 0,
+      // name; the records' checks_before; the one call; records written alone; checks logged;
+      // expected {advanced, code, failing, stop_at_check}; the calls made again
+      {"a disk that fills inside the second record",
+       {0, 0, 0}, {0, 6}, {{2, kDiskFull}}, 0,
        {6, kShortWrite, 1, std::nullopt}, {{2, 6}}},
-      {"a disk that fills on a record boundary", {0, 0, 0}, {0, 4}, {{1, kDiskFull}, {2, kDiskFull}}, 0,
+      {"a disk that fills on a record boundary",
+       {0, 0, 0}, {0, 4}, {{1, kDiskFull}, {2, kDiskFull}}, 0,
        {4, kShortWrite, 1, std::nullopt}, {{1, 4}, {2, 4}}},
-      {"a failed call whose first record then goes out alone", {0, 0}, kIoError, {{1, kIoError}}, 0,
+      {"a failed call whose first record then goes out alone",
+       {0, 0}, kIoError, {{1, kIoError}}, 0,
        {4, EIO, 1, std::nullopt}, {{0, 0}, {1, 4}}},
-      {"a short record shifts the records after it", {0, 0, 0}, {0, 2}, {{1, {0, 4}}}, 0,
+      {"a short record shifts the records after it",
+       {0, 0, 0}, {0, 2}, {{1, {0, 4}}}, 0,
        {10, kShortWrite, 0, std::nullopt}, {{1, 2}, {2, 6}}},
-      {"the later failure before a check is the one pending", {0, 0}, {0, 1}, {{1, kIoError}}, 0,
+      {"the later failure before a check is the one pending",
+       {0, 0}, {0, 1}, {{1, kIoError}}, 0,
        {1, EIO, 0, std::nullopt}, {{1, 1}}},
-      {"the run stops at the first check after the failing record", {0, 1, 1, 2}, {0, 4},
-       {{1, kIoError}}, 3, {8, EIO, 1, 1}, {{1, 4}, {2, 4}}},
-      {"a check made after the last record stops the run there", {0, 0}, {0, 2}, {}, 1,
+      {"the run stops at the first check after the failing record",
+       {0, 1, 1, 2}, {0, 4}, {{1, kIoError}}, 3,
+       {8, EIO, 1, 1}, {{1, 4}, {2, 4}}},
+      {"a check made after the last record stops the run there",
+       {0, 0}, {0, 2}, {}, 1,
        {6, kShortWrite, 0, 0}, {{1, 2}}},
-      {"a check made before the failing record does not", {2, 2}, kIoError, {{0, kIoError}, {1, kIoError}},
-       2, {0, EIO, 0, std::nullopt}, {{0, 0}, {1, 0}}},
-      {"records that go out alone after all leave no failure", {0, 0}, kIoError, {}, 5,
+      {"a check made before the failing record does not",
+       {2, 2}, kIoError, {{0, kIoError}, {1, kIoError}}, 2,
+       {0, EIO, 0, std::nullopt}, {{0, 0}, {1, 0}}},
+      {"records that go out alone after all leave no failure",
+       {0, 0}, kIoError, {}, 5,
        {8, 0, std::nullopt, std::nullopt}, {{0, 0}, {1, 4}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<RecordMark> marks;

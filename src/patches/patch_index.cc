@@ -114,8 +114,8 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   // count as names.
   int64_t names_at = pos + 4;
   std::vector<uint8_t> bytes;
-  size_t complete = wad.read_up_to(names_at, int64_t{LumpName::kBytes} * int64_t(name_count), bytes) /
-                    LumpName::kBytes;
+  size_t complete =
+      wad.read_up_to(names_at, int64_t{LumpName::kBytes} * int64_t(name_count), bytes) / LumpName::kBytes;
   runtime.check(kReadNames);
   std::vector<LumpName> names;
   names.reserve(complete);

@@ -17,7 +17,6 @@ namespace keldrave {
 
 class MemoryFileSystem : public FileSystem {
  public:
-
   // Failures for one name: each nonzero code makes that call fail with it.
   struct Faults {
     int open = 0;
