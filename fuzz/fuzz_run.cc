@@ -48,9 +48,8 @@ Outcome run(const keldrave::Bytes& wad, keldrave::WriteMode mode, std::optional<
   keldrave::MemoryConsole console;
   keldrave::Runtime runtime(fs, console);
   keldrave::set_write_mode(runtime, mode);
-  Outcome outcome{keldrave::run({}, runtime), console.out, console.err, {}};
-  for (const std::string& name : fs.names()) outcome.files[name] = fs.contents(name);
-  return outcome;
+  int status = keldrave::run({}, runtime);
+  return {status, console.out, console.err, fs.files()};
 }
 
 }  // namespace

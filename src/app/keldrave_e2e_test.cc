@@ -337,9 +337,7 @@ Expected in_memory(const std::map<std::string, Bytes>& before, std::optional<siz
     console.full_code = EPIPE;
   }
   RunOutcome outcome = run_in_memory(fs, console);
-  Expected expected{outcome.status, outcome.out, {}};
-  for (const std::string& name : fs.names()) expected.files[name] = fs.contents(name);
-  return expected;
+  return {outcome.status, outcome.out, fs.files()};
 }
 
 // The status, the transcript, and the files in dir, as in memory.

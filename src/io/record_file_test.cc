@@ -48,9 +48,7 @@ Outcome run_with(const Bytes& wad, WriteMode mode, const Setup& setup) {
   fs.put("DOOM.WAD", wad);
   setup(fs, console);
   RunOutcome run = run_in_memory(fs, console, {}, mode);
-  Outcome outcome{run.status, run.out, run.err, {}};
-  for (const std::string& name : fs.names()) outcome.files[name] = fs.contents(name);
-  return outcome;
+  return {run.status, run.out, run.err, fs.files()};
 }
 
 // Runs the case both ways; gives the outcome, which must be the same.

@@ -23,6 +23,12 @@ std::vector<std::string> MemoryFileSystem::names() const {
   return result;
 }
 
+std::map<std::string, Bytes> MemoryFileSystem::files() const {
+  std::map<std::string, Bytes> result;
+  for (const std::string& name : names()) result[name] = contents(name);
+  return result;
+}
+
 size_t MemoryFileSystem::used() const {
   std::set<const Bytes*> seen;
   size_t total = 0;

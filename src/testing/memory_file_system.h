@@ -44,6 +44,8 @@ class MemoryFileSystem : public FileSystem {
   // The bytes of a file; empty when there is none.
   Bytes contents(const std::string& name) const;
   std::vector<std::string> names() const;
+  // Every name and what it holds: what a run left.
+  std::map<std::string, Bytes> files() const;
   size_t open_handles() const { return handles_.size(); }
   // Calls of read_at and write_at so far, for the cost of a run.
   size_t reads = 0;
