@@ -48,7 +48,9 @@ enum class Made {
 class WritesBehind {
  public:
   virtual bool has_pending() const = 0;
-  // Writes the waiting records out; gives whether one of them failed.
+  // Writes the waiting records out; gives whether one of them failed. When
+  // the run would have stopped at a check made after the failing record, it
+  // stops there: the report, with that check's place.
   virtual bool write_pending() = 0;
 
  protected:
