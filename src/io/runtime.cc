@@ -38,7 +38,7 @@ void Runtime::report(Place place) {
   int n = std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\r\n", code,
                         unsigned{place.part}, unsigned{place.spot});
   transcript_.send_regardless(bytes_of({report.data(), static_cast<size_t>(n)}));
-  throw Stop{code, failure_};
+  throw Stop{code, failure_, place};
 }
 
 MayFail Runtime::write(std::string_view text) {
@@ -64,7 +64,7 @@ void Runtime::poll_interrupt() {
 
 void Runtime::stop(int status) {
   write_out_records();
-  throw Stop{status, std::nullopt};
+  throw Stop{status, std::nullopt, std::nullopt};
 }
 
 void Runtime::stop_unreadable(Unreadable unreadable) {

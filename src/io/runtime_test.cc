@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "io/record_file.h"
 #include "testing/memory_console.h"
@@ -90,13 +91,16 @@ TEST_F(RuntimeTest, CheckReportsTheCodeAndItsPlaceAfterTheTextSoFar) {
     layer.write("...");
     layer.check(c.place);  // nothing to report
     layer.record_failure({c.code, Operation::write, "TEXTURE1.DAT"});
-    int status = -1;
+    std::optional<Stop> stopped;
     try {
       layer.check(c.place);
     } catch (const Stop& stop) {
-      status = stop.status;
+      stopped = stop;
     }
-    EXPECT_EQ(status, c.code);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->status, c.code);
+    EXPECT_EQ(stopped->place, c.place);
+    EXPECT_EQ(stopped->failure->file, "TEXTURE1.DAT");
     EXPECT_EQ(screen.out, c.report);
   }
 }

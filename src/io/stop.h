@@ -6,14 +6,17 @@
 #include <string>
 
 #include "io/failure.h"
+#include "io/place.h"
 
 namespace keldrave {
 
 struct Stop {
   int status = 0;
-  // The failure that a runtime-error report named; none for the keyboard
-  // interrupt and the stops that the run makes itself.
+  // The failure that a runtime-error report named, and the place the report
+  // gave; none for the keyboard interrupt and the stops that the run makes
+  // itself.
   std::optional<Failure> failure;
+  std::optional<Place> place;
 };
 
 // The input cannot deliver what it points to. Thrown once the records
