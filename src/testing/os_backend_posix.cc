@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "fs/posix_file_system.h"
 #include "testing/backends.h"
