@@ -1,7 +1,9 @@
 #include "app/explain.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "fs/error_code.h"
 
@@ -74,6 +76,78 @@ std::string upper(std::string text) {
   return text;
 }
 
+std::string short_write_words(const ShortWrite& short_write, const FileSystem& fs) {
+  if (short_write.given == 0) return "a write put out fewer bytes than it was given";
+  std::string counts = std::to_string(short_write.put) + " of " + std::to_string(short_write.given) + " bytes";
+  if (short_write.cause == 0) return "a write put out only " + counts;
+  if (short_write.put == 0) return fs.reason(short_write.cause);
+  return fs.reason(short_write.cause) + " (" + counts + " went out)";
+}
+
+bool is_absolute(const std::string& path) {
+  if (path.starts_with('/')) return true;
+  return kWindows && (path.starts_with('\\') || (path.size() > 1 && path[1] == ':'));
+}
+
+// The folder of a file the run creates, as an absolute path, and the file's
+// own name.
+std::pair<std::string, std::string> folder_and_name(const std::string& file, const FileSystem& fs) {
+  size_t cut = file.find_last_of(kWindows ? "/\\" : "/");
+  if (cut == std::string::npos) return {fs.current_directory(), file};
+  std::string folder = file.substr(0, cut == 0 ? 1 : cut);
+  if (!is_absolute(folder)) folder = fs.current_directory() + (kWindows ? "\\" : "/") + folder;
+  return {folder, file.substr(cut + 1)};
+}
+
+std::string create_failure_words(const Failure& failure, const FileSystem& fs) {
+  auto [folder, name] = folder_and_name(failure.file, fs);
+  const std::string in = shown(name) + " in " + shown(folder);
+  const FileKind kind = fs.kind_of(failure.file);
+  std::string line(kPrefix);
+  if (failure.code == kFileInUse) return line + "cannot create " + in + ": it is the WAD being read";
+  if (kind == FileKind::folder) return line + "cannot create " + in + ": there is a folder of that name";
+  if (kind == FileKind::file && is_access_denied(failure.code)) {
+    return line + "cannot write over " + shown(name) + ", a read-only file, in " + shown(folder);
+  }
+  if (kind == FileKind::none && is_not_found(failure.code)) {
+    return line + "cannot create " + shown(name) + ": there is no folder " + shown(folder);
+  }
+  return line + "cannot create " + in + ": " + fs.reason(failure.code);
+}
+
+// The names, as many to a line as fit in 80 columns: bare when they hold
+// only letters, digits, "_" and "-", else quoted. Empty names are said by
+// their number in PNAMES, on a line of their own.
+void name_lines(const std::vector<PatchName>& names, std::vector<std::string>& lines) {
+  constexpr size_t kColumns = 80;
+  std::string line(kPrefix);
+  std::vector<std::string> empty;
+  for (const PatchName& patch : names) {
+    std::string word = printable_name(patch.name);
+    if (word.empty()) {
+      empty.push_back(std::to_string(patch.number));
+      continue;
+    }
+    bool bare = std::all_of(word.begin(), word.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+    if (!bare) word = "\"" + word + "\"";
+    if (line.size() > kPrefix.size() && line.size() + 1 + word.size() > kColumns) {
+      lines.push_back(line);
+      line = kPrefix;
+    }
+    if (line.size() > kPrefix.size()) line += ' ';
+    line += word;
+  }
+  if (line.size() > kPrefix.size()) lines.push_back(line);
+  if (!empty.empty()) {
+    lines.push_back(std::string(kPrefix) + (empty.size() < names.size() ? "and " : "") +
+                    (empty.size() == 1 ? "an empty name, number " : std::to_string(empty.size()) +
+                                                                          " empty names, numbers ") +
+                    listed(empty) + " in PNAMES");
+  }
+}
+
 }  // namespace
 
 std::string shown(std::string_view text) {
@@ -93,47 +167,84 @@ std::string shown(std::string_view text) {
 }
 
 std::string failure_words(const Failure& failure, const FileSystem& fs) {
+  if (failure.operation == Operation::allocate) {
+    return std::string(kPrefix) + "out of memory: " + fs.reason(failure.code);
+  }
+  if (failure.operation == Operation::create) return create_failure_words(failure, fs);
   std::string reason;
   if (failure.code == kShortWrite) {
-    reason = "disk full (a write put out fewer bytes than it was given)";
+    reason = short_write_words(failure.short_write, fs);
   } else if (failure.code == kShortRecord) {
     reason = "the file ends inside a record";
   } else if (failure.code == kNotOpen) {
     reason = "the file is not open";
-  } else if (failure.code == kFileInUse && failure.operation == Operation::create) {
-    reason = "it is the WAD being read";
   } else {
     reason = fs.reason(failure.code);
   }
-  if (failure.operation == Operation::allocate) return std::string(kPrefix) + "out of memory: " + reason;
   std::string file = failure.file == kStandardOutput ? "to standard output" : shown(failure.file);
-  std::string where;
-  if (failure.operation == Operation::create) where = " in " + shown(fs.current_directory());
-  return std::string(kPrefix) + verb(failure.operation) + file + where + ": " + reason;
+  return std::string(kPrefix) + verb(failure.operation) + file + ": " + reason;
+}
+
+std::vector<std::string> same_name_in_other_case(const std::string& name, const FileSystem& fs) {
+  std::vector<std::string> others;
+  for (const std::string& other : fs.names_in_current_directory()) {
+    if (other != name && upper(other) == upper(name)) others.push_back(other);
+  }
+  std::sort(others.begin(), others.end());
+  return others;
 }
 
 std::vector<std::string> open_failure_words(const std::string& path, bool path_given, int code,
                                             const FileSystem& fs) {
+  const bool folder = fs.kind_of(path) == FileKind::folder;
   std::vector<std::string> lines{std::string(kPrefix) + "cannot open " + shown(path) + ": " +
-                                 fs.reason(code)};
-  if (path.starts_with('-')) {
-    lines.push_back(std::string(kPrefix) + shown(path) +
-                    " is not an option; the options are -h, --help and --version");
-    return lines;
-  }
+                                 (folder ? "it is a folder" : fs.reason(code))};
   if (!path_given) {
     lines.push_back(std::string(kPrefix) +
                     "with no WAD named, keldrave reads DOOM.WAD in the current folder");
   }
-  // ENOENT on POSIX systems, ERROR_FILE_NOT_FOUND on Windows.
-  constexpr int kNotFound = 2;
-  if (code != kNotFound || path.find_first_of("/\\") != std::string::npos) return lines;
-  for (const std::string& name : fs.names_in_current_directory()) {
-    if (name != path && upper(name) == upper(path)) {
-      lines.push_back(std::string(kPrefix) + "there is " + shown(name) +
-                      " here; to read it, name it: keldrave " + shown(name));
-      break;
-    }
+  if (!is_not_found(code) || path.find_first_of("/\\") != std::string::npos) return lines;
+  std::vector<std::string> others = same_name_in_other_case(path, fs);
+  if (others.size() == 1) {
+    lines.push_back(std::string(kPrefix) + "there is " + shown(others.front()) +
+                    " here; to read it, name it: keldrave " + shown(others.front()));
+  } else if (others.size() > 1) {
+    std::vector<std::string> names;
+    for (const std::string& other : others) names.push_back(shown(other));
+    lines.push_back(std::string(kPrefix) + "there are " + listed(names) +
+                    " here; to read one of them, name it: keldrave " + names.front());
+  }
+  return lines;
+}
+
+std::string misuse_words(const Arguments& arguments) {
+  std::string what = arguments.misused_without_folder ? shown(arguments.misused) + " without its folder"
+                                                      : "unknown option " + shown(arguments.misused);
+  return std::string(kPrefix) + what + "; the options are " + option_list();
+}
+
+std::vector<std::string> patch_warning_words(const PatchReport& report, const std::string& wad) {
+  std::vector<std::string> lines;
+  const std::string of_names = " of the " + std::to_string(report.name_count) + " patch names in PNAMES ";
+  if (report.no_patch_start) {
+    lines.push_back(std::string(kPrefix) + "warning: " + shown(wad) +
+                    " has no lump named P_START; each patch is the last lump of its name in the whole "
+                    "directory");
+  }
+  if (!report.without_lump.empty()) {
+    const size_t n = report.without_lump.size();
+    lines.push_back(std::string(kPrefix) + "warning: " + std::to_string(n) + of_names +
+                    (n == 1 ? "has" : "have") + " no lump in the WAD; PATCINDX.DAT gives " +
+                    (n == 1 ? "it" : "them") + " offset 0 and size 0:");
+    name_lines(report.without_lump, lines);
+  }
+  if (!report.outside_file.empty()) {
+    const size_t n = report.outside_file.size();
+    lines.push_back(std::string(kPrefix) + "warning: " + std::to_string(n) + of_names +
+                    (n == 1 ? "has a lump" : "have lumps") + " that the file does not hold (" +
+                    std::to_string(report.file_size) + " bytes); " + shown(wad) +
+                    " looks cut short, as by an incomplete download:");
+    name_lines(report.outside_file, lines);
   }
   return lines;
 }

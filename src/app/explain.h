@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/arguments.h"
 #include "fs/file_system.h"
 #include "io/failure.h"
 #include "io/runtime.h"
+#include "patches/patch_index.h"
 
 namespace keldrave {
 
@@ -26,10 +28,22 @@ std::string shown(std::string_view text);
 std::string failure_words(const Failure& failure, const FileSystem& fs);
 
 // Why the WAD at path could not be opened, and hints where the next step is
-// clear: a file of the default name in other letter case, or an option that
-// does not exist. One line each.
+// clear: files of its name in other letter case. One line each.
 std::vector<std::string> open_failure_words(const std::string& path, bool path_given, int code,
                                             const FileSystem& fs);
+
+// The names in the current folder that are this name in other letter case
+// (doom.wad for DOOM.WAD); none where names do not differ by case alone.
+std::vector<std::string> same_name_in_other_case(const std::string& name, const FileSystem& fs);
+
+// An option that was not understood, and the options there are.
+std::string misuse_words(const Arguments& arguments);
+
+// What the patch index says that the user should hear of, after the
+// transcript: a WAD without "P_START", the names without a lump, and the
+// lumps that a file cut short does not hold. A summary line each, then the
+// names, as many to a line as fit in 80 columns.
+std::vector<std::string> patch_warning_words(const PatchReport& report, const std::string& wad);
 
 // The output files of a run, in the order the run makes them: the ones a
 // stop leaves behind and the ones it must leave complete.

@@ -236,7 +236,7 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        1,
        kUsageText,
        {},
-       "keldrave: cannot open .: Is a directory\n"},
+       "keldrave: cannot open .: it is a folder\n"},
       {"WAD shorter than its header",
        {},
        Bytes{'I', 'W', 'A', 'D', 0},
@@ -253,7 +253,7 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        kIsADirectory,
        kUnderWine ? "Runtime error 005 at 0003:0010.\r\n" : "Runtime error 021 at 0003:0010.\r\n",
        {"DOOM.WAD", "TEXTURE1.DAT"},
-       "keldrave: cannot create TEXTURE1.DAT in {dir}: Is a directory\n"
+       "keldrave: cannot create TEXTURE1.DAT in {dir}: there is a folder of that name\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       // Only the WAD is refused as an output: creating the wall list cuts the
       // open list file, whose next record then comes up short.
@@ -310,7 +310,7 @@ TEST(Keldrave, HelpAndVersion) {
   Scratch dir;
   Result help = run_keldrave(dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("format:  KELDRAVE <filename>\r\n"), std::string::npos);
+  EXPECT_NE(help.out.find("format:  KELDRAVE [options] <filename>\r\n"), std::string::npos);
   EXPECT_NE(help.out.find("WALLLIST.DAT"), std::string::npos);
   Result version = run_keldrave(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -415,8 +415,7 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
     if (c.status == kShortWrite) {
-      EXPECT_NE(result.err.find(".DAT: disk full (a write put out fewer bytes"), std::string::npos)
-          << result.err;
+      EXPECT_NE(result.err.find(".DAT: " + std::string(std::strerror(ENOSPC))), std::string::npos) << result.err;
     }
     expect_as_in_memory(disk.path("."), result, expected);
   }
@@ -431,7 +430,10 @@ TEST(Keldrave, StandardOutputOnAFullDevice) {
     SCOPED_TRACE(arg);
     Result result = run_keldrave(dir.path(), {arg}, {.stdout_file = "/dev/full"});
     EXPECT_EQ(result.status, kShortWrite);
-    EXPECT_TRUE(result.err.starts_with("keldrave: cannot write to standard output: disk full")) << result.err;
+    // Windows says a full disk in words of its own.
+    EXPECT_TRUE(result.err.starts_with("keldrave: cannot write to standard output: " +
+                                       (kUnderWine ? "" : std::string(std::strerror(ENOSPC)) + "\n")))
+        << result.err;
     // A pipe that nobody reads any more is a failure with the system's code,
     // not a kill by SIGPIPE.
     EXPECT_EQ(run_keldrave(dir.path(), {arg}, {.stdout_closed = true}).status, kBrokenPipe);

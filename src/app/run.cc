@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 
+#include "app/arguments.h"
 #include "app/explain.h"
 #include "fs/error_code.h"
 #include "io/file.h"
@@ -36,32 +37,48 @@ KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart}),
               "two parts of the program share a number");
 
-// The files a run writes, named here only.
-const std::string kList1 = "TEXTURE1.DAT";
-const std::string kList2 = "TEXTURE2.DAT";
-const std::string kWallList = "WALLLIST.DAT";
-const std::string kPatchIndex = "PATCINDX.DAT";
-const OutputFiles kOutputs = {{kList1, kList2}, {kWallList, kPatchIndex}};
+// The files a run writes, named here only, and their paths in the output
+// folder.
+constexpr const char* kList1 = "TEXTURE1.DAT";
+constexpr const char* kList2 = "TEXTURE2.DAT";
+constexpr const char* kWallList = "WALLLIST.DAT";
+constexpr const char* kPatchIndex = "PATCINDX.DAT";
 
-bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-// The argument without the blanks and control characters at its ends.
-std::string trimmed(const std::string& arg) {
-  size_t first = 0;
-  size_t end = arg.size();
-  while (first < end && is_blank(arg[first])) ++first;
-  while (end > first && is_blank(arg[end - 1])) --end;
-  return arg.substr(first, end - first);
+// The path of a file in a folder; the name alone for the current folder.
+std::string in_folder(const std::string& folder, const char* name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  if (last == '/' || (kWindows && (last == '\\' || last == ':'))) return folder + name;
+  return folder + (kWindows ? "\\" : "/") + name;
 }
 
-// Arguments after the WAD path are ignored, and named on standard error.
-void name_ignored(Runtime& runtime, const std::vector<std::string>& args) {
-  bool path_seen = false;
-  for (const std::string& arg : args) {
-    std::string word = trimmed(arg);
-    if (word.empty()) continue;
-    if (path_seen) runtime.warn(std::string(kPrefix) + "ignoring " + shown(word));
-    path_seen = true;
+struct OutputPaths {
+  std::string list1, list2, wall_list, patch_index;
+
+  explicit OutputPaths(const std::string& folder)
+      : list1(in_folder(folder, kList1)),
+        list2(in_folder(folder, kList2)),
+        wall_list(in_folder(folder, kWallList)),
+        patch_index(in_folder(folder, kPatchIndex)) {}
+  OutputFiles files() const { return {{list1, list2}, {wall_list, patch_index}}; }
+};
+
+// What a run knows beyond its runtime: the arguments, the files, and what
+// the patch phase found amiss, for the words at the end.
+struct RunState {
+  explicit RunState(Arguments given)
+      : arguments(std::move(given)), wad_path(arguments.wad), paths(arguments.output_folder) {}
+  Arguments arguments;
+  std::string wad_path;  // the WAD read
+  OutputPaths paths;
+  bool indexing = false;  // set once the WAD is open and the files are about to be made
+  PatchReport patches;
+};
+
+// The operands after the WAD path are ignored, and named on standard error.
+void name_ignored(Runtime& runtime, const Arguments& arguments) {
+  for (const std::string& word : arguments.ignored) {
+    runtime.warn(std::string(kPrefix) + "ignoring " + shown(word));
   }
 }
 
@@ -73,81 +90,97 @@ void usage(Runtime& runtime) {
   runtime.check(kUsageLine5, runtime.writeln(R"(  ex: KELDRAVE C:\GAMES\DOOM\DOOM.WAD)"));
 }
 
-void help(Runtime& runtime) {
-  constexpr const char* kHelpLines[] = {
+// The help text, for the platform: "/?" and the README beside keldrave.exe
+// on Windows, the manual page elsewhere.
+std::vector<std::string> help_lines(bool windows) {
+  return {
       "keldrave builds index files for the wall textures and wall patches of a Doom WAD.",
       "",
-      "format:  KELDRAVE <filename>",
+      "format:  KELDRAVE [options] <filename>",
       "  where <filename> is the WAD to read; without it, DOOM.WAD in the current directory",
       "",
-      "Writes into the current directory:",
+      "Writes into the current directory, or into the folder of -o:",
       "  WALLLIST.DAT  16 bytes per texture of TEXTURE1 and TEXTURE2, in name order:",
       "                name, definition offset, width, height, patch count, mark",
       "  PATCINDX.DAT  8 bytes per patch name of PNAMES, in its order: offset, size",
-      "The WAD is only read.",
+      "The WAD is only read. A patch is the first lump of its name after P_START, or",
+      "without P_START the last of its name; one with no lump gets offset 0, size 0.",
       "",
-      "Exit status: 0 done; 1 the WAD could not be opened or read;",
+      "Options, before or after the WAD; -- ends them:",
+      "  -o DIR, --output DIR  write the index files into the folder DIR",
+      std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
+      "  --version             the version of keldrave",
+      "",
+      "Exit status: 0 done; 1 the WAD could not be opened or read, or an option is wrong;",
       "255 interrupted; any other value the code of a runtime error.",
-      "",
-      "  -h, --help   this text",
-      "  --version    the version of keldrave",
-      "More in the manual page: man keldrave",
+      windows ? "More in README.txt, beside keldrave.exe." : "More in the manual page: man keldrave",
   };
-  for (const char* line : kHelpLines) runtime.writeln(line).left_pending();
+}
+
+void help(Runtime& runtime) {
+  for (const std::string& line : help_lines(kWindows)) runtime.writeln(line).left_pending();
   runtime.check(kHelp);
+}
+
+// The WAD a run reads: the one the arguments name. Without one, on a system
+// whose names differ by letter case alone, a DOOM.WAD in other letter case
+// (doom.wad) when there is no DOOM.WAD and it is the only one.
+std::string wad_to_read(const Arguments& arguments, const FileSystem& fs) {
+  if (arguments.wad_given) return arguments.wad;
+  std::vector<std::string> others = same_name_in_other_case(arguments.wad, fs);
+  return others.size() == 1 ? others.front() : arguments.wad;
 }
 
 // The four phases, one after the other; each leaves only files behind.
 // indexing is set once the WAD is open and the files are about to be made.
-int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& indexing) {
-  const std::string path = wad_path(args);
-  const bool path_given =
-      std::any_of(args.begin(), args.end(), [](const std::string& arg) { return !trimmed(arg).empty(); });
-  InputFile wad_file(runtime, path);
+int index_wad(Runtime& runtime, RunState& state) {
+  const OutputPaths& paths = state.paths;
+  state.wad_path = wad_to_read(state.arguments, runtime.file_system());
+  InputFile wad_file(runtime, state.wad_path);
   wad_file.open().left_pending();  // taken here: the usage text answers it
-  if (Failure failure = runtime.take_failure(); failure.code != 0) {
+  if (int code = runtime.take_failure().code; code != 0) {
     for (const std::string& line :
-         open_failure_words(path, path_given, failure.code, runtime.file_system())) {
+         open_failure_words(state.wad_path, state.arguments.wad_given, code, runtime.file_system())) {
       runtime.warn(line);
     }
     usage(runtime);
     return kUsageStatus;
   }
-  indexing = true;
+  state.indexing = true;
   WadReader wad(runtime, wad_file);
-  write_texture_list(runtime, wad, TextureLump::texture1, kList1);
-  write_texture_list(runtime, wad, TextureLump::texture2, kList2);
-  write_wall_list(runtime, {kList1, kList2, kWallList});
-  RecordFile index(runtime, kPatchIndex);
-  write_patch_index(runtime, wad, index);
+  write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
+  write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
+  write_wall_list(runtime, {paths.list1, paths.list2, paths.wall_list});
+  RecordFile index(runtime, paths.patch_index);
+  write_patch_index(runtime, wad, index, state.patches);
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
   return 0;
 }
 
-int run_command(Runtime& runtime, const std::vector<std::string>& args, bool& indexing) {
-  name_ignored(runtime, args);
-  std::string path = wad_path(args);
-  if (path == "-h" || path == "--help") {
-    help(runtime);
-    return 0;
+int run_command(Runtime& runtime, RunState& state) {
+  name_ignored(runtime, state.arguments);
+  switch (state.arguments.action) {
+    case Arguments::Action::help:
+      help(runtime);
+      return 0;
+    case Arguments::Action::version:
+      runtime.check(kVersion, runtime.writeln("keldrave " KELDRAVE_VERSION));
+      return 0;
+    case Arguments::Action::misused:
+      runtime.warn(misuse_words(state.arguments));
+      usage(runtime);
+      return kUsageStatus;
+    case Arguments::Action::index:
+      break;
   }
-  if (path == "--version") {
-    runtime.check(kVersion, runtime.writeln("keldrave " KELDRAVE_VERSION));
-    return 0;
-  }
-  return index_wad(runtime, args, indexing);
+  return index_wad(runtime, state);
 }
 
 }  // namespace
 
-std::string wad_path(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (std::string word = trimmed(arg); !word.empty()) return word;
-  }
-  return "DOOM.WAD";
-}
+std::string wad_path(const std::vector<std::string>& args) { return parse_arguments(args).wad; }
 
 void read_error_stop(Runtime& runtime) {
   runtime.writeln_regardless("Error reading DOOM.WAD");
@@ -161,15 +194,16 @@ int run(const std::vector<std::string>& args, FileSystem& fs, Console& console) 
 
 int run(const std::vector<std::string>& args, Runtime& runtime) {
   FileSystem& fs = runtime.file_system();
+  RunState state(parse_arguments(args));
   int status = 0;
-  bool indexing = false;
   std::vector<std::string> words;  // for standard error, once the run has ended
   try {
     try {
       try {
-        status = run_command(runtime, args, indexing);
+        status = run_command(runtime, state);
       } catch (const Unreadable& unreadable) {
-        words.push_back(std::string(kPrefix) + shown(wad_path(args)) + unreadable.what);
+        if (!unreadable.cause.empty()) words.push_back(std::string(kPrefix) + shown(state.wad_path) + unreadable.cause);
+        words.push_back(std::string(kPrefix) + shown(state.wad_path) + unreadable.what);
         if (const Failure& failure = runtime.pending_failure(); failure.code != 0) {
           words.push_back(failure_words(failure, fs));
         }
@@ -185,15 +219,23 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   } catch (const Stop& stop) {
     status = stop.status;
     if (stop.failure) words.push_back(failure_words(*stop.failure, fs));
+    if (status == kInterruptStatus) words.push_back(std::string(kPrefix) + "interrupted");
   }
   // A run that went well but whose last text cannot go out has failed, with
   // nowhere left to say so but the status and standard error.
   if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
     status = last.code;
-    words.push_back(failure_words(last, fs));
+    // Help or version text cut off by a reader that went away was cut off
+    // on purpose: nothing more to say.
+    const bool text_only =
+        state.arguments.action == Arguments::Action::help || state.arguments.action == Arguments::Action::version;
+    if (!text_only || !is_broken_pipe(last.code)) words.push_back(failure_words(last, fs));
   }
-  if (status != 0 && indexing) words.push_back(files_left_words(kOutputs, runtime.made()));
-  for (const std::string& line : words) runtime.warn(line);
+  // Warnings first, after the transcript's last line; then the stop.
+  std::vector<std::string> lines = patch_warning_words(state.patches, state.wad_path);
+  lines.insert(lines.end(), words.begin(), words.end());
+  if (status != 0 && state.indexing) lines.push_back(files_left_words(state.paths.files(), runtime.made()));
+  for (const std::string& line : lines) runtime.warn(line);
   return status;
 }
 

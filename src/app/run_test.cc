@@ -17,21 +17,6 @@
 namespace keldrave {
 namespace {
 
-TEST(WadPath, FirstArgumentWithMoreThanBlanksTrimmedAndWhole) {
-  const std::string long_path(300, 'x');
-  struct Case {
-    std::vector<std::string> args;
-    std::string path;
-  } cases[] = {
-      {{}, "DOOM.WAD"},
-      {{"", " \t ", "\x01"}, "DOOM.WAD"},
-      {{" \tmy wads/doom 2.wad \r\n"}, "my wads/doom 2.wad"},
-      {{"  ", "first.wad", "second.wad"}, "first.wad"},
-      {{long_path}, long_path},
-  };
-  for (const Case& c : cases) EXPECT_EQ(wad_path(c.args), c.path);
-}
-
 TEST(Run, CompleteRunWritesTheTwoIndexFilesAndTheTranscript) {
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", small_wad());
@@ -204,8 +189,8 @@ TEST(Run, ArgumentsAfterTheWadPathAreIgnoredAndNamed) {
       {{"DOOM.WAD", "b.wad", "c.wad"},
        "TEXTURE1 found.",
        "keldrave: ignoring b.wad\nkeldrave: ignoring c.wad\n"},
-      {{" ", "DOOM.WAD", "\t--help "}, "TEXTURE1 found.", "keldrave: ignoring --help\n"},
-      {{"--version", "x\x1B[2J.wad"}, "keldrave ", "keldrave: ignoring x\\x1B[2J.wad\n"},
+      {{" ", "DOOM.WAD", "--", "\t--help "}, "TEXTURE1 found.", "keldrave: ignoring --help\n"},
+      {{"--version", "x\x1B[2J.wad", "y.wad"}, "keldrave ", "keldrave: ignoring y.wad\n"},
       {{"DOOM.WAD", " "}, "TEXTURE1 found.", ""},
   };
   for (const Case& c : cases) {
@@ -223,8 +208,8 @@ TEST(Run, HelpAndVersionCreateNoFile) {
   struct Case {
     const char* arg;
     const char* text;
-  } cases[] = {{"-h", "format:  KELDRAVE <filename>\r\n"},
-               {" --help ", "format:  KELDRAVE <filename>\r\n"},
+  } cases[] = {{"-h", "format:  KELDRAVE [options] <filename>\r\n"},
+               {" --help ", "format:  KELDRAVE [options] <filename>\r\n"},
                {"--version", "keldrave " KELDRAVE_VERSION "\r\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
@@ -343,26 +328,70 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
     std::function<void(MemoryFileSystem&, MemoryConsole&)> arrange;
     std::string err;
   } cases[] = {
-      {"the default WAD in other letter case",
+      {"the default WAD in other letter case", {}, {{"doom.wad", small_wad()}}, {}, ""},
+      {"the default WAD in other letter case, twice",
        {},
-       {{"doom.wad", small_wad()}},
+       {{"doom.wad", small_wad()}, {"Doom.wad", small_wad()}},
        {},
        "keldrave: cannot open DOOM.WAD: " + no_such_file +
            "\n"
            "keldrave: with no WAD named, keldrave reads DOOM.WAD in the current folder\n"
-           "keldrave: there is doom.wad here; to read it, name it: keldrave doom.wad\n"},
-      {"an option that does not exist",
-       {"--bogus"},
+           "keldrave: there are Doom.wad and doom.wad here; to read one of them, name it: keldrave Doom.wad\n"},
+      {"a WAD named in other letter case",
+       {"doom2.wad"},
+       {{"DOOM2.WAD", small_wad()}},
        {},
-       {},
-       "keldrave: cannot open --bogus: " + no_such_file +
+       "keldrave: cannot open doom2.wad: " + no_such_file +
            "\n"
-           "keldrave: --bogus is not an option; the options are -h, --help and --version\n"},
+           "keldrave: there is DOOM2.WAD here; to read it, name it: keldrave DOOM2.WAD\n"},
+      {"a folder as the WAD",
+       {"wads"},
+       {},
+       [](MemoryFileSystem& fs, MemoryConsole&) {
+         fs.make_directory("wads");
+         fs.faults("wads").open = EISDIR;
+       },
+       "keldrave: cannot open wads: it is a folder\n"},
+      {"an option that does not exist",
+       {"doom2.wad", "--bogus"},
+       {},
+       {},
+       "keldrave: unknown option --bogus; the options are -h, --help, --version, -o DIR and --output DIR\n"},
+      {"-o without its folder",
+       {"doom2.wad", "-o"},
+       {},
+       {},
+       "keldrave: -o without its folder; the options are -h, --help, --version, -o DIR and --output DIR\n"},
+      {"an output folder that does not exist",
+       {"-o", "missing"},
+       {{"DOOM.WAD", small_wad()}},
+       {},
+       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads/missing\n"
+       "keldrave: missing/WALLLIST.DAT and missing/PATCINDX.DAT are untouched\n"},
+      {"an output name taken by a folder",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("WALLLIST.DAT"); },
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads: there is a folder of that name\n"
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
+      {"a read-only output file",
+       {},
+       {{"DOOM.WAD", small_wad()}, {"WALLLIST.DAT", {}}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("WALLLIST.DAT").open = EACCES; },
+       "keldrave: cannot write over WALLLIST.DAT, a read-only file, in /home/doomer/wads\n"
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
       {"a full disk",
        {},
        {{"DOOM.WAD", small_wad()}},
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(6); },
-       "keldrave: cannot write TEXTURE1.DAT: disk full (a write put out fewer bytes than it was given)\n" +
+       "keldrave: cannot write TEXTURE1.DAT: " + std::string(std::strerror(ENOSPC)) + "\n" + kFiles},
+      {"a write cut short",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("TEXTURE1.DAT") = {.write = EIO, .write_from = 29}; },
+       "keldrave: cannot write TEXTURE1.DAT: " + std::string(std::strerror(EIO)) + " (1 of 4 bytes went out)\n" +
            kFiles},
       {"an output named as the WAD",
        {"WALLLIST.DAT"},
@@ -386,18 +415,18 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        {{"DOOM.WAD", wad_with_far_texture}},
        {},
-       "keldrave: DOOM.WAD: texture 2 of TEXTURE1 (its first 22 bytes) at offset 100012 lies past the end of "
-       "the file (" +
+       "keldrave: DOOM.WAD: texture 2 of TEXTURE1 at offset 100012 lies past the end of the file (" +
            std::to_string(wad_with_far_texture.size()) + " bytes)\n" + kFiles},
-      {"a texture PWAD",
-       {"pwad.wad"},
-       {{"pwad.wad", texture_pwad}},
-       {},
-       "keldrave: pwad.wad has no lump named P_START\n"
-       "keldrave: a PWAD must carry TEXTURE1, PNAMES and P_START itself, since the index points into this "
-       "one "
-       "file\n"
-       "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+      {"a texture PWAD", {"pwad.wad"}, {{"pwad.wad", texture_pwad}}, {},
+       "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in the "
+       "whole directory\n"},
+      {"-o onto the WAD as WALLLIST.DAT",
+       {"-o", "wads", "wads/WALLLIST.DAT"},
+       {{"wads/WALLLIST.DAT", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("wads"); },
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads/wads: it is the WAD being read\n"
+       "keldrave: wads/TEXTURE1.DAT and wads/TEXTURE2.DAT are left over; wads/WALLLIST.DAT and "
+       "wads/PATCINDX.DAT are untouched\n"},
       {"a reader that went away",
        {},
        {{"DOOM.WAD", small_wad()}},
@@ -414,7 +443,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        {{"DOOM.WAD", small_wad()}},
        [](MemoryFileSystem&, MemoryConsole& console) { console.interrupt_after_looks = 3; },
-       kFiles},
+       "keldrave: interrupted\n" + kFiles},
       {"a complete run", {}, {{"DOOM.WAD", small_wad()}}, {}, ""},
   };
   for (const Case& c : cases) {

@@ -9,6 +9,21 @@ namespace keldrave {
 // Linux: the file is busy).
 inline constexpr int kFileInUse = 26;
 
+// Whether the code says the reader of a pipe has gone (EPIPE; on Windows
+// ERROR_BROKEN_PIPE, which the console always gives for it).
+// Whether the code says access was denied (EACCES; ERROR_ACCESS_DENIED).
+// Whether the code says a name was not found (ENOENT; ERROR_FILE_NOT_FOUND
+// or ERROR_PATH_NOT_FOUND).
+#ifdef _WIN32
+constexpr bool is_broken_pipe(int code) { return code == 109; }
+constexpr bool is_access_denied(int code) { return code == 5; }
+constexpr bool is_not_found(int code) { return code == 2 || code == 3; }
+#else
+constexpr bool is_broken_pipe(int code) { return code == 32; }
+constexpr bool is_access_denied(int code) { return code == 13; }
+constexpr bool is_not_found(int code) { return code == 2; }
+#endif
+
 // The operating system's error number as a failure code from 2 to 254.
 // Numbers from 2 to 255 keep their value, except 100 to 103, which the file
 // layer uses for its own failures and which move to 240 to 243. EPERM (1)

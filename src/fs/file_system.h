@@ -21,7 +21,13 @@ struct Opened {
 struct Transferred {
   int code = 0;  // 0, or a failure code
   size_t count = 0;
+  // For a write that came up short: the failure code of what stopped it (a
+  // full disk), or 0 when the system gave no reason.
+  int cause = 0;
 };
+
+// What a name in the file system is.
+enum class FileKind { none, file, folder, other };
 
 enum class Access { read_only, read_write };
 
@@ -49,6 +55,8 @@ class FileSystem {
   // The system's own words for a failure code that this file system or its
   // console gave, in the user's language where the system has one.
   virtual std::string reason(int code) const = 0;
+  // What the name is; none when it cannot be told.
+  virtual FileKind kind_of(const std::string& name) const = 0;
   // The current directory, as an absolute path.
   virtual std::string current_directory() const = 0;
   // The names in the current directory; empty where names do not differ by

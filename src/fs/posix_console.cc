@@ -37,7 +37,7 @@ void PosixConsole::install_signal_handlers() {
 Transferred PosixConsole::write_out(std::span<const uint8_t> src) {
   ssize_t put = ::write(STDOUT_FILENO, src.data(), src.size());
   if (put >= 0) return {0, static_cast<size_t>(put)};
-  if (errno == ENOSPC) return {0, 0};
+  if (errno == ENOSPC) return {0, 0, code_from_errno(ENOSPC)};
   return {code_from_errno(errno), 0};
 }
 

@@ -83,7 +83,7 @@ Transferred PosixFileSystem::write_at(int handle, int64_t pos, std::span<const u
     ssize_t put = ::pwrite(handle, src.data() + done, src.size() - done,
                            static_cast<off_t>(pos + static_cast<int64_t>(done)));
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == ENOSPC || done > 0)) break;
+    if (put < 0 && (errno == ENOSPC || done > 0)) return {0, done, code_from_errno(errno)};
     if (put < 0) return {code_from_errno(errno), 0};
     if (put == 0) break;
     done += static_cast<size_t>(put);
@@ -105,6 +105,13 @@ std::string PosixFileSystem::reason(int code) const {
   if (code == code_from_errno(ESPIPE)) return "not an ordinary file";
   if (int error = errno_from_code(code); error != 0) return std::strerror(error);
   return "an error that the system numbers above 254";
+}
+
+FileKind PosixFileSystem::kind_of(const std::string& name) const {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return FileKind::none;
+  if (S_ISREG(st.st_mode)) return FileKind::file;
+  return S_ISDIR(st.st_mode) ? FileKind::folder : FileKind::other;
 }
 
 std::string PosixFileSystem::current_directory() const {

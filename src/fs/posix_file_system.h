@@ -24,6 +24,7 @@ class PosixFileSystem : public FileSystem {
   int close(int handle) override;
   int remove(const std::string& name) override;
   std::string reason(int code) const override;
+  FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
   std::vector<std::string> names_in_current_directory() const override;
 

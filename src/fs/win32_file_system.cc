@@ -141,7 +141,7 @@ Transferred Win32FileSystem::write_at(int handle, int64_t pos, std::span<const u
     auto n = static_cast<DWORD>(std::min(src.size() - done, kMaxCall));
     if (!WriteFile(it->second.handle, src.data() + done, n, &put, &overlapped)) {
       DWORD error = GetLastError();
-      if (disk_full(error) || done > 0) break;
+      if (disk_full(error) || done > 0) return {0, done, code_from_win32_error(error)};
       return {code_from_win32_error(error), 0};
     }
     if (put == 0) break;
@@ -181,6 +181,13 @@ std::string Win32FileSystem::reason(int code) const {
     words.pop_back();
   }
   return utf8_from_utf16(words);
+}
+
+FileKind Win32FileSystem::kind_of(const std::string& name) const {
+  DWORD attributes = GetFileAttributesW(utf16_from_utf8(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::none;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::folder;
+  return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::other : FileKind::file;
 }
 
 std::string Win32FileSystem::current_directory() const {

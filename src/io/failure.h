@@ -2,7 +2,9 @@
 // and the exit status carry, and what a person needs to know of it.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 
 namespace keldrave {
 
@@ -17,10 +19,24 @@ enum class Operation { open, create, read, write, close, remove, allocate };
 // The name that failures on standard output give as their file.
 inline constexpr const char* kStandardOutput = "standard output";
 
+// Of a write that came up short (kShortWrite): what the system said, and how
+// many bytes of how many went out in the call that came up short.
+struct ShortWrite {
+  int cause = 0;  // a failure code, such as a full disk's; 0 when none was given
+  size_t put = 0;
+  size_t given = 0;
+  friend bool operator==(const ShortWrite&, const ShortWrite&) = default;
+};
+
 struct Failure {
+  Failure() = default;
+  Failure(int failure_code, Operation failed, std::string failed_file, ShortWrite short_by = {})
+      : code(failure_code), operation(failed), file(std::move(failed_file)), short_write(short_by) {}
+
   int code = 0;  // 0: no failure
   Operation operation = Operation::write;
   std::string file;  // as the user gave it or the run named it
+  ShortWrite short_write;  // for kShortWrite
 };
 
 }  // namespace keldrave

@@ -103,7 +103,9 @@ void RecordFile::write_one(std::span<const uint8_t, kRecordBytes> record) {
   if (written.code != 0) return fail(written.code, Operation::write);
   position_ += static_cast<int64_t>(written.count);
   size_ = std::max(size_, position_);
-  if (written.count != record.size()) fail(kShortWrite, Operation::write);
+  if (written.count != record.size()) {
+    runtime_.record_failure({kShortWrite, Operation::write, name_, {written.cause, written.count, record.size()}});
+  }
 }
 
 bool RecordFile::write_pending() {
@@ -123,7 +125,8 @@ bool RecordFile::write_pending() {
   position_ = start + static_cast<int64_t>(replayed.advanced);
   size_ = std::max(size_, position_);
   if (!replayed.failing) return false;
-  fail(replayed.code, Operation::write);
+  runtime_.record_failure({replayed.code, Operation::write, name_,
+                           replayed.code == kShortWrite ? replayed.short_write : ShortWrite{}});
   runtime_.drop_console_after(journal.marks()[*replayed.failing].console_mark);
   if (replayed.stop_at_check) runtime_.report(runtime_.logged_check(*replayed.stop_at_check));
   return true;

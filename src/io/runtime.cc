@@ -101,12 +101,13 @@ bool Runtime::write_out(bool regardless) {
   if (write_out_records() && !regardless) return false;
   Transcript::Sent sent = transcript_.write_out();
   if (sent.interrupted) stop(kInterruptStatus);
-  if (sent.code != 0) record_failure({sent.code, Operation::write, kStandardOutput});
+  if (sent.code != 0) record_failure({sent.code, Operation::write, kStandardOutput, sent.short_write});
   return true;
 }
 
 Failure Runtime::write_out_at_end() {
-  return {transcript_.write_out_regardless(), Operation::write, kStandardOutput};
+  Transcript::Sent sent = transcript_.write_out_regardless();
+  return {sent.code, Operation::write, kStandardOutput, sent.short_write};
 }
 
 void Runtime::detach(WritesBehind* file) { std::erase(files_, file); }

@@ -24,6 +24,9 @@ struct Stop {
 struct Unreadable {
   std::string what;  // what was being read, and why it does not fit
   std::string hint;  // the user's next step, when it is clear; or empty
+  // Said before what: the cause behind it when it is clear, such as a file
+  // cut short; or empty.
+  std::string cause;
 };
 
 }  // namespace keldrave

@@ -33,10 +33,10 @@ Transcript::Sent Transcript::write_out() {
   return sent;
 }
 
-int Transcript::send_regardless(std::span<const uint8_t> bytes) {
+Transcript::Sent Transcript::send_regardless(std::span<const uint8_t> bytes) {
   Sent sent;
   send(bytes, false, sent);
-  return sent.code;
+  return sent;
 }
 
 size_t Transcript::send(std::span<const uint8_t> bytes, bool watch_interrupt, Sent& sent) {
@@ -53,6 +53,7 @@ size_t Transcript::send(std::span<const uint8_t> bytes, bool watch_interrupt, Se
     if (put.code != 0 && watch_interrupt && console_.interrupted()) continue;
     if (put.code != 0 || put.count == 0) {
       sent.code = put.code != 0 ? put.code : kShortWrite;
+      if (put.code == 0) sent.short_write = {put.cause, put.count, bytes.size() - done};
       break;
     }
     done += put.count;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fs/file_system.h"
+#include "io/failure.h"
 
 namespace keldrave {
 
@@ -29,15 +30,16 @@ class Transcript {
 
   struct Sent {
     int code = 0;              // a failure's code; 0 when none
+    ShortWrite short_write;    // when the code is kShortWrite
     bool interrupted = false;  // the user pressed Ctrl-C first
   };
   // Writes the buffer out, looking at the keyboard before each attempt. A
   // failure empties the buffer; an interrupt keeps what has not gone out.
   Sent write_out();
   // Writes the buffer out and empties it, whatever else is pending.
-  int write_out_regardless() { return send_regardless(take_all()); }
+  Sent write_out_regardless() { return send_regardless(take_all()); }
   // Writes these bytes out after the buffer's, whatever is pending.
-  int send_regardless(std::span<const uint8_t> bytes);
+  Sent send_regardless(std::span<const uint8_t> bytes);
 
  private:
   std::span<const uint8_t> take_all();

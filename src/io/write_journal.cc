@@ -31,6 +31,7 @@ Replay replay(std::span<const RecordMark> marks, Transferred written, size_t che
     if (written.count % kRecordBytes != 0) {  // this record went out in part
       replay.advanced = written.count;
       replay.code = kShortWrite;
+      replay.short_write = {written.cause, written.count % kRecordBytes, kRecordBytes};
       replay.failing = next++;
     }
   }
@@ -46,7 +47,10 @@ Replay replay(std::span<const RecordMark> marks, Transferred written, size_t che
     } else {
       replay.advanced += one.count;
       whole = one.count == kRecordBytes;
-      if (!whole) replay.code = kShortWrite;
+      if (!whole) {
+        replay.code = kShortWrite;
+        replay.short_write = {one.cause, one.count, kRecordBytes};
+      }
     }
     if (!whole && !replay.failing) replay.failing = record;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fs/file_system.h"
+#include "io/failure.h"
 
 namespace keldrave {
 
@@ -57,6 +58,7 @@ struct Replay {
   // When the run would have stopped at a check logged after the failing
   // record: that check's index. The records after it were never written.
   std::optional<size_t> stop_at_check;
+  ShortWrite short_write{};  // of the pending failure, when it is kShortWrite
 };
 
 // Writes one record of the journal alone; the argument is its index, and its

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,13 +92,22 @@ void read_checked(Runtime& runtime, WadReader& wad, int64_t pos, std::span<uint8
   if (delivered < dst.size()) wad.stop_at(what, pos);
 }
 
+// Whether the file holds the lump whole.
+bool inside_file(const DirectoryEntry& entry, int64_t file_size) {
+  return entry.offset >= 0 && entry.size >= 0 && int64_t{entry.offset} + int64_t{entry.size} <= file_size;
+}
+
 }  // namespace
 
-void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
+void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report) {
   runtime.check(kCreateIndex, index.create());
   WadReader::Found pnames = wad.require_lump(kPatchNames);
   runtime.check(kFoundPatchNames, runtime.write("PNAMES found.  "));
-  size_t first_patch = wad.require_lump(kPatchStart).index + 1;
+  // Without "P_START", every patch is looked up in the whole directory.
+  std::optional<WadReader::Found> patch_start = wad.find_lump(kPatchStart);
+  report.no_patch_start = !patch_start;
+  size_t first_patch = patch_start ? patch_start->index + 1 : std::numeric_limits<size_t>::max();
+  report.file_size = wad.file_size();
 
   // Only the low 16 bits of the count say how many names there are.
   int64_t pos = pnames.entry.offset;
@@ -108,6 +117,7 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
   read_checked(runtime, wad, pos + 2, count_high, kReadCountHigh,
                "the patch count of PNAMES (its high half)");
   size_t name_count = load_le16(count_low);
+  report.name_count = name_count;
   runtime.check(kReadingPatches, runtime.writeln("Reading " + std::to_string(name_count) + " patches."));
 
   // All names in one read; names past the lump's end but inside the file
@@ -126,26 +136,21 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index) {
 
   PatchLumps lumps(names);
   lumps.scan(wad, first_patch);
-  size_t missing = 0;
   for (size_t i = 0; i < name_count; ++i) {
     if (i >= complete) {
       wad.stop_at("the list of " + std::to_string(name_count) + " patch names in PNAMES", names_at);
     }
     std::optional<DirectoryEntry> found = find_patch(wad, lumps, names[i]);
-    if (!found) {
-      ++missing;
-      runtime.warn("keldrave: warning: patch \"" + printable_name(names[i]) +
-                   "\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0");
+    if (!found || !inside_file(*found, report.file_size)) {
+      // What is reported is what the run saw before any earlier record
+      // failed: those records go out first, and may end the run.
+      runtime.write_out_records();
+      (found ? report.outside_file : report.without_lump).push_back({names[i], i + 1});
     }
     DirectoryEntry entry = found.value_or(DirectoryEntry{});
     runtime.check(kPatchOffset, index.write_record(entry.offset));
     runtime.check(kPatchSize, index.write_record(entry.size));
     runtime.check(kPatchDot, runtime.write("."));
-  }
-  if (missing != 0) {
-    runtime.warn("keldrave: " + std::to_string(missing) + " of the " + std::to_string(name_count) +
-                 " patch names in PNAMES " + (missing == 1 ? "has" : "have") +
-                 " no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)");
   }
   runtime.check(kPatchesEnd, runtime.writeln());
   runtime.check(kIndexDone, runtime.writeln("PATCINDX.DAT Done."));

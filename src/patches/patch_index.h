@@ -4,12 +4,15 @@
 //   bytes 4..7   its size in bytes
 //
 // A patch's lump is the first entry of its name after the "P_START" marker;
-// without one, the last entry of that name anywhere in the directory (the
-// lump the game itself would load); without any, offset 0 and size 0, with a
-// warning on standard error. Names are matched in upper case (a to z only).
+// without one (or in a WAD without "P_START"), the last entry of that name
+// anywhere in the directory (the lump the game itself would load); without
+// any, offset 0 and size 0, and the run warns of it. Names are matched in
+// upper case (a to z only).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "io/record_file.h"
 #include "io/runtime.h"
@@ -19,8 +22,25 @@ namespace keldrave {
 
 inline constexpr uint16_t kPatchIndexPart = 5;
 
+// A name of PNAMES, as matched, with its number there (from 1).
+struct PatchName {
+  LumpName name;
+  size_t number = 0;
+};
+
+// What the index says that a user should hear of, once the transcript has
+// ended: filled while the index is written, so that it holds what was found
+// even when the run stops.
+struct PatchReport {
+  size_t name_count = 0;
+  bool no_patch_start = false;            // the WAD has no "P_START"
+  std::vector<PatchName> without_lump;    // offset 0 and size 0 in the index
+  std::vector<PatchName> outside_file;    // a lump that the file does not hold whole
+  int64_t file_size = 0;
+};
+
 // Creates the index file and fills it; the file stays open, for the run to
 // close once it has closed the WAD.
-void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index);
+void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report);
 
 }  // namespace keldrave

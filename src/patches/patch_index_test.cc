@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "io/little_endian.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
@@ -58,13 +60,116 @@ TEST(ReadPatches, EachNameGetsTheFirstLumpOfItsNameAfterPStart) {
       at(14, 2),  // the search starts after the first P_START, not at it
   };
   EXPECT_EQ(run.records, expected);
-  EXPECT_EQ(
-      run.err,
-      "keldrave: warning: patch \"LOWER\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size 0\n"
-      "keldrave: warning: patch \"GONE\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and size "
-      "0\n"
-      "keldrave: 2 of the 8 patch names in PNAMES have no lump in the WAD (offset 0 and size 0 in "
-      "PATCINDX.DAT)\n");
+  EXPECT_EQ(run.err,
+            "keldrave: warning: 2 of the 8 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
+            "them offset 0 and size 0:\n"
+            "keldrave: LOWER GONE\n");
+}
+
+TEST(ReadPatches, WithoutPStartEachPatchIsTheLastLumpOfItsName) {
+  // A texture PWAD: its patches between PP_START and PP_END, one of them
+  // twice (the later one is what the game loads).
+  WadBuilder builder = WadBuilder()
+                           .lump("TEXTURE1", texture_lump({{"W"}}))
+                           .lump("PNAMES", pnames_lump({"P1", "P2", "GONE"}))
+                           .marker("PP_START")
+                           .lump("P1", {1})
+                           .lump("P2", {1, 2})
+                           .lump("P1", {1, 2, 3})
+                           .marker("PP_END");
+  MemoryFileSystem fs;
+  fs.put("pwad.wad", builder.build());
+  RunOutcome outcome = run_in_memory(fs, {"pwad.wad"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(lines(outcome.out).ends_with("PNAMES found.  Reading 3 patches.|...|PATCINDX.DAT Done.|"));
+  Bytes expected;
+  put32(expected, builder.offset_of(5));
+  put32(expected, 3);
+  put32(expected, builder.offset_of(4));
+  put32(expected, 2);
+  put32(expected, 0);
+  put32(expected, 0);
+  EXPECT_EQ(fs.contents("PATCINDX.DAT"), expected);
+  EXPECT_EQ(outcome.err,
+            "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in "
+            "the whole directory\n"
+            "keldrave: warning: 1 of the 3 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+            "offset 0 and size 0:\n"
+            "keldrave: GONE\n");
+}
+
+TEST(ReadPatches, LumpsThatAFileCutShortDoesNotHoldAreSaid) {
+  // The directory comes first; the file ends inside the second patch, and
+  // one entry points before the start of the file. The index keeps what the
+  // directory says.
+  WadBuilder builder = WadBuilder()
+                           .lump("TEXTURE1", texture_lump({{"W"}}))
+                           .lump("PNAMES", pnames_lump({"P1", "P2", "NEG", "P3"}))
+                           .marker("P_START")
+                           .lump("P1", Bytes(10, 1))
+                           .entry("NEG", -4, 2)
+                           .lump("P3", {})
+                           .lump("P2", Bytes(10, 2))
+                           .directory_first();
+  Bytes wad = builder.build();
+  wad.resize(wad.size() - 5);
+  MemoryFileSystem fs;
+  fs.put("cut.wad", wad);
+  RunOutcome outcome = run_in_memory(fs, {"cut.wad"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(lines(outcome.out).ends_with("PNAMES found.  Reading 4 patches.|....|PATCINDX.DAT Done.|"));
+  Bytes expected;
+  for (int32_t field : {builder.offset_of(3), 10, builder.offset_of(6), 10, -4, 2, builder.offset_of(5), 0}) {
+    put32(expected, field);
+  }
+  EXPECT_EQ(fs.contents("PATCINDX.DAT"), expected);
+  EXPECT_EQ(outcome.err, "keldrave: warning: 2 of the 4 patch names in PNAMES have lumps that the file does not "
+                         "hold (" +
+                             std::to_string(wad.size()) +
+                             " bytes); cut.wad looks cut short, as by an incomplete download:\n"
+                             "keldrave: P2 NEG\n");
+}
+
+// 350 names of PNAMES, 187 of them without a lump, as in a game WAD that
+// names the patches of its full version: 5 to 8 characters long.
+GameWad many_missing_patches() {
+  GameWad wad{{{"W"}}, std::nullopt, {}, {}, {}};
+  const char* const kStems[] = {"W", "SW1", "DOOR", "WALL"};
+  for (size_t i = 0; i < 350; ++i) {
+    std::string name = kStems[i % 4] + std::to_string(100 + i) + "_1";
+    wad.pnames.push_back(name.substr(0, 5 + i % 4));
+    if (i % 2 == 1 && i >= 25) wad.patches.push_back(wad.pnames.back());
+  }
+  return wad;
+}
+
+TEST(ReadPatches, NamesWithoutALumpFillLinesOf80Columns) {
+  GameWad contents = many_missing_patches();
+  contents.pnames[0] = "A B";  // needs quotes
+  contents.pnames[2] = "";
+  contents.pnames[4] = "";
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", game_wad(contents).build());
+  RunOutcome outcome = run_in_memory(fs);
+  EXPECT_EQ(outcome.status, 0);
+  std::vector<std::string> err_lines;
+  for (size_t at = 0, end; (end = outcome.err.find('\n', at)) != std::string::npos; at = end + 1) {
+    err_lines.push_back(outcome.err.substr(at, end - at));
+  }
+  ASSERT_LE(err_lines.size(), 24u) << outcome.err;
+  EXPECT_EQ(err_lines.front(),
+            "keldrave: warning: 187 of the 350 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
+            "them offset 0 and size 0:");
+  EXPECT_EQ(err_lines[1].substr(0, 37), "keldrave: \"A B\" SW1101 WALL103_ SW110");
+  EXPECT_EQ(err_lines.back(), "keldrave: and 2 empty names, numbers 3 and 5 in PNAMES");
+  size_t words = 0;
+  for (size_t i = 1; i + 1 < err_lines.size(); ++i) {
+    EXPECT_LE(err_lines[i].size(), 80u);
+    EXPECT_TRUE(err_lines[i].starts_with("keldrave: "));
+    std::string rest = err_lines[i].substr(10);
+    words += static_cast<size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1;
+  }
+  EXPECT_EQ(words, 185u + 1);  // every name but the empty ones; "A B" is two words
 }
 
 TEST(ReadPatches, FoldsOnlyTheLettersAToZ) {
@@ -118,7 +223,7 @@ TEST(ReadPatches, CountsOnlyTheLow16BitsOfTheNameCount) {
   }
 }
 
-TEST(ReadPatches, MissingMarkersAndCutNamesAreTheReadError) {
+TEST(ReadPatches, AMissingPnamesAndCutNamesAreTheReadError) {
   Bytes pnames = pnames_lump({"A", "B"});
   struct Case {
     const char* what;
@@ -128,8 +233,6 @@ TEST(ReadPatches, MissingMarkersAndCutNamesAreTheReadError) {
   } cases[] = {
       {"no PNAMES", WadBuilder().lump("TEXTURE1", texture_lump({{"W"}})).marker("P_START").build(),
        "Error reading DOOM.WAD|", 0},
-      {"no P_START", WadBuilder().lump("TEXTURE1", texture_lump({{"W"}})).lump("PNAMES", pnames).build(),
-       "PNAMES found.  Error reading DOOM.WAD|", 0},
       // PNAMES ends the file: cut inside the second name, inside the count.
       {"name cut by the end of the file",
        WadBuilder()

@@ -1,6 +1,9 @@
 #include "testing/memory_console.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "fs/error_code.h"
 
 namespace keldrave {
 
@@ -10,7 +13,7 @@ Transferred MemoryConsole::write_out(std::span<const uint8_t> src) {
   if (space_left) *space_left -= count;
   out.append(reinterpret_cast<const char*>(src.data()), count);
   writes.push_back(count);
-  return {0, count};
+  return {0, count, count < src.size() ? code_from_errno(ENOSPC) : 0};
 }
 
 void MemoryConsole::warn(std::string_view line) {

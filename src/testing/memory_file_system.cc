@@ -62,6 +62,10 @@ Opened MemoryFileSystem::open(const std::string& name, Access access) {
 Opened MemoryFileSystem::create(const std::string& name) {
   if (int code = fault(name, &Faults::open)) return {code};
   if (directories_.count(name)) return {code_from_errno(EISDIR)};
+  // A name in a folder ("out/WALLLIST.DAT") needs the folder.
+  if (size_t slash = name.rfind('/'); slash != std::string::npos && directories_.count(name.substr(0, slash)) == 0) {
+    return {code_from_errno(ENOENT)};
+  }
   auto it = files_.find(name);
   if (it != files_.end()) {
     for (const auto& [id, handle] : handles_) {
@@ -96,21 +100,28 @@ Transferred MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const 
   if (it->second.read_only) return {code_from_errno(EBADF)};
   if (pos < 0) return {code_from_errno(EINVAL)};
   size_t count = src.size();
+  int cause = 0;  // what cut the write short, as the system would say
   if (int code = fault(it->second.name, &Faults::write)) {
     size_t from = faults_.at(it->second.name).write_from;
     if (static_cast<size_t>(pos) >= from) return {code};
-    count = std::min(count, from - static_cast<size_t>(pos));
+    if (from - static_cast<size_t>(pos) < count) {
+      count = from - static_cast<size_t>(pos);
+      cause = code;
+    }
   }
   if (capacity_) {
     auto at = static_cast<size_t>(pos);
     size_t limit = std::max(it->second.bytes->size(), at) + (*capacity_ - std::min(*capacity_, used()));
-    count = std::min(count, limit - at);
+    if (limit - at < count) {
+      count = limit - at;
+      cause = code_from_errno(ENOSPC);
+    }
   }
   Bytes& bytes = *it->second.bytes;
   size_t end = static_cast<size_t>(pos) + count;
   if (bytes.size() < end) bytes.resize(end);
   if (count != 0) std::memcpy(bytes.data() + pos, src.data(), count);
-  return {0, count};
+  return {0, count, cause};
 }
 
 int MemoryFileSystem::close(int handle) {
@@ -125,6 +136,11 @@ int MemoryFileSystem::remove(const std::string& name) {
   if (int code = fault(name, &Faults::remove)) return code;
   if (directories_.count(name)) return code_from_errno(EISDIR);
   return files_.erase(name) ? 0 : code_from_errno(ENOENT);
+}
+
+FileKind MemoryFileSystem::kind_of(const std::string& name) const {
+  if (directories_.count(name) != 0) return FileKind::folder;
+  return files_.count(name) != 0 ? FileKind::file : FileKind::none;
 }
 
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }

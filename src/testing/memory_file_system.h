@@ -65,6 +65,7 @@ class MemoryFileSystem : public FileSystem {
   int remove(const std::string& name) override;
   // The words of strerror, as on a POSIX system: the codes here are errno's.
   std::string reason(int code) const override;
+  FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override { return "/home/doomer/wads"; }
   std::vector<std::string> names_in_current_directory() const override { return names(); }
 

@@ -114,9 +114,8 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
     std::vector<Definition> definitions = read_definitions(wad, positions);
     for (size_t k = 0; k < entries; ++k) {
       if (definitions[k].delivered < TextureDefinition::kFixedBytes) {
-        wad.stop_at("texture " + std::to_string(i + static_cast<int64_t>(k) + 1) + " of " + lump_name +
-                        " (its first 22 bytes)",
-                    positions[k]);
+        wad.stop_at("texture " + std::to_string(i + static_cast<int64_t>(k) + 1) + " of " + lump_name,
+                    positions[k], TextureDefinition::kFixedBytes);
       }
       write_wall_record(list, WallRecord::from_definition(definitions[k].bytes, positions[k])).left_pending();
       runtime.write(".").left_pending();

@@ -61,7 +61,7 @@ void write_wall_list(Runtime& runtime, const WallListFiles& files) {
   }
   runtime.check(kProgressEnd, runtime.writeln());
   runtime.check(kCloseWallList, wall_list.close());
-  runtime.check(kWallListDone, runtime.writeln(files.wall_list + " Done."));
+  runtime.check(kWallListDone, runtime.writeln("WALLLIST.DAT Done."));
   // The list files go while still open, as they always have; they close when
   // they go out of scope, where a failure of the close reports nothing.
   runtime.check(kDeleteList1, list1.remove());

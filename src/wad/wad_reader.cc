@@ -17,29 +17,54 @@ void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst, const std::strin
   if (read(pos, dst) != dst.size()) stop_at(what, pos);
 }
 
-void WadReader::stop_at(const std::string& what, int64_t pos) {
+bool WadReader::directory_outside_file() const {
+  if (!header_) return false;
+  int64_t start = header_->directory_offset;
+  int64_t end = start + int64_t{header_->lump_count} * int64_t{DirectoryEntry::kBytes};
+  return start < 0 || end > file_size();
+}
+
+void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
   std::string where = what + " at offset " + std::to_string(pos);
   std::string size = " (" + std::to_string(file_size()) + " bytes)";
+  Unreadable unreadable;
   // A failed read of this file, not a failure of another file pending.
   if (const Failure& failure = runtime_.pending_failure();
       failure.code != 0 && failure.operation == Operation::read && failure.file == file_.name()) {
-    runtime_.stop_unreadable({": " + where + " could not be read", {}});
+    unreadable.what = ": " + where + " could not be read";
+  } else if (pos < 0) {
+    unreadable.what = ": " + where + " lies before the start of the file";
+  } else if (pos >= file_size()) {
+    unreadable.what = ": " + where + " lies past the end of the file" + size;
+  } else if (needs != 0) {
+    unreadable.what = ": " + where + " needs " + std::to_string(needs) + " bytes, and the file ends at offset " +
+                      std::to_string(file_size());
+  } else {
+    unreadable.what = ": " + where + " runs past the end of the file" + size;
   }
-  if (pos < 0) runtime_.stop_unreadable({": " + where + " lies before the start of the file", {}});
-  if (pos >= file_size())
-    runtime_.stop_unreadable({": " + where + " lies past the end of the file" + size, {}});
-  runtime_.stop_unreadable({": " + where + " runs past the end of the file" + size, {}});
+  // Whatever was being read, a directory that the file does not hold says
+  // first what is wrong with the file.
+  if (directory_outside_file() && what != directory_words()) {
+    int64_t start = header_->directory_offset;
+    unreadable.cause = ": " + directory_words() + " at offset " + std::to_string(start) +
+                       (start < 0            ? " lies before the start of the file"
+                        : start >= file_size() ? " lies past the end of the file" + size
+                                               : " runs past the end of the file" + size) +
+                       "; the file looks cut short, as by an incomplete download";
+  }
+  runtime_.stop_unreadable(std::move(unreadable));
 }
 
 void WadReader::stop_missing(const LumpName& name) {
   runtime_.stop_unreadable({" has no lump named " + printable_name(name),
-                            "a PWAD must carry TEXTURE1, PNAMES and P_START itself, since the index "
-                            "points into this one file"});
+                            "a PWAD must carry TEXTURE1 and PNAMES itself, since the index points "
+                            "into this one file",
+                            {}});
 }
 
-void WadReader::stop_directory_cut() {
-  stop_at("the directory of " + std::to_string(header().lump_count) + " entries", header().directory_offset);
-}
+std::string WadReader::directory_words() { return "the directory of " + std::to_string(header().lump_count) + " entries"; }
+
+void WadReader::stop_directory_cut() { stop_at(directory_words(), header().directory_offset); }
 
 const WadHeader& WadReader::header() {
   if (!header_) {

@@ -73,11 +73,16 @@ class WadReader {
   void read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what);
   // Ends the run: what lies at pos, and the file does not hold it whole. The
   // words say where it lies against the file, or that a read failed.
-  [[noreturn]] void stop_at(const std::string& what, int64_t pos);
+  // With `needs`, what is that many bytes long, and a start inside the file
+  // says where the file ends instead.
+  [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs = 0);
   // Ends the run: the directory has no lump of this name.
   [[noreturn]] void stop_missing(const LumpName& name);
   // Ends the run: the directory runs past the end of the file.
   [[noreturn]] void stop_directory_cut();
+  // Whether the header, once read, places the directory partly or wholly
+  // outside the file.
+  bool directory_outside_file() const;
 
   // The header, read on first use; a file shorter than it is the read error.
   const WadHeader& header();
@@ -105,6 +110,8 @@ class WadReader {
   ScanEnd scan(size_t from, Visit visit);
 
  private:
+  // "the directory of N entries".
+  std::string directory_words();
   // Reads entries [from, from + n) into chunk_; gives how many arrived whole.
   size_t read_entries(size_t from, size_t n);
   // Entry i of those read.

@@ -1,0 +1,53 @@
+// The command line: options and operands in any order, as GNU tools take
+// them. "--" ends the options; a lone "-" is an operand (a file named "-").
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace keldrave {
+
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+// Whether "/?" asks for the help, as it does on Windows.
+inline constexpr bool kSlashQuestionIsHelp = kWindows;
+
+struct Arguments {
+  enum class Action {
+    index,    // read the WAD and write the index files
+    help,     // -h, --help (and /? on Windows)
+    version,  // --version
+    misused,  // an unknown option, or an option without its value
+  };
+  Action action = Action::index;
+  // The first operand that is not blank, its blanks and control characters
+  // taken off both ends; "DOOM.WAD" when there is none.
+  std::string wad = "DOOM.WAD";
+  bool wad_given = false;
+  // Where the four files go: -o DIR; empty for the current folder.
+  std::string output_folder;
+  // The operands after the WAD, as given: ignored, and named.
+  std::vector<std::string> ignored;
+  // For Action::misused: the option as given, and whether it was known but
+  // came without its folder.
+  std::string misused;
+  bool misused_without_folder = false;
+};
+
+// args are the arguments after the program's name. The first of -h, --help,
+// --version or a misused option decides the action; -o given twice, the
+// last holds.
+Arguments parse_arguments(const std::vector<std::string>& args,
+                          bool slash_question_is_help = kSlashQuestionIsHelp);
+
+// The options as the help and the misuse words list them.
+std::string option_list(bool slash_question_is_help = kSlashQuestionIsHelp);
+
+// The argument without the blanks and control characters (codes 0 to 32) at
+// its ends.
+std::string trimmed(const std::string& arg);
+
+}  // namespace keldrave
