@@ -57,8 +57,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
     } else if (word == "--version") {
       decide(Arguments::Action::version);
     } else if (word == "-o" || word == "--output") {
-      std::string folder = i + 1 < args.size() ? trimmed(args[i + 1]) : std::string();
-      if (i + 1 < args.size()) ++i;
+      std::string folder;
+      if (i + 1 < args.size()) folder = trimmed(args[++i]);
       if (folder.empty()) {
         misuse(word, true);
       } else {

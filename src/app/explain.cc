@@ -78,7 +78,8 @@ std::string upper(std::string text) {
 
 std::string short_write_words(const ShortWrite& short_write, const FileSystem& fs) {
   if (short_write.given == 0) return "a write put out fewer bytes than it was given";
-  std::string counts = std::to_string(short_write.put) + " of " + std::to_string(short_write.given) + " bytes";
+  std::string counts =
+      std::to_string(short_write.put) + " of " + std::to_string(short_write.given) + " bytes";
   if (short_write.cause == 0) return "a write put out only " + counts;
   if (short_write.put == 0) return fs.reason(short_write.cause);
   return fs.reason(short_write.cause) + " (" + counts + " went out)";
@@ -129,9 +130,10 @@ void name_lines(const std::vector<PatchName>& names, std::vector<std::string>& l
       continue;
     }
     bool bare = std::all_of(word.begin(), word.end(), [](char c) {
-      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+             c == '-';
     });
-    if (!bare) word = "\"" + word + "\"";
+    if (!bare) word.insert(0, 1, '"').push_back('"');
     if (line.size() > kPrefix.size() && line.size() + 1 + word.size() > kColumns) {
       lines.push_back(line);
       line = kPrefix;
@@ -142,8 +144,8 @@ void name_lines(const std::vector<PatchName>& names, std::vector<std::string>& l
   if (line.size() > kPrefix.size()) lines.push_back(line);
   if (!empty.empty()) {
     lines.push_back(std::string(kPrefix) + (empty.size() < names.size() ? "and " : "") +
-                    (empty.size() == 1 ? "an empty name, number " : std::to_string(empty.size()) +
-                                                                          " empty names, numbers ") +
+                    (empty.size() == 1 ? "an empty name, number "
+                                       : std::to_string(empty.size()) + " empty names, numbers ") +
                     listed(empty) + " in PNAMES");
   }
 }
@@ -209,8 +211,9 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
     lines.push_back(std::string(kPrefix) + "there is " + shown(others.front()) +
                     " here; to read it, name it: keldrave " + shown(others.front()));
   } else if (others.size() > 1) {
-    std::vector<std::string> names;
-    for (const std::string& other : others) names.push_back(shown(other));
+    std::vector<std::string> names(others.size());
+    std::transform(others.begin(), others.end(), names.begin(),
+                   [](const std::string& other) { return shown(other); });
     lines.push_back(std::string(kPrefix) + "there are " + listed(names) +
                     " here; to read one of them, name it: keldrave " + names.front());
   }

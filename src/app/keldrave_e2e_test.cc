@@ -76,6 +76,7 @@ struct Launch {
   bool unprivileged = false;              // as the user nobody, when the tests run as root
   const char* program = KELDRAVE_BINARY;  // which copy of keldrave
   const char* stdout_file = nullptr;      // standard output to this file, not the pipe
+  const char* stderr_file = nullptr;      // standard error to this file, not the pipe
   bool stdout_closed = false;             // standard output a pipe whose reader has gone
 };
 
@@ -134,6 +135,12 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
       close(file);
     }
     dup2(err[1], STDERR_FILENO);
+    if (launch.stderr_file) {
+      int file = open(launch.stderr_file, O_WRONLY);
+      if (file < 0) _exit(127);
+      dup2(file, STDERR_FILENO);
+      close(file);
+    }
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
@@ -318,6 +325,138 @@ TEST(Keldrave, HelpAndVersion) {
   EXPECT_TRUE(dir.files().empty());
 }
 
+TEST(Keldrave, TheIndexFilesGoIntoTheOutputFolder) {
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  fs::create_directories(dir.path() / "out");
+  fs::create_directories(dir.path() / "my index \u00e9");
+  const std::string absolute = fs::canonical(dir.path() / "my index \u00e9").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "out"}, std::vector<std::string>{"DOOM.WAD", "--output", absolute}}) {
+    SCOPED_TRACE(args.back());
+    fs::path folder = args.front() == "-o" ? dir.path() / "out" : fs::path(absolute);
+    Result result = run_keldrave(dir.path(), args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kSmallWadTranscript);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(files_in(folder), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
+    EXPECT_EQ(read_file(folder / "WALLLIST.DAT").size(), 48u);
+  }
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "my index \u00e9", "out"}));
+
+  Result missing = run_keldrave(dir.path(), {"-o", "missing"});
+  EXPECT_EQ(missing.status, kUnderWine ? 3 : ENOENT);
+  expect_words(missing.err,
+               "keldrave: cannot create TEXTURE1.DAT: there is no folder {dir}" +
+                   std::string(kUnderWine ? "\\" : "/") +
+                   "missing\n"
+                   "keldrave: missing" +
+                   (kUnderWine ? "\\" : "/") + "WALLLIST.DAT and missing" + (kUnderWine ? "\\" : "/") +
+                   "PATCINDX.DAT are untouched\n",
+               dir.path());
+}
+
+TEST(Keldrave, AnOutputFolderHoldingTheWadNeverWritesIt) {
+  // The WAD lies in the output folder under an output file's name: refused
+  // at that file's create, named directly or through a link to the folder.
+  Scratch dir;
+  fs::create_directories(dir.path() / "wads");
+  dir.write("wads/WALLLIST.DAT", small_wad());
+  std::vector<std::vector<std::string>> runs = {{"-o", "wads", "wads/WALLLIST.DAT"}};
+  if (!kUnderWine) {
+    fs::create_directory_symlink("wads", dir.path() / "link");
+    runs.push_back({"wads/WALLLIST.DAT", "-o", "link/"});
+  }
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.back());
+    Result result = run_keldrave(dir.path(), args);
+    EXPECT_EQ(result.status, 26);
+    EXPECT_TRUE(result.out.ends_with("Runtime error 026 at 0004:0040.\r\n")) << result.out;
+    EXPECT_EQ(dir.read("wads/WALLLIST.DAT"), small_wad());
+  }
+}
+
+TEST(Keldrave, TexturePwadsDefaultWadsAndCutWads) {
+  Scratch dir;
+  dir.write("doom.wad", small_wad());
+  // A texture PWAD: its patches between PP_START and PP_END, no P_START.
+  dir.write("pwad.wad", WadBuilder()
+                            .lump("TEXTURE1", texture_lump({{"A"}}))
+                            .lump("PNAMES", pnames_lump({"P1"}))
+                            .marker("PP_START")
+                            .lump("P1", {1})
+                            .marker("PP_END")
+                            .build());
+  // A WAD cut short after its directory, as by an incomplete download.
+  Bytes cut = WadBuilder()
+                  .lump("TEXTURE1", texture_lump({{"A"}}))
+                  .lump("PNAMES", pnames_lump({"P1", "P2"}))
+                  .marker("P_START")
+                  .lump("P1", Bytes(100, 1))
+                  .lump("P2", Bytes(100, 2))
+                  .directory_first()
+                  .build();
+  cut.resize(cut.size() - 150);
+  dir.write("cut.wad", cut);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      // Without a WAD named, doom.wad is DOOM.WAD.
+      {{}, ""},
+      {{"pwad.wad"},
+       "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in "
+       "the "
+       "whole directory\n"},
+      {{"cut.wad"},
+       "keldrave: warning: 2 of the 2 patch names in PNAMES have lumps that the file does not hold (" +
+           std::to_string(cut.size()) +
+           " bytes); cut.wad looks cut short, as by an incomplete download:\n"
+           "keldrave: P1 P2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : c.args.front());
+    Result result = run_keldrave(dir.path(), c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.ends_with("PATCINDX.DAT Done.\r\n")) << result.out;
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST(Keldrave, StandardErrorStaysReadableOnATerminal) {
+  if (kUnderWine) {
+    GTEST_SKIP() << "Wine draws a Windows console of its own on a terminal, with its own line wrapping";
+  }
+  // Both streams on one pseudo-terminal, as a user sees them: 187 of 350
+  // patch names without a lump, as in a game WAD that names the patches of
+  // its full version.
+  Scratch dir;
+  dir.write("DOOM.WAD", game_wad(many_missing_patches()).build());
+  int master = -1, slave = -1;
+  std::array<char, 128> terminal{};
+  ASSERT_EQ(openpty(&master, &slave, terminal.data(), nullptr, nullptr), 0);
+  int out[2] = {}, err[2] = {};
+  pid_t pid =
+      start(dir.path(), {}, out, err, 0, {.stdout_file = terminal.data(), .stderr_file = terminal.data()});
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(wait_status(pid), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  std::string text = read_all(master);
+  close(master);
+  close(slave);
+  size_t err_lines = 0;
+  for (size_t at = text.find("keldrave: "); at != std::string::npos; at = text.find("keldrave: ", at + 1)) {
+    ++err_lines;
+    EXPECT_TRUE(at > 0 && text[at - 1] == '\n') << "a line of standard error starts inside the transcript";
+  }
+  EXPECT_EQ(err_lines, 1 + 19u);  // the summary and the names
+  EXPECT_LE(err_lines, 24u);
+  EXPECT_NE(text.find("PATCINDX.DAT Done.\r\r\nkeldrave: warning: 187 of the 350 patch names"),
+            std::string::npos)
+      << text;
+}
+
 // The outcome of a run in memory, where DOOM.WAD and the files of `before`
 // are all there is, to compare with the built program's.
 struct Expected {
@@ -415,7 +554,8 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
     if (c.status == kShortWrite) {
-      EXPECT_NE(result.err.find(".DAT: " + std::string(std::strerror(ENOSPC))), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(".DAT: " + std::string(std::strerror(ENOSPC))), std::string::npos)
+          << result.err;
     }
     expect_as_in_memory(disk.path("."), result, expected);
   }

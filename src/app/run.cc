@@ -202,7 +202,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
       try {
         status = run_command(runtime, state);
       } catch (const Unreadable& unreadable) {
-        if (!unreadable.cause.empty()) words.push_back(std::string(kPrefix) + shown(state.wad_path) + unreadable.cause);
+        if (!unreadable.cause.empty())
+          words.push_back(std::string(kPrefix) + shown(state.wad_path) + unreadable.cause);
         words.push_back(std::string(kPrefix) + shown(state.wad_path) + unreadable.what);
         if (const Failure& failure = runtime.pending_failure(); failure.code != 0) {
           words.push_back(failure_words(failure, fs));
@@ -227,8 +228,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     status = last.code;
     // Help or version text cut off by a reader that went away was cut off
     // on purpose: nothing more to say.
-    const bool text_only =
-        state.arguments.action == Arguments::Action::help || state.arguments.action == Arguments::Action::version;
+    const bool text_only = state.arguments.action == Arguments::Action::help ||
+                           state.arguments.action == Arguments::Action::version;
     if (!text_only || !is_broken_pipe(last.code)) words.push_back(failure_words(last, fs));
   }
   // Warnings first, after the transcript's last line; then the stop.

@@ -336,7 +336,8 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        "keldrave: cannot open DOOM.WAD: " + no_such_file +
            "\n"
            "keldrave: with no WAD named, keldrave reads DOOM.WAD in the current folder\n"
-           "keldrave: there are Doom.wad and doom.wad here; to read one of them, name it: keldrave Doom.wad\n"},
+           "keldrave: there are Doom.wad and doom.wad here; to read one of them, name it: keldrave "
+           "Doom.wad\n"},
       {"a WAD named in other letter case",
        {"doom2.wad"},
        {{"DOOM2.WAD", small_wad()}},
@@ -390,9 +391,11 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
       {"a write cut short",
        {},
        {{"DOOM.WAD", small_wad()}},
-       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("TEXTURE1.DAT") = {.write = EIO, .write_from = 29}; },
-       "keldrave: cannot write TEXTURE1.DAT: " + std::string(std::strerror(EIO)) + " (1 of 4 bytes went out)\n" +
-           kFiles},
+       [](MemoryFileSystem& fs, MemoryConsole&) {
+         fs.faults("TEXTURE1.DAT") = {.write = EIO, .write_from = 29};
+       },
+       "keldrave: cannot write TEXTURE1.DAT: " + std::string(std::strerror(EIO)) +
+           " (1 of 4 bytes went out)\n" + kFiles},
       {"an output named as the WAD",
        {"WALLLIST.DAT"},
        {{"WALLLIST.DAT", small_wad()}},
@@ -417,8 +420,12 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        "keldrave: DOOM.WAD: texture 2 of TEXTURE1 at offset 100012 lies past the end of the file (" +
            std::to_string(wad_with_far_texture.size()) + " bytes)\n" + kFiles},
-      {"a texture PWAD", {"pwad.wad"}, {{"pwad.wad", texture_pwad}}, {},
-       "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in the "
+      {"a texture PWAD",
+       {"pwad.wad"},
+       {{"pwad.wad", texture_pwad}},
+       {},
+       "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in "
+       "the "
        "whole directory\n"},
       {"-o onto the WAD as WALLLIST.DAT",
        {"-o", "wads", "wads/WALLLIST.DAT"},

@@ -54,7 +54,8 @@ Transferred Win32Console::write_out(std::span<const uint8_t> src) {
   DWORD put = 0;
   if (WriteFile(out_, src.data(), static_cast<DWORD>(src.size()), &put, nullptr)) return {0, put};
   DWORD error = GetLastError();
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return {0, 0, code_from_win32_error(error)};
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+    return {0, 0, code_from_win32_error(error)};
   return {code_from_win32_error(error), 0};
 }
 

@@ -30,12 +30,12 @@ struct ShortWrite {
 
 struct Failure {
   Failure() = default;
-  Failure(int failure_code, Operation failed, std::string failed_file, ShortWrite short_by = {})
+  Failure(int failure_code, Operation failed, std::string failed_file, const ShortWrite& short_by = {})
       : code(failure_code), operation(failed), file(std::move(failed_file)), short_write(short_by) {}
 
   int code = 0;  // 0: no failure
   Operation operation = Operation::write;
-  std::string file;  // as the user gave it or the run named it
+  std::string file;        // as the user gave it or the run named it
   ShortWrite short_write;  // for kShortWrite
 };
 

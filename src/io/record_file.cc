@@ -104,7 +104,8 @@ void RecordFile::write_one(std::span<const uint8_t, kRecordBytes> record) {
   position_ += static_cast<int64_t>(written.count);
   size_ = std::max(size_, position_);
   if (written.count != record.size()) {
-    runtime_.record_failure({kShortWrite, Operation::write, name_, {written.cause, written.count, record.size()}});
+    runtime_.record_failure(
+        {kShortWrite, Operation::write, name_, {written.cause, written.count, record.size()}});
   }
 }
 

@@ -33,9 +33,9 @@ struct PatchName {
 // even when the run stops.
 struct PatchReport {
   size_t name_count = 0;
-  bool no_patch_start = false;            // the WAD has no "P_START"
-  std::vector<PatchName> without_lump;    // offset 0 and size 0 in the index
-  std::vector<PatchName> outside_file;    // a lump that the file does not hold whole
+  bool no_patch_start = false;          // the WAD has no "P_START"
+  std::vector<PatchName> without_lump;  // offset 0 and size 0 in the index
+  std::vector<PatchName> outside_file;  // a lump that the file does not hold whole
   int64_t file_size = 0;
 };
 

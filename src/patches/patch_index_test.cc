@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "io/little_endian.h"
+#include "testing/expectations.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
 
@@ -90,12 +91,13 @@ TEST(ReadPatches, WithoutPStartEachPatchIsTheLastLumpOfItsName) {
   put32(expected, 0);
   put32(expected, 0);
   EXPECT_EQ(fs.contents("PATCINDX.DAT"), expected);
-  EXPECT_EQ(outcome.err,
-            "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in "
-            "the whole directory\n"
-            "keldrave: warning: 1 of the 3 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
-            "offset 0 and size 0:\n"
-            "keldrave: GONE\n");
+  EXPECT_EQ(
+      outcome.err,
+      "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in "
+      "the whole directory\n"
+      "keldrave: warning: 1 of the 3 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+      "offset 0 and size 0:\n"
+      "keldrave: GONE\n");
 }
 
 TEST(ReadPatches, LumpsThatAFileCutShortDoesNotHoldAreSaid) {
@@ -123,24 +125,12 @@ TEST(ReadPatches, LumpsThatAFileCutShortDoesNotHoldAreSaid) {
     put32(expected, field);
   }
   EXPECT_EQ(fs.contents("PATCINDX.DAT"), expected);
-  EXPECT_EQ(outcome.err, "keldrave: warning: 2 of the 4 patch names in PNAMES have lumps that the file does not "
-                         "hold (" +
-                             std::to_string(wad.size()) +
-                             " bytes); cut.wad looks cut short, as by an incomplete download:\n"
-                             "keldrave: P2 NEG\n");
-}
-
-// 350 names of PNAMES, 187 of them without a lump, as in a game WAD that
-// names the patches of its full version: 5 to 8 characters long.
-GameWad many_missing_patches() {
-  GameWad wad{{{"W"}}, std::nullopt, {}, {}, {}};
-  const char* const kStems[] = {"W", "SW1", "DOOR", "WALL"};
-  for (size_t i = 0; i < 350; ++i) {
-    std::string name = kStems[i % 4] + std::to_string(100 + i) + "_1";
-    wad.pnames.push_back(name.substr(0, 5 + i % 4));
-    if (i % 2 == 1 && i >= 25) wad.patches.push_back(wad.pnames.back());
-  }
-  return wad;
+  EXPECT_EQ(outcome.err,
+            "keldrave: warning: 2 of the 4 patch names in PNAMES have lumps that the file does not "
+            "hold (" +
+                std::to_string(wad.size()) +
+                " bytes); cut.wad looks cut short, as by an incomplete download:\n"
+                "keldrave: P2 NEG\n");
 }
 
 TEST(ReadPatches, NamesWithoutALumpFillLinesOf80Columns) {
@@ -153,13 +143,14 @@ TEST(ReadPatches, NamesWithoutALumpFillLinesOf80Columns) {
   RunOutcome outcome = run_in_memory(fs);
   EXPECT_EQ(outcome.status, 0);
   std::vector<std::string> err_lines;
-  for (size_t at = 0, end; (end = outcome.err.find('\n', at)) != std::string::npos; at = end + 1) {
+  for (size_t at = 0, end = 0; (end = outcome.err.find('\n', at)) != std::string::npos; at = end + 1) {
     err_lines.push_back(outcome.err.substr(at, end - at));
   }
   ASSERT_LE(err_lines.size(), 24u) << outcome.err;
-  EXPECT_EQ(err_lines.front(),
-            "keldrave: warning: 187 of the 350 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
-            "them offset 0 and size 0:");
+  EXPECT_EQ(
+      err_lines.front(),
+      "keldrave: warning: 187 of the 350 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
+      "them offset 0 and size 0:");
   EXPECT_EQ(err_lines[1].substr(0, 37), "keldrave: \"A B\" SW1101 WALL103_ SW110");
   EXPECT_EQ(err_lines.back(), "keldrave: and 2 empty names, numbers 3 and 5 in PNAMES");
   size_t words = 0;

@@ -1,6 +1,8 @@
 // What the unit tests and the end-to-end tests both expect of a run.
 #pragma once
 
+#include <string>
+
 #include "testing/wad_builder.h"
 
 namespace keldrave {
@@ -24,5 +26,18 @@ inline constexpr char kSmallWadTranscript[] =
     "WALLLIST.DAT Done.\r\n"
     "PNAMES found.  Reading 1 patches.\r\n.\r\n"
     "PATCINDX.DAT Done.\r\n";
+
+// 350 names of PNAMES, 187 of them without a lump, as in a game WAD that
+// names the patches of its full version: 5 to 8 characters long.
+inline GameWad many_missing_patches() {
+  GameWad wad{{{"W"}}, std::nullopt, {}, {}, {}};
+  const char* const kStems[] = {"W", "SW1", "DOOR", "WALL"};
+  for (size_t i = 0; i < 350; ++i) {
+    std::string name = kStems[i % 4] + std::to_string(100 + i) + "_1";
+    wad.pnames.push_back(name.substr(0, 5 + i % 4));
+    if (i % 2 == 1 && i >= 25) wad.patches.push_back(wad.pnames.back());
+  }
+  return wad;
+}
 
 }  // namespace keldrave

@@ -63,7 +63,8 @@ Opened MemoryFileSystem::create(const std::string& name) {
   if (int code = fault(name, &Faults::open)) return {code};
   if (directories_.count(name)) return {code_from_errno(EISDIR)};
   // A name in a folder ("out/WALLLIST.DAT") needs the folder.
-  if (size_t slash = name.rfind('/'); slash != std::string::npos && directories_.count(name.substr(0, slash)) == 0) {
+  if (size_t slash = name.rfind('/');
+      slash != std::string::npos && directories_.count(name.substr(0, slash)) == 0) {
     return {code_from_errno(ENOENT)};
   }
   auto it = files_.find(name);

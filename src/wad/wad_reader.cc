@@ -37,8 +37,8 @@ void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
   } else if (pos >= file_size()) {
     unreadable.what = ": " + where + " lies past the end of the file" + size;
   } else if (needs != 0) {
-    unreadable.what = ": " + where + " needs " + std::to_string(needs) + " bytes, and the file ends at offset " +
-                      std::to_string(file_size());
+    unreadable.what = ": " + where + " needs " + std::to_string(needs) +
+                      " bytes, and the file ends at offset " + std::to_string(file_size());
   } else {
     unreadable.what = ": " + where + " runs past the end of the file" + size;
   }
@@ -47,7 +47,7 @@ void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
   if (directory_outside_file() && what != directory_words()) {
     int64_t start = header_->directory_offset;
     unreadable.cause = ": " + directory_words() + " at offset " + std::to_string(start) +
-                       (start < 0            ? " lies before the start of the file"
+                       (start < 0              ? " lies before the start of the file"
                         : start >= file_size() ? " lies past the end of the file" + size
                                                : " runs past the end of the file" + size) +
                        "; the file looks cut short, as by an incomplete download";
@@ -62,7 +62,9 @@ void WadReader::stop_missing(const LumpName& name) {
                             {}});
 }
 
-std::string WadReader::directory_words() { return "the directory of " + std::to_string(header().lump_count) + " entries"; }
+std::string WadReader::directory_words() {
+  return "the directory of " + std::to_string(header().lump_count) + " entries";
+}
 
 void WadReader::stop_directory_cut() { stop_at(directory_words(), header().directory_offset); }
 
