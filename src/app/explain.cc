@@ -21,6 +21,7 @@ std::string verb(Operation operation) {
     case Operation::remove:
       return "cannot delete ";
     case Operation::allocate:
+    case Operation::lock:
       break;
   }
   return "";
@@ -34,6 +35,11 @@ std::string listed(const std::vector<std::string>& names) {
     text += names[i];
   }
   return text;
+}
+
+// A folder by its path; the current one by its absolute path.
+std::string folder_shown(const std::string& folder, const FileSystem& fs) {
+  return shown(folder == "." ? fs.current_directory() : folder);
 }
 
 std::string upper(std::string text) {
@@ -61,6 +67,13 @@ std::string failure_words(const Failure& failure, const FileSystem& fs) {
     reason = fs.reason(failure.code);
   }
   if (failure.operation == Operation::allocate) return std::string(kPrefix) + "out of memory: " + reason;
+  if (failure.operation == Operation::lock) {
+    return std::string(kPrefix) + "another keldrave run is writing in " + folder_shown(failure.file, fs) +
+           "; one run at a time writes in a folder";
+  }
+  if (failure.operation == Operation::create && fs.is_symbolic_link(failure.file)) {
+    return std::string(kPrefix) + shown(failure.file) + " is a symbolic link; keldrave writes only ordinary files";
+  }
   std::string file = failure.file == kStandardOutput ? "to standard output" : shown(failure.file);
   std::string where;
   if (failure.operation == Operation::create) where = " in " + shown(fs.current_directory());
@@ -80,9 +93,7 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
     lines.push_back(std::string(kPrefix) +
                     "with no WAD named, keldrave reads DOOM.WAD in the current folder");
   }
-  // ENOENT on POSIX systems, ERROR_FILE_NOT_FOUND on Windows.
-  constexpr int kNotFound = 2;
-  if (code != kNotFound || path.find_first_of("/\\") != std::string::npos) return lines;
+  if (code != kNoSuchFile || path.find_first_of("/\\") != std::string::npos) return lines;
   for (const std::string& name : fs.names_in_current_directory()) {
     if (name != path && upper(name) == upper(path)) {
       lines.push_back(std::string(kPrefix) + "there is " + shown(name) +

@@ -90,6 +90,9 @@ constexpr bool kUnderQemu = kLauncher.starts_with("qemu");
 constexpr int kIsADirectory = kUnderWine ? 5 : EISDIR;  // Windows: access denied
 constexpr int kAccessDenied = kUnderWine ? 5 : EACCES;
 constexpr int kBrokenPipe = kUnderWine ? 109 : EPIPE;  // ERROR_BROKEN_PIPE
+// A symbolic link at an output name: ELOOP; on Windows ERROR_STOPPED_ON_SYMLINK
+// (681), which folds to 250.
+constexpr int kLinkRefused = kUnderWine ? 250 : ELOOP;
 
 // What a run may take at most: far more than any run needs, far less than a
 // guard that fails on a hostile header would take. The sanitizers, Wine and
@@ -255,19 +258,19 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        {"DOOM.WAD", "TEXTURE1.DAT"},
        "keldrave: cannot create TEXTURE1.DAT in {dir}: Is a directory\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      // Only the WAD is refused as an output: creating the wall list cuts the
-      // open list file, whose next record then comes up short.
+      // An output file is never written through a symbolic link: the create
+      // of the wall list refuses it, and the list file it leads to stays.
       {"wall list a link to a list file",
        {},
        small_wad(),
        Before::wall_list_link,
-       kShortRecord,
+       kLinkRefused,
        std::string(kSmallWadTranscript).substr(0, std::string(kSmallWadTranscript).find("..\xF9")) +
-           "Runtime error 100 at 0004:0050.\r\n",
+           (kUnderWine ? "Runtime error 250 at 0004:0040.\r\n" : "Runtime error 040 at 0004:0040.\r\n"),
        {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"},
-       "keldrave: cannot read TEXTURE1.DAT: the file ends inside a record\n"
-       "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; "
-       "PATCINDX.DAT is untouched\n"},
+       "keldrave: WALLLIST.DAT is a symbolic link; keldrave writes only ordinary files\n"
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,8 +6,10 @@
 #include <new>
 
 #include "app/explain.h"
+#include "app/surroundings.h"
 #include "fs/error_code.h"
 #include "io/file.h"
+#include "io/folder_lock.h"
 #include "io/record_file.h"
 #include "io/runtime.h"
 #include "patches/patch_index.h"
@@ -30,7 +32,9 @@ constexpr uint16_t kRunPart = 1;
   X(kCloseIndex, 0x70)         \
   X(kHelp, 0x80)               \
   X(kVersion, 0x90)            \
-  X(kOutOfMemory, 0xA0)
+  X(kOutOfMemory, 0xA0)         \
+  X(kSharedStreams, 0xB0)       \
+  X(kLockFolder, 0xC0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart}),
@@ -42,6 +46,8 @@ const std::string kList2 = "TEXTURE2.DAT";
 const std::string kWallList = "WALLLIST.DAT";
 const std::string kPatchIndex = "PATCINDX.DAT";
 const OutputFiles kOutputs = {{kList1, kList2}, {kWallList, kPatchIndex}};
+// The folder they are written in, which one run at a time may write in.
+const std::string kOutputFolder = ".";
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -113,6 +119,8 @@ int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& inde
     usage(runtime);
     return kUsageStatus;
   }
+  FolderLock lock(runtime, kOutputFolder);
+  runtime.check(kLockFolder, lock.take());
   indexing = true;
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, kList1);
@@ -127,8 +135,11 @@ int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& inde
 }
 
 int run_command(Runtime& runtime, const std::vector<std::string>& args, bool& indexing) {
-  name_ignored(runtime, args);
   std::string path = wad_path(args);
+  if (path != "-h" && path != "--help" && path != "--version") {
+    refuse_shared_streams(runtime, kSharedStreams, path, {kList1, kList2, kWallList, kPatchIndex});
+  }
+  name_ignored(runtime, args);
   if (path == "-h" || path == "--help") {
     help(runtime);
     return 0;
@@ -188,9 +199,13 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   }
   // A run that went well but whose last text cannot go out has failed, with
   // nowhere left to say so but the status and standard error.
-  if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
-    status = last.code;
-    words.push_back(failure_words(last, fs));
+  try {
+    if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
+      status = last.code;
+      words.push_back(failure_words(last, fs));
+    }
+  } catch (const Stop& stop) {  // Ctrl-C while the last text waited
+    status = stop.status;
   }
   if (status != 0 && indexing) words.push_back(files_left_words(kOutputs, runtime.made()));
   for (const std::string& line : words) runtime.warn(line);

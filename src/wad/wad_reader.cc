@@ -19,14 +19,17 @@ void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst, const std::strin
 
 void WadReader::stop_at(const std::string& what, int64_t pos) {
   std::string where = what + " at offset " + std::to_string(pos);
-  std::string size = " (" + std::to_string(file_size()) + " bytes)";
+  // The size when the read came up short: another program may have cut the
+  // file since it was opened.
+  const int64_t file_size = file_.size_now();
+  std::string size = " (" + std::to_string(file_size) + " bytes)";
   // A failed read of this file, not a failure of another file pending.
   if (const Failure& failure = runtime_.pending_failure();
       failure.code != 0 && failure.operation == Operation::read && failure.file == file_.name()) {
     runtime_.stop_unreadable({": " + where + " could not be read", {}});
   }
   if (pos < 0) runtime_.stop_unreadable({": " + where + " lies before the start of the file", {}});
-  if (pos >= file_size())
+  if (pos >= file_size)
     runtime_.stop_unreadable({": " + where + " lies past the end of the file" + size, {}});
   runtime_.stop_unreadable({": " + where + " runs past the end of the file" + size, {}});
 }

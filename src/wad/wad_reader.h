@@ -72,7 +72,8 @@ class WadReader {
   // naming what: "the 12-byte header", say.
   void read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what);
   // Ends the run: what lies at pos, and the file does not hold it whole. The
-  // words say where it lies against the file, or that a read failed.
+  // words say where it lies against the file as it is now (another program
+  // may have cut it since it was opened), or that a read failed.
   [[noreturn]] void stop_at(const std::string& what, int64_t pos);
   // Ends the run: the directory has no lump of this name.
   [[noreturn]] void stop_missing(const LumpName& name);
