@@ -492,14 +492,15 @@ TEST(Keldrave, AWriteCutShortByAFileSizeLimitIsAShortWrite) {
     EXPECT_EQ(result.status, kShortWrite);
     EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
     EXPECT_EQ(dir.read(c.file).size(), c.limit);
-    expect_words(result.err,
-                 std::string("keldrave: cannot write ") + c.file +
-                     ": disk full (a write put out fewer bytes than it was given)\n" +
-                     (c.file == std::string("TEXTURE1.DAT")
-                          ? "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"
-                          : "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; "
-                            "PATCINDX.DAT is untouched\n"),
-                 dir.path());
+    expect_words(
+        result.err,
+        std::string("keldrave: cannot write ") + c.file +
+            ": disk full (a write put out fewer bytes than it was given)\n" +
+            (c.file == std::string("TEXTURE1.DAT")
+                 ? "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"
+                 : "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; "
+                   "PATCINDX.DAT is untouched\n"),
+        dir.path());
   }
 }
 
@@ -615,7 +616,8 @@ TEST(Keldrave, CtrlCWhileAConsoleWriteWaitsEndsTheRunAtOnce) {
   std::vector<TextureDef> some(1500, TextureDef{"T"});
   const Bytes texture_phase = game_wad({many, std::nullopt, {}, {}, {}}).build();
   const Bytes merge = game_wad({some, some, {}, {}, {}}).build();
-  const std::string kInTextures = "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
+  const std::string kInTextures =
+      "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
   const std::string kInMerge =
       "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; PATCINDX.DAT is "
       "untouched\n";
@@ -675,7 +677,8 @@ TEST(Keldrave, OutputFilesAreNeverWrittenThroughASymbolicLink) {
       {"TEXTURE2.DAT", "0003:0050",
        "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       {"WALLLIST.DAT", "0004:0040",
-       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
       {"PATCINDX.DAT", "0005:0010", "keldrave: WALLLIST.DAT is complete; PATCINDX.DAT is untouched\n"},
   };
   // To a file elsewhere, to no file, and to the WAD.
@@ -688,7 +691,8 @@ TEST(Keldrave, OutputFilesAreNeverWrittenThroughASymbolicLink) {
       root.write("elsewhere/victim", {1, 2, 3});
       fs::path dir = root.path() / "run";
       std::ofstream(dir / "DOOM.WAD", std::ios::binary)
-          .write(reinterpret_cast<const char*>(small_wad().data()), static_cast<std::streamsize>(small_wad().size()));
+          .write(reinterpret_cast<const char*>(small_wad().data()),
+                 static_cast<std::streamsize>(small_wad().size()));
       fs::create_symlink(target, dir / c.name);
       Result result = run_keldrave(dir);
       char report[48];
@@ -696,8 +700,8 @@ TEST(Keldrave, OutputFilesAreNeverWrittenThroughASymbolicLink) {
       EXPECT_EQ(result.status, kLinkRefused);
       EXPECT_TRUE(result.out.ends_with(report)) << result.out;
       expect_words(result.err,
-                   std::string("keldrave: ") + c.name + " is a symbolic link; keldrave writes only ordinary files\n" +
-                       c.files_left,
+                   std::string("keldrave: ") + c.name +
+                       " is a symbolic link; keldrave writes only ordinary files\n" + c.files_left,
                    dir);
       // The link, and what it leads to, as they were.
       EXPECT_TRUE(fs::is_symlink(dir / c.name));
@@ -711,7 +715,8 @@ TEST(Keldrave, OutputFilesAreNeverWrittenThroughASymbolicLink) {
 TEST(Keldrave, OneRunAtATimeWritesInAFolder) {
   // The first run holds the folder, blocked on a pipe that is not read.
   Scratch dir;
-  dir.write("DOOM.WAD", game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
+  dir.write("DOOM.WAD",
+            game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
   dir.write("SMALL.WAD", small_wad());
   int out[2] = {}, err[2] = {};
   pid_t first = start(dir.path(), {}, out, err, 4096);
@@ -720,7 +725,8 @@ TEST(Keldrave, OneRunAtATimeWritesInAFolder) {
   Result second = run_keldrave(dir.path(), {"SMALL.WAD"});
   constexpr int kBusy = kUnderWine ? 170 : EWOULDBLOCK;  // ERROR_BUSY
   EXPECT_EQ(second.status, kBusy);
-  EXPECT_EQ(second.out, kUnderWine ? "Runtime error 170 at 0001:00C0.\r\n" : "Runtime error 011 at 0001:00C0.\r\n");
+  EXPECT_EQ(second.out,
+            kUnderWine ? "Runtime error 170 at 0001:00C0.\r\n" : "Runtime error 011 at 0001:00C0.\r\n");
   expect_words(second.err,
                "keldrave: another keldrave run is writing in {dir}; one run at a time writes in a folder\n",
                dir.path());
@@ -749,7 +755,10 @@ TEST(Keldrave, StandardStreamsThatGoToTheWadOrAnOutputFileAreRefused) {
     std::set<std::string> files;
   } cases[] = {
       {"1<>DOOM.WAD", {.stdout_file = "DOOM.WAD", .stdout_flags = O_RDWR}, "", kOutputIsTheWad, {"DOOM.WAD"}},
-      {">>DOOM.WAD", {.stdout_file = "DOOM.WAD", .stdout_flags = O_WRONLY | O_APPEND}, "", kOutputIsTheWad,
+      {">>DOOM.WAD",
+       {.stdout_file = "DOOM.WAD", .stdout_flags = O_WRONLY | O_APPEND},
+       "",
+       kOutputIsTheWad,
        {"DOOM.WAD"}},
       {">WALLLIST.DAT",
        {.stdout_file = "WALLLIST.DAT", .stdout_flags = O_WRONLY | O_CREAT | O_TRUNC},
@@ -843,21 +852,24 @@ TEST(Keldrave, NamesOnStandardErrorCannotHideACharacter) {
   fs::create_directory(root.path() / folder);
   fs::path dir = root.path() / folder;
   std::ofstream(dir / "DOOM.WAD", std::ios::binary)
-      .write(reinterpret_cast<const char*>(small_wad().data()), static_cast<std::streamsize>(small_wad().size()));
+      .write(reinterpret_cast<const char*>(small_wad().data()),
+             static_cast<std::streamsize>(small_wad().size()));
   fs::create_directory(dir / "TEXTURE1.DAT");
   Result result = run_keldrave(dir, {"DOOM.WAD", "x\xC2\x9B[2J\u2028y"});
   if (!kUnderWine) {
-    EXPECT_EQ(result.err, "keldrave: ignoring x\\u009B[2J\\u2028y\n"
-                          "keldrave: cannot create TEXTURE1.DAT in " +
-                              fs::canonical(root.path()).string() +
-                              "/dir-\\u202E\\\\: Is a directory\n"
-                              "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n");
+    EXPECT_EQ(result.err,
+              "keldrave: ignoring x\\u009B[2J\\u2028y\n"
+              "keldrave: cannot create TEXTURE1.DAT in " +
+                  fs::canonical(root.path()).string() +
+                  "/dir-\\u202E\\\\: Is a directory\n"
+                  "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n");
   }
   // A backslash in a name, before what reads as an escape; on Windows a
   // folder's separator, shown as it is.
   std::string err = run_keldrave(dir, {"bs\\x1B.wad"}).err;
-  EXPECT_TRUE(err.starts_with(kUnderWine ? "keldrave: cannot open bs\\x1B.wad: "
-                                         : "keldrave: cannot open bs\\\\x1B.wad: No such file or directory\n"))
+  EXPECT_TRUE(err.starts_with(kUnderWine
+                                  ? "keldrave: cannot open bs\\x1B.wad: "
+                                  : "keldrave: cannot open bs\\\\x1B.wad: No such file or directory\n"))
       << err;
 }
 
@@ -877,7 +889,8 @@ TEST(Keldrave, AWadCutWhileItIsReadIsDescribedWithItsSizeThen) {
   close(err[0]);
   EXPECT_EQ(wait_status(pid), 1);
   auto le32_at = [&](size_t at) {
-    return static_cast<int32_t>(wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 | static_cast<uint32_t>(wad[at + 3]) << 24);
+    return static_cast<int32_t>(wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 |
+                                static_cast<uint32_t>(wad[at + 3]) << 24);
   };
   int32_t count = le32_at(4);
   int32_t directory = le32_at(8);

@@ -32,8 +32,8 @@ constexpr uint16_t kRunPart = 1;
   X(kCloseIndex, 0x70)         \
   X(kHelp, 0x80)               \
   X(kVersion, 0x90)            \
-  X(kOutOfMemory, 0xA0)         \
-  X(kSharedStreams, 0xB0)       \
+  X(kOutOfMemory, 0xA0)        \
+  X(kSharedStreams, 0xB0)      \
   X(kLockFolder, 0xC0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 

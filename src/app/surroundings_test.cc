@@ -36,7 +36,8 @@ TEST(Surroundings, AnOutputNameThatIsASymbolicLinkIsRefusedAtItsCreate) {
       {"TEXTURE2.DAT", "0003:0050",
        "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       {"WALLLIST.DAT", "0004:0040",
-       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
       {"PATCINDX.DAT", "0005:0010", "keldrave: WALLLIST.DAT is complete; PATCINDX.DAT is untouched\n"},
   };
   // To a file elsewhere, to no file, and to the WAD.
@@ -87,19 +88,19 @@ TEST(Surroundings, ARunHoldsItsFolderWhileItWritesAndLeavesNothingOfTheLock) {
   // The console looks whether another run could take the folder at each of
   // its writes: the first comes in the middle of the run.
   struct Probe : MemoryConsole {
-    FileSystem* fs = nullptr;
+    explicit Probe(FileSystem& fs) : fs(fs) {}
+    FileSystem& fs;
     std::vector<int> codes;
     Transferred write_out(std::span<const uint8_t> src) override {
-      Locked other = fs->lock_folder(".");
+      Locked other = fs.lock_folder(".");
       codes.push_back(other.code);
-      if (other.handle >= 0) fs->close(other.handle);
+      if (other.handle >= 0) fs.close(other.handle);
       return MemoryConsole::write_out(src);
     }
   };
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", small_wad());
-  Probe console;
-  console.fs = &fs;
+  Probe console(fs);
   EXPECT_EQ(run_in_memory(fs, console).status, 0);
   ASSERT_FALSE(console.codes.empty());
   EXPECT_EQ(console.codes.front(), code_from_errno(EWOULDBLOCK));
@@ -146,13 +147,14 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
 }
 
 TEST(Surroundings, CtrlCWhileTheConsoleWaitsEndsTheRunAtOnce) {
-  const Bytes long_wad = game_wad({std::vector<TextureDef>(600, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  const Bytes long_wad =
+      game_wad({std::vector<TextureDef>(600, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
   const std::string kTexture1Left =
       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
   struct Case {
     const char* what;
     Bytes wad;
-    size_t waits_after;        // standard output takes this many bytes, then waits
+    size_t waits_after;  // standard output takes this many bytes, then waits
     std::optional<size_t> disk_space;
     std::string err;
     std::vector<std::string> files;
@@ -160,8 +162,12 @@ TEST(Surroundings, CtrlCWhileTheConsoleWaitsEndsTheRunAtOnce) {
       {"in the texture phase", long_wad, 256, std::nullopt, kTexture1Left, {"DOOM.WAD", "TEXTURE1.DAT"}},
       // The transcript of the small WAD is 190 bytes: its last 62 go out once
       // the run has written everything else.
-      {"the last write-out of a complete run", small_wad(), 128, std::nullopt,
-       "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n", {"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}},
+      {"the last write-out of a complete run",
+       small_wad(),
+       128,
+       std::nullopt,
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n",
+       {"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}},
       {"the report of a full disk", small_wad(), 0, 6, kTexture1Left, {"DOOM.WAD", "TEXTURE1.DAT"}},
   };
   for (const Case& c : cases) {
@@ -214,10 +220,11 @@ TEST(Surroundings, AWadCutWhileItIsReadIsDescribedWithItsSizeThen) {
   };
   CutLater fs;
   fs.put("DOOM.WAD", wad);
-  fs.directory = static_cast<int64_t>(wad.size()) - 8 * 16;
+  fs.directory = static_cast<int64_t>(wad.size()) - int64_t{8} * 16;
   RunOutcome outcome = run_in_memory(fs);
   EXPECT_EQ(outcome.status, kReadErrorStatus);
-  EXPECT_EQ(outcome.err, "keldrave: DOOM.WAD: the directory of 8 entries at offset " + std::to_string(fs.directory) +
+  EXPECT_EQ(outcome.err, "keldrave: DOOM.WAD: the directory of 8 entries at offset " +
+                             std::to_string(fs.directory) +
                              " lies past the end of the file (100 bytes)\n"
                              "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and "
                              "PATCINDX.DAT are untouched\n");
@@ -246,11 +253,12 @@ TEST(Surroundings, NamesOnStandardErrorCannotHideACharacter) {
   // A patch name with a backslash and a quote, inside the quotes of a warning.
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"P\\\"Q"}, {}, {}}).build());
-  EXPECT_EQ(run_in_memory(fs).err,
-            "keldrave: warning: patch \"P\\\\\\\"Q\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and "
-            "size 0\n"
-            "keldrave: 1 of the 1 patch names in PNAMES has no lump in the WAD (offset 0 and size 0 in "
-            "PATCINDX.DAT)\n");
+  EXPECT_EQ(
+      run_in_memory(fs).err,
+      "keldrave: warning: patch \"P\\\\\\\"Q\" has no lump in the WAD; PATCINDX.DAT gives it offset 0 and "
+      "size 0\n"
+      "keldrave: 1 of the 1 patch names in PNAMES has no lump in the WAD (offset 0 and size 0 in "
+      "PATCINDX.DAT)\n");
 }
 
 }  // namespace

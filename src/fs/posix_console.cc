@@ -1,8 +1,8 @@
 #include "fs/posix_console.h"
 
 #include <fcntl.h>
-#include <setjmp.h>
 #include <poll.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,11 +138,10 @@ void PosixConsole::install_signal_handlers() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-PosixConsole::PosixConsole(ClosedStreams closed) {
+PosixConsole::PosixConsole(ClosedStreams closed)
+    : output_may_wait_(may_wait(STDOUT_FILENO)), error_may_wait_(may_wait(STDERR_FILENO)) {
   struct stat st {};
   char_device_ = !closed.output && ::fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
-  output_may_wait_ = may_wait(STDOUT_FILENO);
-  error_may_wait_ = may_wait(STDERR_FILENO);
 }
 
 Transferred PosixConsole::write_out(std::span<const uint8_t> src) {

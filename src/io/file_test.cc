@@ -103,7 +103,8 @@ TYPED_TEST(FileLayer, CreateNeverWritesThroughASymbolicLink) {
   } cases[] = {{"TO_FILE", "ELSEWHERE"}, {"DANGLING", "NO_SUCH_FILE"}, {"TO_WAD", "WAD"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    if (std::string why = this->backend.make_symbolic_link(c.link, c.target); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = this->backend.make_symbolic_link(c.link, c.target); !why.empty())
+      GTEST_SKIP() << why;
     RecordFile output(this->runtime, this->path(c.link));
     output.create();
     EXPECT_EQ(this->runtime.take_failure().code, TypeParam::kSymbolicLinkRefused);

@@ -149,8 +149,9 @@ int64_t MemoryFileSystem::size_now(int handle) {
 }
 
 Locked MemoryFileSystem::lock_folder(const std::string& folder) {
-  bool held = locked_elsewhere_.count(folder) != 0 ||
-              std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) { return lock.second == folder; });
+  bool held =
+      locked_elsewhere_.count(folder) != 0 ||
+      std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) { return lock.second == folder; });
   if (held) return {code_from_errno(EWOULDBLOCK)};
   int handle = next_handle_++;
   locks_[handle] = folder;
