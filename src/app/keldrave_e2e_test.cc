@@ -596,13 +596,21 @@ std::optional<int> status_within(pid_t pid, std::chrono::seconds time) {
 // whole number of 128-byte pieces: through a pipe of 4096 bytes that is not
 // read, every write but the last write-out of the complete run goes in.
 Bytes wad_whose_last_write_out_waits() {
-  for (size_t n = 1800;; ++n) {
-    Bytes wad = game_wad({std::vector<TextureDef>(n, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  auto wad_of = [](size_t textures) {
+    return game_wad({std::vector<TextureDef>(textures, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  };
+  auto transcript_length = [](const Bytes& wad) {
     MemoryFileSystem fs;
     fs.put("DOOM.WAD", wad);
-    size_t length = run_in_memory(fs).out.size();
-    if (length > 4096 && length < 4096 + 128 && length % 128 != 0) return wad;
-  }
+    return run_in_memory(fs).out.size();
+  };
+  // Each texture is a dot in the texture phase and one in the merge: 4097
+  // or 4098 bytes.
+  const size_t kFrom = 1900;
+  Bytes wad = wad_of(kFrom + (4097 + 1 - transcript_length(wad_of(kFrom))) / 2);
+  size_t length = transcript_length(wad);
+  EXPECT_TRUE(length == 4097 || length == 4098) << length;
+  return wad;
 }
 
 TEST(Keldrave, CtrlCWhileAConsoleWriteWaitsEndsTheRunAtOnce) {
