@@ -70,13 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   expect(outcome.files["DOOM.WAD"] == wad, "the WAD was changed");
   // Standard error: whole lines of keldrave's, valid UTF-8 without control
-  // characters; after a complete run, only the patches without a lump.
+  // characters or characters that reorder a line; after a complete run, only the patches without a lump.
   for (size_t at = 0; at < outcome.err.size();) {
     size_t end = outcome.err.find('\n', at);
     expect(end != std::string::npos, "standard error ends inside a line");
     std::string line = outcome.err.substr(at, end - at);
     expect(line.starts_with("keldrave: "), "a line on standard error that is not keldrave's");
-    expect(keldrave::shown(line) == line, "a line on standard error that a terminal cannot show as it is");
+    // What the escapes themselves and the quotes around names use aside,
+    // nothing in it would be escaped again.
+    std::string bare = line;
+    std::erase_if(bare, [](char c) { return c == '\\' || c == '"'; });
+    expect(keldrave::shown(bare) == bare, "a line on standard error that a terminal cannot show as it is");
     at = end + 1;
   }
   if (outcome.status == 0 && outcome.err.find(" no lump in the WAD") == std::string::npos) {

@@ -1,43 +1,13 @@
 #include "app/explain.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <utility>
 
 #include "fs/error_code.h"
+#include "io/printable.h"
 
 namespace keldrave {
 namespace {
-
-std::string escaped(uint8_t byte) {
-  std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "\\x%02X", byte);
-  return text.data();
-}
-
-// The length of the UTF-8 sequence that starts at text[i], or 0 when the
-// bytes there are not one.
-size_t utf8_length(std::string_view text, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  uint8_t lead = byte(i);
-  size_t n = lead < 0x80             ? 1
-             : (lead & 0xE0) == 0xC0 ? 2
-             : (lead & 0xF0) == 0xE0 ? 3
-             : (lead & 0xF8) == 0xF0 ? 4
-                                     : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  // No overlong forms, no surrogates, nothing past U+10FFFF.
-  if (n == 2 && lead < 0xC2) return 0;
-  if (n == 3 && lead == 0xE0 && byte(i + 1) < 0xA0) return 0;
-  if (n == 3 && lead == 0xED && byte(i + 1) >= 0xA0) return 0;
-  if (n == 4 && lead == 0xF0 && byte(i + 1) < 0x90) return 0;
-  if (n == 4 && (lead > 0xF4 || (lead == 0xF4 && byte(i + 1) >= 0x90))) return 0;
-  return n;
-}
 
 std::string verb(Operation operation) {
   switch (operation) {
@@ -54,6 +24,7 @@ std::string verb(Operation operation) {
     case Operation::remove:
       return "cannot delete ";
     case Operation::allocate:
+    case Operation::lock:
       break;
   }
   return "";
@@ -67,6 +38,11 @@ std::string listed(const std::vector<std::string>& names) {
     text += names[i];
   }
   return text;
+}
+
+// A folder by its path; the current one by its absolute path.
+std::string folder_shown(const std::string& folder, const FileSystem& fs) {
+  return shown(folder == "." ? fs.current_directory() : folder);
 }
 
 std::string upper(std::string text) {
@@ -152,25 +128,18 @@ void name_lines(const std::vector<PatchName>& names, std::vector<std::string>& l
 
 }  // namespace
 
-std::string shown(std::string_view text) {
-  std::string result;
-  for (size_t i = 0; i < text.size();) {
-    auto byte = static_cast<uint8_t>(text[i]);
-    size_t n = utf8_length(text, i);
-    if (n == 0 || byte < 0x20 || byte == 0x7F) {
-      result += escaped(byte);
-      ++i;
-    } else {
-      result.append(text.substr(i, n));
-      i += n;
-    }
-  }
-  return result;
-}
+std::string shown(std::string_view text) { return printable(text, kBackslashInPaths); }
 
 std::string failure_words(const Failure& failure, const FileSystem& fs) {
   if (failure.operation == Operation::allocate) {
     return std::string(kPrefix) + "out of memory: " + fs.reason(failure.code);
+  }
+  if (failure.operation == Operation::lock) {
+    return std::string(kPrefix) + "another keldrave run is writing in " + folder_shown(failure.file, fs) +
+           "; one run at a time writes in a folder";
+  }
+  if (failure.operation == Operation::create && fs.is_symbolic_link(failure.file)) {
+    return std::string(kPrefix) + shown(failure.file) + " is a symbolic link; keldrave writes only ordinary files";
   }
   if (failure.operation == Operation::create) return create_failure_words(failure, fs);
   std::string reason;

@@ -18,8 +18,8 @@ namespace keldrave {
 
 inline constexpr std::string_view kPrefix = "keldrave: ";
 
-// Text as a terminal can show it: control characters and bytes that are not
-// part of valid UTF-8 as \xNN; all else as it is.
+// A path, or any text from the command line, as standard error shows it
+// (io/printable.h).
 std::string shown(std::string_view text);
 
 // "cannot write WALLLIST.DAT: No space left on device", and for a failed

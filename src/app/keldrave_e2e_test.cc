@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fs/error_code.h"
 #include "testing/backends.h"
 #include "testing/bad_wads.h"
 #include "testing/expectations.h"
@@ -72,12 +73,15 @@ int wait_status(pid_t pid) {
 struct Launch {
   rlim_t memory_bytes = RLIM_INFINITY;  // address space
   rlim_t cpu_seconds = RLIM_INFINITY;
-  rlim_t file_bytes = RLIM_INFINITY;      // the largest file it may write, SIGXFSZ ignored
+  rlim_t file_bytes = RLIM_INFINITY;      // the largest file it may write
   bool unprivileged = false;              // as the user nobody, when the tests run as root
   const char* program = KELDRAVE_BINARY;  // which copy of keldrave
   const char* stdout_file = nullptr;      // standard output to this file, not the pipe
-  const char* stderr_file = nullptr;      // standard error to this file, not the pipe
+  int stdout_flags = O_WRONLY;            // opened so: 1<> is O_RDWR, >> O_WRONLY | O_APPEND
+  const char* stderr_file = nullptr;      // standard error to this file, opened O_WRONLY | O_APPEND
   bool stdout_closed = false;             // standard output a pipe whose reader has gone
+  bool stdout_nonblocking = false;        // standard output's pipe non-blocking, as some parents hand it
+  std::array<bool, 3> closed = {};        // which of descriptors 0, 1 and 2 are closed when it starts
 };
 
 constexpr uid_t kNobody = 65534;
@@ -91,6 +95,9 @@ constexpr bool kUnderQemu = kLauncher.starts_with("qemu");
 constexpr int kIsADirectory = kUnderWine ? 5 : EISDIR;  // Windows: access denied
 constexpr int kAccessDenied = kUnderWine ? 5 : EACCES;
 constexpr int kBrokenPipe = kUnderWine ? 109 : EPIPE;  // ERROR_BROKEN_PIPE
+// A symbolic link at an output name: ELOOP; on Windows ERROR_STOPPED_ON_SYMLINK
+// (681), which folds to 250.
+constexpr int kLinkRefused = kUnderWine ? 250 : ELOOP;
 
 // What a run may take at most: far more than any run needs, far less than a
 // guard that fails on a hostile header would take. The sanitizers, Wine and
@@ -108,6 +115,7 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
   EXPECT_EQ(pipe(out), 0);
   EXPECT_EQ(pipe(err), 0);
   if (pipe_size != 0) fcntl(out[1], F_SETPIPE_SZ, pipe_size);
+  if (launch.stdout_nonblocking) fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -118,7 +126,9 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
         setrlimit(RLIMIT_FSIZE, &file) != 0) {
       _exit(127);
     }
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    // keldrave ignores SIGXFSZ itself; a Windows program has no such signal,
+    // and Wine's process would die of it.
+    signal(SIGXFSZ, kUnderWine ? SIG_IGN : SIG_DFL);
     if (launch.unprivileged && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(127);
     dup2(out[1], STDOUT_FILENO);
     if (launch.stdout_closed) {
@@ -129,14 +139,14 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
       close(closed[1]);
     }
     if (launch.stdout_file) {
-      int file = open(launch.stdout_file, O_WRONLY);
+      int file = open(launch.stdout_file, launch.stdout_flags, 0666);
       if (file < 0) _exit(127);
       dup2(file, STDOUT_FILENO);
       close(file);
     }
     dup2(err[1], STDERR_FILENO);
     if (launch.stderr_file) {
-      int file = open(launch.stderr_file, O_WRONLY);
+      int file = open(launch.stderr_file, O_WRONLY | O_APPEND);
       if (file < 0) _exit(127);
       dup2(file, STDERR_FILENO);
       close(file);
@@ -144,6 +154,9 @@ pid_t start(const fs::path& dir, const std::vector<std::string>& args, int out[2
     int null = open("/dev/null", O_RDONLY);
     dup2(null, STDIN_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
+    for (int fd = 0; fd < 3; ++fd) {
+      if (launch.closed[static_cast<size_t>(fd)]) close(fd);
+    }
     std::vector<std::string> words;
     std::istringstream launcher{std::string(kLauncher)};
     for (std::string word; launcher >> word;) words.push_back(word);
@@ -262,19 +275,19 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        {"DOOM.WAD", "TEXTURE1.DAT"},
        "keldrave: cannot create TEXTURE1.DAT in {dir}: there is a folder of that name\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      // Only the WAD is refused as an output: creating the wall list cuts the
-      // open list file, whose next record then comes up short.
+      // An output file is never written through a symbolic link: the create
+      // of the wall list refuses it, and the list file it leads to stays.
       {"wall list a link to a list file",
        {},
        small_wad(),
        Before::wall_list_link,
-       kShortRecord,
+       kLinkRefused,
        std::string(kSmallWadTranscript).substr(0, std::string(kSmallWadTranscript).find("..\xF9")) +
-           "Runtime error 100 at 0004:0050.\r\n",
+           (kUnderWine ? "Runtime error 250 at 0004:0040.\r\n" : "Runtime error 040 at 0004:0040.\r\n"),
        {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"},
-       "keldrave: cannot read TEXTURE1.DAT: the file ends inside a record\n"
-       "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; "
-       "PATCINDX.DAT is untouched\n"},
+       "keldrave: WALLLIST.DAT is a symbolic link; keldrave writes only ordinary files\n"
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -584,16 +597,46 @@ TEST(Keldrave, StandardOutputOnAFullDevice) {
 }
 
 TEST(Keldrave, AWriteCutShortByAFileSizeLimitIsAShortWrite) {
-  // Each list file is 640 bytes, WALLLIST.DAT would be 1280: the limit ends
-  // inside the last integer of its 63rd record. A write that stops short is
-  // the short write, whatever stopped it, at the check after that record.
-  Scratch dir;
-  std::vector<TextureDef> textures(40, TextureDef{"T"});
-  dir.write("DOOM.WAD", game_wad({textures, textures, {}, {}, {}}).build());
-  Result result = run_keldrave(dir.path(), {}, {.file_bytes = 1006});
-  EXPECT_EQ(result.status, kShortWrite);
-  EXPECT_TRUE(result.out.ends_with("Runtime error 101 at 0004:0060.\r\n")) << result.out;
-  EXPECT_EQ(dir.read("WALLLIST.DAT").size(), 1006u);
+  // A limit on the size of files (ulimit -f), which the harness leaves as
+  // the kernel has it: SIGXFSZ would kill the program but that it ignores
+  // it. A write that stops short is the short write, whatever stopped it.
+  std::vector<TextureDef> forty(40, TextureDef{"T"});
+  struct Case {
+    const char* what;
+    Bytes wad;
+    rlim_t limit;
+    const char* file;
+    const char* out_end;
+  } cases[] = {
+      // Each list file is 640 bytes, WALLLIST.DAT would be 1280: the limit
+      // ends inside the last integer of its 63rd record, reported at the
+      // check after that record.
+      {"inside a record", game_wad({forty, forty, {}, {}, {}}).build(), 1006, "WALLLIST.DAT",
+       "Runtime error 101 at 0004:0060.\r\n"},
+      // TEXTURE1.DAT would be 80000 bytes, written 65536 at a time: the second
+      // write begins at the limit, and puts out nothing.
+      {"at the start of a write",
+       game_wad({std::vector<TextureDef>(5000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build(), 65536,
+       "TEXTURE1.DAT", "Runtime error 101 at 0003:0030.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    dir.write("DOOM.WAD", c.wad);
+    Result result = run_keldrave(dir.path(), {}, {.file_bytes = c.limit});
+    EXPECT_EQ(result.status, kShortWrite);
+    EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
+    EXPECT_EQ(dir.read(c.file).size(), c.limit);
+    expect_words(
+        result.err,
+        std::string("keldrave: cannot write ") + c.file + ": " + std::strerror(EFBIG) +
+            (c.file == std::string("TEXTURE1.DAT") ? "" : " (2 of 4 bytes went out)") + "\n" +
+            (c.file == std::string("TEXTURE1.DAT")
+                 ? "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"
+                 : "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; "
+                   "PATCINDX.DAT is untouched\n"),
+        dir.path());
+  }
 }
 
 TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
@@ -656,55 +699,351 @@ TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
   }
 }
 
-TEST(Keldrave, InterruptWhileBlockedOnAFullPipe) {
+// Waits until the pipe whose read end this is holds all it can: the program
+// writing it is then blocked in a write. Gives whether it does.
+bool wait_until_full(int read_end) {
+  int capacity = fcntl(read_end, F_GETPIPE_SZ);
+  int queued = 0;
+  for (int tries = 0; tries < 2000 && queued < capacity; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ioctl(read_end, FIONREAD, &queued);
+  }
+  return queued == capacity;
+}
+
+// The exit status, as wait_status() gives it, once the process has ended;
+// none when it is still there after this long, and then it is killed.
+std::optional<int> status_within(pid_t pid, std::chrono::seconds time) {
+  auto until = std::chrono::steady_clock::now() + time;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// A WAD of one texture lump whose transcript is just over 4096 bytes and no
+// whole number of 128-byte pieces: through a pipe of 4096 bytes that is not
+// read, every write but the last write-out of the complete run goes in.
+Bytes wad_whose_last_write_out_waits() {
+  auto wad_of = [](size_t textures) {
+    return game_wad({std::vector<TextureDef>(textures, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  };
+  auto transcript_length = [](const Bytes& wad) {
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    return run_in_memory(fs).out.size();
+  };
+  // Each texture is a dot in the texture phase and one in the merge: 4097
+  // or 4098 bytes.
+  const size_t kFrom = 1900;
+  Bytes wad = wad_of(kFrom + (4097 + 1 - transcript_length(wad_of(kFrom))) / 2);
+  size_t length = transcript_length(wad);
+  EXPECT_TRUE(length == 4097 || length == 4098) << length;
+  return wad;
+}
+
+TEST(Keldrave, CtrlCWhileAConsoleWriteWaitsEndsTheRunAtOnce) {
   if (kUnderWine) {
     GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe, and a "
                     "Windows write blocked on a full pipe is not interrupted";
   }
   // The pipe takes 4096 bytes: the texture phase's text fills it when one
   // lump holds 10000 textures; with 1500 in each, the merge's does.
+  std::vector<TextureDef> many(10000, TextureDef{"T"});
+  std::vector<TextureDef> some(1500, TextureDef{"T"});
+  const Bytes texture_phase = game_wad({many, std::nullopt, {}, {}, {}}).build();
+  const Bytes merge = game_wad({some, some, {}, {}, {}}).build();
+  const std::string kInTextures =
+      "keldrave: interrupted\nkeldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
+  const std::string kInMerge =
+      "keldrave: interrupted\nkeldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; PATCINDX.DAT is "
+      "untouched\n";
+  enum class Reader {
+    reads,   // reads everything after Ctrl-C
+    leaves,  // goes away right after Ctrl-C, as in a pipeline
+    never,   // never reads: the write can only end by Ctrl-C
+  };
   struct Case {
     const char* what;
-    size_t textures;
-    bool texture2;
-    bool reader_leaves;  // the reader goes away right after Ctrl-C, as in a pipeline
+    const Bytes& wad;
+    Reader reader;
+    bool nonblocking;  // a write that cannot go in fails with EAGAIN, and keldrave waits
+    std::string err;
   } cases[] = {
-      {"texture phase", 10000, false, false},
-      {"merge", 1500, true, false},
-      {"merge, reader gone", 1500, true, true},
+      {"texture phase", texture_phase, Reader::reads, false, kInTextures},
+      {"merge", merge, Reader::reads, false, kInMerge},
+      {"merge, reader gone", merge, Reader::leaves, false, kInMerge},
+      {"texture phase, never read", texture_phase, Reader::never, false, kInTextures},
+      {"texture phase, non-blocking, never read", texture_phase, Reader::never, true, kInTextures},
+      {"last write-out of a complete run, never read", wad_whose_last_write_out_waits(), Reader::never, false,
+       "keldrave: interrupted\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<TextureDef> textures(c.textures, TextureDef{"T"});
     Scratch dir;
-    dir.write("DOOM.WAD",
-              game_wad({textures, c.texture2 ? std::optional(textures) : std::nullopt, {}, {}, {}}).build());
+    dir.write("DOOM.WAD", c.wad);
     int out[2] = {}, err[2] = {};
-    pid_t pid = start(dir.path(), {}, out, err, 4096);
-    // Wait until the pipe holds all it can: the program is then blocked in a write.
-    int capacity = fcntl(out[0], F_GETPIPE_SZ);
-    int queued = 0;
-    for (int tries = 0; tries < 2000 && queued < capacity; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ioctl(out[0], FIONREAD, &queued);
-    }
-    ASSERT_EQ(queued, capacity);
+    pid_t pid = start(dir.path(), {}, out, err, 4096, {.stdout_nonblocking = c.nonblocking});
+    ASSERT_TRUE(wait_until_full(out[0]));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, SIGINT);
-    std::string text;
-    if (c.reader_leaves) {
-      close(out[0]);
-    } else {
-      text = read_all(out[0]);
+    if (c.reader == Reader::leaves) close(out[0]);
+    if (c.reader == Reader::reads) {
+      std::string text = read_all(out[0]);
       close(out[0]);
       EXPECT_EQ(text.find("Runtime error"), std::string::npos);
-      EXPECT_GE(text.size(), static_cast<size_t>(capacity));
+      EXPECT_GE(text.size(), 4096u);
       // Where it blocked: in the merge, its progress line had begun.
-      EXPECT_EQ(text.find("Sorting texture names.") != std::string::npos, c.texture2);
+      EXPECT_EQ(text.find("Sorting texture names.") != std::string::npos, &c.wad == &merge);
     }
+    std::optional<int> status = status_within(pid, std::chrono::seconds(10));
+    EXPECT_EQ(status, std::optional<int>(kInterruptStatus)) << "none: still running 10 s after Ctrl-C";
+    if (c.reader == Reader::never) close(out[0]);
+    EXPECT_EQ(read_all(err[0]), c.err);
     close(err[0]);
-    EXPECT_EQ(wait_status(pid), kInterruptStatus);
   }
+}
+
+TEST(Keldrave, OutputFilesAreNeverWrittenThroughASymbolicLink) {
+  struct Case {
+    const char* name;
+    const char* place;
+    const char* files_left;
+  } cases[] = {
+      {"TEXTURE1.DAT", "0003:0010", "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"TEXTURE2.DAT", "0003:0050",
+       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"WALLLIST.DAT", "0004:0040",
+       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+       "untouched\n"},
+      {"PATCINDX.DAT", "0005:0010", "keldrave: WALLLIST.DAT is complete; PATCINDX.DAT is untouched\n"},
+  };
+  // To a file elsewhere, to no file, and to the WAD.
+  for (const char* target : {"../elsewhere/victim", "../elsewhere/none", "DOOM.WAD"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " -> " << target);
+      Scratch root;
+      fs::create_directory(root.path() / "run");
+      fs::create_directory(root.path() / "elsewhere");
+      root.write("elsewhere/victim", {1, 2, 3});
+      fs::path dir = root.path() / "run";
+      std::ofstream(dir / "DOOM.WAD", std::ios::binary)
+          .write(reinterpret_cast<const char*>(small_wad().data()),
+                 static_cast<std::streamsize>(small_wad().size()));
+      fs::create_symlink(target, dir / c.name);
+      Result result = run_keldrave(dir);
+      char report[48];
+      std::snprintf(report, sizeof report, "Runtime error %03d at %s.\r\n", kLinkRefused, c.place);
+      EXPECT_EQ(result.status, kLinkRefused);
+      EXPECT_TRUE(result.out.ends_with(report)) << result.out;
+      expect_words(result.err,
+                   std::string("keldrave: ") + c.name +
+                       " is a symbolic link; keldrave writes only ordinary files\n" + c.files_left,
+                   dir);
+      // The link, and what it leads to, as they were.
+      EXPECT_TRUE(fs::is_symlink(dir / c.name));
+      EXPECT_EQ(root.read("elsewhere/victim"), (Bytes{1, 2, 3}));
+      EXPECT_FALSE(fs::exists(root.path() / "elsewhere/none"));
+      EXPECT_EQ(read_file(dir / "DOOM.WAD"), small_wad());
+    }
+  }
+}
+
+TEST(Keldrave, OneRunAtATimeWritesInAFolder) {
+  // The first run holds the folder, blocked on a pipe that is not read.
+  Scratch dir;
+  dir.write("DOOM.WAD",
+            game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
+  dir.write("SMALL.WAD", small_wad());
+  int out[2] = {}, err[2] = {};
+  pid_t first = start(dir.path(), {}, out, err, 4096);
+  ASSERT_TRUE(wait_until_full(out[0]));
+  std::set<std::string> files = dir.files();
+  Result second = run_keldrave(dir.path(), {"SMALL.WAD"});
+  constexpr int kBusy = kUnderWine ? 170 : EWOULDBLOCK;  // ERROR_BUSY
+  EXPECT_EQ(second.status, kBusy);
+  EXPECT_EQ(second.out,
+            kUnderWine ? "Runtime error 170 at 0001:00C0.\r\n" : "Runtime error 011 at 0001:00C0.\r\n");
+  expect_words(second.err,
+               "keldrave: another keldrave run is writing in {dir}; one run at a time writes in a folder\n",
+               dir.path());
+  EXPECT_EQ(dir.files(), files);
+  // A run in another folder goes on meanwhile.
+  Scratch other;
+  other.write("DOOM.WAD", small_wad());
+  EXPECT_EQ(run_keldrave(other.path()).status, 0);
+  // A run killed leaves nothing of its lock.
+  kill(first, SIGKILL);
+  EXPECT_EQ(wait_status(first), 1000 + SIGKILL);
+  for (int fd : {out[0], err[0]}) close(fd);
+  Result third = run_keldrave(dir.path(), {"SMALL.WAD"});
+  EXPECT_EQ(third.status, 0);
+  EXPECT_EQ(third.out, kSmallWadTranscript);
+}
+
+TEST(Keldrave, StandardStreamsThatGoToTheWadOrAnOutputFileAreRefused) {
+  const std::string kOutputIsTheWad =
+      "keldrave: standard output is DOOM.WAD, the WAD being read, which keldrave never writes to\n";
+  struct Case {
+    const char* what;
+    Launch launch;
+    std::string out;  // what reached the pipe of standard output
+    std::string err;  // what reached the pipe of standard error
+    std::set<std::string> files;
+  } cases[] = {
+      {"1<>DOOM.WAD", {.stdout_file = "DOOM.WAD", .stdout_flags = O_RDWR}, "", kOutputIsTheWad, {"DOOM.WAD"}},
+      {">>DOOM.WAD",
+       {.stdout_file = "DOOM.WAD", .stdout_flags = O_WRONLY | O_APPEND},
+       "",
+       kOutputIsTheWad,
+       {"DOOM.WAD"}},
+      {">WALLLIST.DAT",
+       {.stdout_file = "WALLLIST.DAT", .stdout_flags = O_WRONLY | O_CREAT | O_TRUNC},
+       "",
+       "keldrave: standard output is WALLLIST.DAT, an output file of this run; the transcript and the index "
+       "cannot share a file\n",
+       {"DOOM.WAD", "WALLLIST.DAT"}},
+      {"2>>DOOM.WAD", {.stderr_file = "DOOM.WAD"}, "Runtime error 026 at 0001:00B0.\r\n", "", {"DOOM.WAD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    dir.write("DOOM.WAD", small_wad());
+    Result result = run_keldrave(dir.path(), {"DOOM.WAD", "extra"}, c.launch);
+    EXPECT_EQ(result.status, kFileInUse);
+    EXPECT_EQ(result.out, c.out);
+    expect_words(result.err, c.err, dir.path());
+    EXPECT_EQ(dir.read("DOOM.WAD"), small_wad());
+    EXPECT_EQ(dir.files(), c.files);
+    if (c.files.count("WALLLIST.DAT") != 0) {
+      EXPECT_TRUE(dir.read("WALLLIST.DAT").empty());
+    }
+  }
+}
+
+TEST(Keldrave, ClosedStandardDescriptorsAreNeverAnOutputFile) {
+  // Patches without a lump: their warnings go to standard error.
+  const Bytes wad = game_wad({{{"B"}, {"A"}}, std::nullopt, {"P1", "P2", "P3"}, {}, {}}).build();
+  constexpr int kClosed = kUnderWine ? 6 : EBADF;  // ERROR_INVALID_HANDLE
+  struct Case {
+    const char* what;
+    std::array<bool, 3> closed;
+  } cases[] = {
+      {"standard input", {true, false, false}},
+      {"standard output", {false, true, false}},
+      {"standard error", {false, false, true}},
+      {"all three", {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    dir.write("DOOM.WAD", wad);
+    Result result = run_keldrave(dir.path(), {}, {.closed = c.closed});
+    // As in memory with a console whose every write fails as on a closed
+    // descriptor, when standard output is closed.
+    MemoryFileSystem memory;
+    memory.put("DOOM.WAD", wad);
+    MemoryConsole console;
+    if (c.closed[1]) {
+      console.space_left = 0;
+      console.full_code = kClosed;
+    }
+    RunOutcome expected = run_in_memory(memory, console);
+    EXPECT_EQ(result.status, expected.status);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, c.closed[2] ? "" : expected.err);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : memory.files()) {
+      names.insert(name);
+      EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+    EXPECT_EQ(dir.files(), names);
+  }
+}
+
+TEST(Keldrave, ANonBlockingStandardOutputWaitsForALateReader) {
+  // A pipe of 4096 bytes whose write end is non-blocking, read only after
+  // half a second: keldrave waits where a write cannot go in yet.
+  std::vector<TextureDef> textures(3000, TextureDef{"T"});
+  const Bytes wad = game_wad({textures, textures, {"P1"}, {"P1"}, {}}).build();
+  Scratch dir;
+  dir.write("DOOM.WAD", wad);
+  int out[2] = {}, err[2] = {};
+  pid_t pid = start(dir.path(), {}, out, err, 4096, {.stdout_nonblocking = true});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::string err_text;
+  std::thread drain_err([&] { err_text = read_all(err[0]); });
+  std::string out_text = read_all(out[0]);
+  drain_err.join();
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(err_text, "");
+  expect_as_in_memory(dir.path(), {wait_status(pid), out_text, err_text}, in_memory({{"DOOM.WAD", wad}}));
+}
+
+TEST(Keldrave, NamesOnStandardErrorCannotHideACharacter) {
+  // A folder whose name holds a right-to-left override and ends in a
+  // backslash, with a folder in the way of the first list file.
+  Scratch root;
+  const std::string folder = "dir-\u202E\\";
+  fs::create_directory(root.path() / folder);
+  fs::path dir = root.path() / folder;
+  std::ofstream(dir / "DOOM.WAD", std::ios::binary)
+      .write(reinterpret_cast<const char*>(small_wad().data()),
+             static_cast<std::streamsize>(small_wad().size()));
+  fs::create_directory(dir / "TEXTURE1.DAT");
+  Result result = run_keldrave(dir, {"DOOM.WAD", "x\xC2\x9B[2J\u2028y"});
+  if (!kUnderWine) {
+    EXPECT_EQ(result.err,
+              "keldrave: ignoring x\\u009B[2J\\u2028y\n"
+              "keldrave: cannot create TEXTURE1.DAT in " +
+                  fs::canonical(root.path()).string() +
+                  "/dir-\\u202E\\\\: there is a folder of that name\n"
+                  "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n");
+  }
+  // A backslash in a name, before what reads as an escape; on Windows a
+  // folder's separator, shown as it is.
+  std::string err = run_keldrave(dir, {"bs\\x1B.wad"}).err;
+  EXPECT_TRUE(err.starts_with(kUnderWine
+                                  ? "keldrave: cannot open bs\\x1B.wad: "
+                                  : "keldrave: cannot open bs\\\\x1B.wad: No such file or directory\n"))
+      << err;
+}
+
+TEST(Keldrave, AWadCutWhileItIsReadIsDescribedWithItsSizeThen) {
+  // While the run is blocked on a full pipe in its texture phase, the WAD is
+  // cut before its directory, which the search for TEXTURE2 then reads.
+  Scratch dir;
+  Bytes wad = game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build();
+  dir.write("DOOM.WAD", wad);
+  int out[2] = {}, err[2] = {};
+  pid_t pid = start(dir.path(), {}, out, err, 4096);
+  ASSERT_TRUE(wait_until_full(out[0]));
+  fs::resize_file(dir.path() / "DOOM.WAD", 300000);
+  std::string out_text = read_all(out[0]);
+  std::string err_text = read_all(err[0]);
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(wait_status(pid), 1);
+  auto le32_at = [&](size_t at) {
+    return static_cast<int32_t>(wad[at] | wad[at + 1] << 8 | wad[at + 2] << 16 |
+                                static_cast<uint32_t>(wad[at + 3]) << 24);
+  };
+  int32_t count = le32_at(4);
+  int32_t directory = le32_at(8);
+  expect_words(err_text,
+               "keldrave: DOOM.WAD: the directory of " + std::to_string(count) + " entries at offset " +
+                   std::to_string(directory) +
+                   " lies past the end of the file (300000 bytes)\n"
+                   "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
+                   "untouched\n",
+               dir.path());
 }
 
 TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {

@@ -7,9 +7,10 @@
 #include "fs/posix_file_system.h"
 
 int main(int argc, char** argv) {
+  keldrave::ClosedStreams closed = keldrave::PosixConsole::fill_closed_descriptors();
   keldrave::PosixConsole::install_signal_handlers();
   keldrave::PosixFileSystem fs;
-  keldrave::PosixConsole console;
+  keldrave::PosixConsole console(closed);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return keldrave::run(args, fs, console);
 }

@@ -7,8 +7,10 @@
 
 #include "app/arguments.h"
 #include "app/explain.h"
+#include "app/surroundings.h"
 #include "fs/error_code.h"
 #include "io/file.h"
+#include "io/folder_lock.h"
 #include "io/record_file.h"
 #include "io/runtime.h"
 #include "patches/patch_index.h"
@@ -31,7 +33,9 @@ constexpr uint16_t kRunPart = 1;
   X(kCloseIndex, 0x70)         \
   X(kHelp, 0x80)               \
   X(kVersion, 0x90)            \
-  X(kOutOfMemory, 0xA0)
+  X(kOutOfMemory, 0xA0)        \
+  X(kSharedStreams, 0xB0)      \
+  X(kLockFolder, 0xC0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart}),
@@ -135,7 +139,6 @@ std::string wad_to_read(const Arguments& arguments, const FileSystem& fs) {
 // indexing is set once the WAD is open and the files are about to be made.
 int index_wad(Runtime& runtime, RunState& state) {
   const OutputPaths& paths = state.paths;
-  state.wad_path = wad_to_read(state.arguments, runtime.file_system());
   InputFile wad_file(runtime, state.wad_path);
   wad_file.open().left_pending();  // taken here: the usage text answers it
   if (int code = runtime.take_failure().code; code != 0) {
@@ -146,6 +149,8 @@ int index_wad(Runtime& runtime, RunState& state) {
     usage(runtime);
     return kUsageStatus;
   }
+  FolderLock lock(runtime, state.arguments.output_folder.empty() ? "." : state.arguments.output_folder);
+  runtime.check(kLockFolder, lock.take());
   state.indexing = true;
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
@@ -160,6 +165,13 @@ int index_wad(Runtime& runtime, RunState& state) {
 }
 
 int run_command(Runtime& runtime, RunState& state) {
+  if (state.arguments.action == Arguments::Action::index) {
+    // Before anything is written, standard error included.
+    state.wad_path = wad_to_read(state.arguments, runtime.file_system());
+    const OutputPaths& paths = state.paths;
+    refuse_shared_streams(runtime, kSharedStreams, state.wad_path,
+                          {paths.list1, paths.list2, paths.wall_list, paths.patch_index});
+  }
   name_ignored(runtime, state.arguments);
   switch (state.arguments.action) {
     case Arguments::Action::help:
@@ -224,13 +236,18 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   }
   // A run that went well but whose last text cannot go out has failed, with
   // nowhere left to say so but the status and standard error.
-  if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
-    status = last.code;
-    // Help or version text cut off by a reader that went away was cut off
-    // on purpose: nothing more to say.
-    const bool text_only = state.arguments.action == Arguments::Action::help ||
-                           state.arguments.action == Arguments::Action::version;
-    if (!text_only || !is_broken_pipe(last.code)) words.push_back(failure_words(last, fs));
+  try {
+    if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
+      status = last.code;
+      // Help or version text cut off by a reader that went away was cut off
+      // on purpose: nothing more to say.
+      const bool text_only = state.arguments.action == Arguments::Action::help ||
+                             state.arguments.action == Arguments::Action::version;
+      if (!text_only || !is_broken_pipe(last.code)) words.push_back(failure_words(last, fs));
+    }
+  } catch (const Stop& stop) {  // Ctrl-C while the last text waited
+    status = stop.status;
+    words.push_back(std::string(kPrefix) + "interrupted");
   }
   // Warnings first, after the transcript's last line; then the stop.
   std::vector<std::string> lines = patch_warning_words(state.patches, state.wad_path);

@@ -24,6 +24,9 @@ constexpr bool is_access_denied(int code) { return code == 13; }
 constexpr bool is_not_found(int code) { return code == 2; }
 #endif
 
+// A file not found: ENOENT on POSIX systems, ERROR_FILE_NOT_FOUND on Windows.
+inline constexpr int kNoSuchFile = 2;
+
 // The operating system's error number as a failure code from 2 to 254.
 // Numbers from 2 to 255 keep their value, except 100 to 103, which the file
 // layer uses for its own failures and which move to 240 to 243. EPERM (1)

@@ -1,6 +1,7 @@
 // What the program needs of the operating system: named files with
-// positioned reads and writes, and standard output. The operating system's
-// backends implement it (posix_*), and tests use an in-memory one.
+// positioned reads and writes, the lock of the folder a run writes in, and
+// standard output and standard error. The operating system's backends
+// implement it (posix_*, win32_*), and tests use an in-memory one.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,14 @@ struct Transferred {
 // What a name in the file system is.
 enum class FileKind { none, file, folder, other };
 
+struct Locked {
+  int code = 0;     // 0, or a failure code
+  int handle = -1;  // closed with close(); -1 when the folder could not be locked at all
+};
+
 enum class Access { read_only, read_write };
+
+enum class Stream { output, error };
 
 class FileSystem {
  public:
@@ -39,7 +47,10 @@ class FileSystem {
   virtual Opened open(const std::string& name, Access access) = 0;
   // Creates an ordinary file, or cuts an existing one to length 0, and opens
   // it for reading and writing. A file that this file system holds open
-  // read-only is never cut: that fails with kFileInUse.
+  // read-only is never cut: that fails with kFileInUse. A name that is a
+  // symbolic link is never followed, whatever it leads to: that fails with
+  // the system's code for it (ELOOP on Linux), and the link and what it
+  // leads to stay as they are.
   virtual Opened create(const std::string& name) = 0;
   // Reads up to dst.size() bytes from byte position pos; fewer only at the
   // end of the file. A negative position lies outside the file and reads
@@ -51,6 +62,20 @@ class FileSystem {
   virtual Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) = 0;
   virtual int close(int handle) = 0;
   virtual int remove(const std::string& name) = 0;
+  // The size of an open file now: another program may have changed it since
+  // it was opened. -1 when the system cannot say.
+  virtual int64_t size_now(int handle) = 0;
+  // Whether the name is a symbolic link (on Windows, a reparse point that
+  // names another file, such as a symbolic link or a junction), whether or
+  // not what it names exists.
+  virtual bool is_symbolic_link(const std::string& name) const = 0;
+  // Takes the lock that lets one run at a time write in a folder, and holds
+  // it until close(handle), or until the process ends, however it ends.
+  // Gives a handle; no handle and code 0 where the folder cannot be locked
+  // at all (some network file systems), so that the run goes on without
+  // it; and the system's code for a busy resource when another run holds
+  // the lock.
+  virtual Locked lock_folder(const std::string& folder) = 0;
 
   // The system's own words for a failure code that this file system or its
   // console gave, in the user's language where the system has one.
@@ -72,10 +97,18 @@ class Console {
   // Whether standard output is a character device such as a terminal.
   virtual bool is_char_device() const = 0;
   // One attempt to write to standard output. It may take fewer bytes than
-  // handed over; a signal before any byte went out gives the code of EINTR.
+  // handed over. When standard output cannot take any yet (a full pipe, or
+  // EAGAIN on a non-blocking one), it waits until it can; Ctrl-C while it
+  // waits, or a signal before any byte went out, gives the code of EINTR
+  // and writes nothing.
   virtual Transferred write_out(std::span<const uint8_t> src) = 0;
-  // One line to standard error; the line end is added here.
+  // One line to standard error; the line end is added here. A line that
+  // would have to wait for standard error to take it, when the user presses
+  // Ctrl-C, is dropped.
   virtual void warn(std::string_view line) = 0;
+  // Whether the stream goes to the ordinary file of this name: the same file,
+  // under this name or another.
+  virtual bool writes_to(Stream stream, const std::string& name) const = 0;
   // Whether the user has interrupted the program from the keyboard.
   virtual bool interrupted() const = 0;
 };

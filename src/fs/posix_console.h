@@ -5,22 +5,42 @@
 
 namespace keldrave {
 
+// Which of standard output and standard error were closed when the program
+// started.
+struct ClosedStreams {
+  bool output = false;
+  bool error = false;
+};
+
 class PosixConsole : public Console {
  public:
-  // Looks once whether standard output is a character device.
-  PosixConsole();
+  // Opens /dev/null read-only on each of descriptors 0, 1 and 2 that is
+  // closed, so that no file the run opens takes one of their numbers and
+  // receives console text; a write there still fails with EBADF, as on the
+  // closed descriptor. For main(), before anything opens a file.
+  static ClosedStreams fill_closed_descriptors();
   // What a run needs of the process's signals, for main() to install: a
-  // handler of the keyboard interrupt, and SIGPIPE ignored, so that a closed
-  // pipe on standard output is a write failure with a code, not a kill.
+  // handler of the keyboard interrupt; SIGPIPE ignored, so that a closed
+  // pipe on standard output is a write failure with a code, not a kill; and
+  // SIGXFSZ ignored, so that a limit on the size of files is a short write.
   static void install_signal_handlers();
 
+  // Looks once whether standard output is a character device, and which
+  // streams may make a write wait.
+  explicit PosixConsole(ClosedStreams closed = {});
+
   bool is_char_device() const override { return char_device_; }
+  // Ctrl-C ends a write that waits at once, however shortly before the wait
+  // it came (HACKING.md says how).
   Transferred write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
+  bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 
  private:
   bool char_device_ = false;
+  bool output_may_wait_ = true;
+  bool error_may_wait_ = true;
 };
 
 }  // namespace keldrave

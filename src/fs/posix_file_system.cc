@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,9 @@ Opened PosixFileSystem::open(const std::string& name, Access access) {
 }
 
 bool PosixFileSystem::held_read_only(const std::string& name) const {
+  // The name itself: a symbolic link is refused as such, whatever it names.
   struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return false;
+  if (::lstat(name.c_str(), &st) != 0) return false;
   for (const auto& [fd, identity] : open_) {
     if (identity.read_only && identity.device == st.st_dev && identity.inode == st.st_ino) {
       return true;
@@ -57,7 +59,9 @@ bool PosixFileSystem::held_read_only(const std::string& name) const {
 
 Opened PosixFileSystem::create(const std::string& name) {
   if (held_read_only(name)) return {kFileInUse};
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  // O_NOFOLLOW: a symbolic link at the name fails with ELOOP, dangling or
+  // not, so that nothing is written where the name leads.
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return {code_from_errno(errno)};
   return opened(fd, Access::read_write);
 }
@@ -83,7 +87,9 @@ Transferred PosixFileSystem::write_at(int handle, int64_t pos, std::span<const u
     ssize_t put = ::pwrite(handle, src.data() + done, src.size() - done,
                            static_cast<off_t>(pos + static_cast<int64_t>(done)));
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && (errno == ENOSPC || done > 0)) return {0, done, code_from_errno(errno)};
+    // A full disk, and a limit on the size of files (SIGXFSZ ignored), come
+    // up short.
+    if (put < 0 && (errno == ENOSPC || errno == EFBIG || done > 0)) return {0, done, code_from_errno(errno)};
     if (put < 0) return {code_from_errno(errno), 0};
     if (put == 0) break;
     done += static_cast<size_t>(put);
@@ -98,6 +104,31 @@ int PosixFileSystem::close(int handle) {
 
 int PosixFileSystem::remove(const std::string& name) {
   return ::unlink(name.c_str()) == 0 ? 0 : code_from_errno(errno);
+}
+
+int64_t PosixFileSystem::size_now(int handle) {
+  struct stat st {};
+  return ::fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool PosixFileSystem::is_symbolic_link(const std::string& name) const {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+Locked PosixFileSystem::lock_folder(const std::string& folder) {
+  // A folder that cannot be opened: its first create says what is wrong.
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    ::close(fd);
+    // Only another holder refuses the run; a file system that cannot lock
+    // lets it go on without the lock.
+    return {error == EWOULDBLOCK ? code_from_errno(error) : 0};
+  }
+  open_[fd] = {0, 0, false};  // closed as a file is; never taken for the WAD
+  return {0, fd};
 }
 
 std::string PosixFileSystem::reason(int code) const {

@@ -23,6 +23,11 @@ class PosixFileSystem : public FileSystem {
   Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  int64_t size_now(int handle) override;
+  bool is_symbolic_link(const std::string& name) const override;
+  // flock() on the folder itself, opened read-only: the kernel lets it go
+  // when the process ends, however it ends.
+  Locked lock_folder(const std::string& folder) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;

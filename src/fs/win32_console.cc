@@ -4,20 +4,49 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <string>
 
+#include "fs/error_code.h"
 #include "fs/win32_file_system.h"
 
 namespace keldrave {
 namespace {
 
 std::atomic<bool> keyboard_interrupt{false};
+// Set while the running thread writes to a standard stream.
+std::atomic<bool> writing{false};
+HANDLE running_thread = nullptr;
 
-// Runs on a thread of its own: the run sees the flag at its next look.
+// Runs on a thread of its own: the run sees the flag at its next look. The
+// thread stays, and cancels every write of the running thread that it finds
+// under way from then on, so that no write waits after Ctrl-C; the process
+// ends it when it ends.
 BOOL WINAPI on_interrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  keyboard_interrupt = true;
-  return TRUE;
+  if (keyboard_interrupt.exchange(true)) return TRUE;
+  for (;;) {
+    if (writing) CancelSynchronousIo(running_thread);
+    Sleep(5);
+  }
+}
+
+// One WriteFile to a standard stream; ERROR_OPERATION_ABORTED when Ctrl-C
+// cancelled it.
+bool write_file(HANDLE handle, const void* data, DWORD size, DWORD* put) {
+  writing = true;
+  BOOL written = WriteFile(handle, data, size, put, nullptr);
+  writing = false;
+  return written != 0;
+}
+
+bool same_file(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION of_a{};
+  BY_HANDLE_FILE_INFORMATION of_b{};
+  return GetFileInformationByHandle(a, &of_a) && GetFileInformationByHandle(b, &of_b) &&
+         (of_b.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         of_a.dwVolumeSerialNumber == of_b.dwVolumeSerialNumber &&
+         of_a.nFileIndexHigh == of_b.nFileIndexHigh && of_a.nFileIndexLow == of_b.nFileIndexLow;
 }
 
 }  // namespace
@@ -28,7 +57,11 @@ Win32Console::Win32Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetSt
   char_device_ = GetFileType(out_) == FILE_TYPE_CHAR;
 }
 
-void Win32Console::install_interrupt_handler() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
+void Win32Console::install_interrupt_handler() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &running_thread, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  SetConsoleCtrlHandler(on_interrupt, TRUE);
+}
 
 bool waits_before_closing(unsigned processes_on_console, bool input_is_console, bool output_is_console,
                           bool error_is_console) {
@@ -52,10 +85,10 @@ void Win32Console::hold_window_if_alone() {
 
 Transferred Win32Console::write_out(std::span<const uint8_t> src) {
   DWORD put = 0;
-  if (WriteFile(out_, src.data(), static_cast<DWORD>(src.size()), &put, nullptr)) return {0, put};
+  if (write_file(out_, src.data(), static_cast<DWORD>(src.size()), &put)) return {0, put};
   DWORD error = GetLastError();
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
-    return {0, 0, code_from_win32_error(error)};
+  if (error == ERROR_OPERATION_ABORTED && keyboard_interrupt) return {code_from_errno(EINTR), 0};
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return {0, 0, code_from_win32_error(error)};
   return {code_from_win32_error(error), 0};
 }
 
@@ -74,12 +107,23 @@ void Win32Console::warn(std::string_view line) {
   size_t done = 0;
   while (done < text.size()) {
     DWORD put = 0;
-    if (!WriteFile(err_, text.data() + done, static_cast<DWORD>(text.size() - done), &put, nullptr) ||
-        put == 0) {
+    if (!write_file(err_, text.data() + done, static_cast<DWORD>(text.size() - done), &put) || put == 0) {
       return;
     }
     done += put;
   }
+}
+
+bool Win32Console::writes_to(Stream stream, const std::string& name) const {
+  HANDLE handle = stream == Stream::output ? out_ : err_;
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  HANDLE file =
+      CreateFileW(utf16_from_utf8(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool same = same_file(handle, file);
+  CloseHandle(file);
+  return same;
 }
 
 bool Win32Console::interrupted() const { return keyboard_interrupt; }

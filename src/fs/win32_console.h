@@ -17,7 +17,10 @@ class Win32Console : public Console {
  public:
   // Looks once whether standard output is a character device (the console).
   Win32Console();
-  // The handler of Ctrl-C and Ctrl-Break, for main() to install.
+  // The handler of Ctrl-C and Ctrl-Break, for main() to install on the thread
+  // that runs: once the key is pressed, it cancels each write of that thread
+  // that waits (CancelSynchronousIo), however shortly before the wait the key
+  // came.
   static void install_interrupt_handler();
   // In a window of its own, says "Press Enter to close this window." on
   // standard error and waits for Enter, so that its user can read what the
@@ -27,6 +30,7 @@ class Win32Console : public Console {
   bool is_char_device() const override { return char_device_; }
   Transferred write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
+  bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 
  private:

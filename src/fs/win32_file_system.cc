@@ -23,6 +23,29 @@ OVERLAPPED at(int64_t pos) {
 // What one call may move at most.
 constexpr size_t kMaxCall = 1u << 30;
 
+// "The create operation stopped after reaching a symbolic link": what
+// creating an output file over one gives (folded to 250, being above 254).
+constexpr DWORD kStoppedOnSymlink = 681;
+
+std::wstring hex(unsigned long long value, size_t digits) {
+  std::wstring text(digits, L'0');
+  for (size_t i = digits; i-- > 0; value >>= 4) text[i] = L"0123456789ABCDEF"[value & 15];
+  return text;
+}
+
+unsigned long long file_index(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+// Whether the open handle is a reparse point that names another file: a
+// symbolic link, a junction, a mount point.
+bool names_another_file(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
 }  // namespace
 
 int code_from_win32_error(unsigned long error) {
@@ -70,11 +93,14 @@ Opened Win32FileSystem::opened(void* handle, Access access) {
     CloseHandle(handle);
     return {code};
   }
+  return {0, add(handle, info.dwVolumeSerialNumber, file_index(info), access == Access::read_only),
+          size.QuadPart};
+}
+
+int Win32FileSystem::add(void* handle, unsigned long volume, unsigned long long index, bool read_only) {
   int id = next_++;
-  open_[id] = {handle, info.dwVolumeSerialNumber,
-               (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-               access == Access::read_only};
-  return {0, id, size.QuadPart};
+  open_[id] = {handle, volume, index, read_only};
+  return id;
 }
 
 Opened Win32FileSystem::open(const std::string& name, Access access) {
@@ -86,15 +112,15 @@ Opened Win32FileSystem::open(const std::string& name, Access access) {
 }
 
 bool Win32FileSystem::held_read_only(const std::wstring& name) const {
-  HANDLE handle =
-      CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The name itself: a link is refused as such, whatever it names.
+  HANDLE handle = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (!known) return false;
-  unsigned long long index =
-      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  unsigned long long index = file_index(info);
   for (const auto& [id, file] : open_) {
     if (file.read_only && file.volume == info.dwVolumeSerialNumber && file.index == index) return true;
   }
@@ -104,9 +130,20 @@ bool Win32FileSystem::held_read_only(const std::wstring& name) const {
 Opened Win32FileSystem::create(const std::string& name) {
   std::wstring wide = utf16_from_utf8(name);
   if (held_read_only(wide)) return {kFileInUse};
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The name itself, not what a link there names: a link is refused, and
+  // the file is cut only once it is known to be none.
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
+  if (names_another_file(handle)) {
+    CloseHandle(handle);
+    return {code_from_win32_error(kStoppedOnSymlink)};
+  }
+  if (!SetEndOfFile(handle)) {
+    int code = code_from_win32_error(GetLastError());
+    CloseHandle(handle);
+    return {code};
+  }
   return opened(handle, Access::read_write);
 }
 
@@ -160,6 +197,44 @@ int Win32FileSystem::close(int handle) {
 
 int Win32FileSystem::remove(const std::string& name) {
   return DeleteFileW(utf16_from_utf8(name).c_str()) ? 0 : code_from_win32_error(GetLastError());
+}
+
+int64_t Win32FileSystem::size_now(int handle) {
+  auto it = open_.find(handle);
+  LARGE_INTEGER size{};
+  if (it == open_.end() || !GetFileSizeEx(it->second.handle, &size)) return -1;
+  return size.QuadPart;
+}
+
+bool Win32FileSystem::is_symbolic_link(const std::string& name) const {
+  HANDLE handle = CreateFileW(utf16_from_utf8(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool link = names_another_file(handle);
+  CloseHandle(handle);
+  return link;
+}
+
+Locked Win32FileSystem::lock_folder(const std::string& folder) {
+  HANDLE dir = CreateFileW(utf16_from_utf8(folder).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (dir == INVALID_HANDLE_VALUE) return {};  // its first create says what is wrong
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(dir, &info) != 0;
+  CloseHandle(dir);
+  if (!known) return {};
+  // In the session's namespace: the runs of one user at a time.
+  std::wstring name =
+      L"Local\\keldrave-folder-" + hex(info.dwVolumeSerialNumber, 8) + L"-" + hex(file_index(info), 16);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  DWORD error = GetLastError();
+  // One that exists but may not be opened is another user's run.
+  if (mutex == nullptr) return {error == ERROR_ACCESS_DENIED ? code_from_win32_error(ERROR_BUSY) : 0};
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return {code_from_win32_error(ERROR_BUSY)};
+  }
+  return {0, add(mutex, info.dwVolumeSerialNumber, file_index(info), false)};
 }
 
 std::string Win32FileSystem::reason(int code) const {

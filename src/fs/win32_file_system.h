@@ -33,6 +33,12 @@ class Win32FileSystem : public FileSystem {
   Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  int64_t size_now(int handle) override;
+  bool is_symbolic_link(const std::string& name) const override;
+  // A named mutex of the folder's volume serial number and file ID: the
+  // first run makes it, a second finds it there (ERROR_BUSY). Windows lets
+  // it go with the last handle on it, when the process ends however it ends.
+  Locked lock_folder(const std::string& folder) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
@@ -47,6 +53,7 @@ class Win32FileSystem : public FileSystem {
   };
   bool held_read_only(const std::wstring& name) const;
   Opened opened(void* handle, Access access);
+  int add(void* handle, unsigned long volume, unsigned long long index, bool read_only);
 
   std::map<int, Open> open_;
   int next_ = 3;

@@ -1,5 +1,7 @@
 #include "io/file.h"
 
+#include <algorithm>
+
 namespace keldrave {
 
 File::~File() {
@@ -38,6 +40,11 @@ MayFail File::close() {
     runtime_.note(name_, Made::complete);
   }
   return {};
+}
+
+int64_t InputFile::size_now() {
+  int64_t now = open_ ? fs().size_now(handle_) : -1;
+  return now < 0 ? size_ : std::min(size_, now);
 }
 
 size_t InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {

@@ -55,6 +55,10 @@ class InputFile : public File {
     return {};
   }
   int64_t size() const { return size_; }
+  // The size of the file now, when another program has cut it while the run
+  // reads it: the smaller of its size when opened, which bounds the run's
+  // reads, and the system's size now.
+  int64_t size_now();
   // Reads up to dst.size() bytes from byte position pos; fewer at the end of
   // the file, and none outside it, are no failure. A failure gives 0.
   size_t read_at(int64_t pos, std::span<uint8_t> dst);

@@ -92,6 +92,64 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
   EXPECT_EQ(this->backend.contents("WAD"), (Bytes{1, 2, 3}));
 }
 
+TYPED_TEST(FileLayer, CreateNeverWritesThroughASymbolicLink) {
+  this->backend.put("ELSEWHERE", {1, 2, 3});
+  this->backend.put("WAD", {4, 5, 6});
+  InputFile wad(this->runtime, this->path("WAD"));
+  wad.open();
+  struct Case {
+    const char* link;
+    const char* target;
+  } cases[] = {{"TO_FILE", "ELSEWHERE"}, {"DANGLING", "NO_SUCH_FILE"}, {"TO_WAD", "WAD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    if (std::string why = this->backend.make_symbolic_link(c.link, c.target); !why.empty())
+      GTEST_SKIP() << why;
+    RecordFile output(this->runtime, this->path(c.link));
+    output.create();
+    EXPECT_EQ(this->runtime.take_failure().code, TypeParam::kSymbolicLinkRefused);
+    EXPECT_FALSE(output.is_open());
+    EXPECT_TRUE(this->backend.fs().is_symbolic_link(this->path(c.link)));
+  }
+  EXPECT_FALSE(this->backend.fs().is_symbolic_link(this->path("WAD")));
+  EXPECT_EQ(this->backend.contents("ELSEWHERE"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(this->backend.contents("WAD"), (Bytes{4, 5, 6}));
+  EXPECT_FALSE(this->backend.exists("NO_SUCH_FILE"));
+  // What is only read may be reached through a link.
+  InputFile through(this->runtime, this->path("TO_WAD"));
+  through.open();
+  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(through.size(), 3);
+}
+
+TYPED_TEST(FileLayer, OneLockOfAFolderAtATime) {
+  FileSystem& fs = this->backend.fs();
+  this->backend.make_directory("OTHER");
+  Locked first = fs.lock_folder(this->path("."));
+  EXPECT_EQ(first.code, 0);
+  EXPECT_GE(first.handle, 0);
+  EXPECT_EQ(fs.lock_folder(this->path(".")).code, TypeParam::kFolderBusy);
+  Locked other = fs.lock_folder(this->path("OTHER"));  // another folder is free
+  EXPECT_EQ(other.code, 0);
+  EXPECT_EQ(fs.close(other.handle), 0);
+  EXPECT_EQ(fs.close(first.handle), 0);
+  Locked again = fs.lock_folder(this->path("."));
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(fs.close(again.handle), 0);
+}
+
+TYPED_TEST(FileLayer, AFileCutWhileOpenIsReadAsItIsNow) {
+  this->backend.put("F", Bytes(10, 7));
+  InputFile file(this->runtime, this->path("F"));
+  file.open();
+  this->backend.cut("F", 4);
+  EXPECT_EQ(file.size(), 10);  // as opened
+  EXPECT_EQ(file.size_now(), 4);
+  std::array<uint8_t, 10> dst{};
+  EXPECT_EQ(file.read_at(0, dst), 4u);
+  EXPECT_EQ(this->runtime.failure(), 0);
+}
+
 TYPED_TEST(FileLayer, WadReadsDeliverWhatTheFileHolds) {
   this->backend.put("F", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
   InputFile file(this->runtime, this->path("F"));

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "fs/error_code.h"
 #include "io/little_endian.h"
 
 namespace keldrave {
@@ -141,6 +142,8 @@ bool RecordFile::end_of_file() {
 MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
   if (int code = fs().remove(name_); code != 0) {
+    // Another program deleted it: the run leaves no file of the name.
+    if (code == kNoSuchFile) runtime_.note(name_, Made::removed);
     fail(code, Operation::remove);
     return {};
   }

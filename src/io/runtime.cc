@@ -33,11 +33,13 @@ void Runtime::check(Place place) {
 
 void Runtime::report(Place place) {
   int code = failure_.code;
-  transcript_.write_out_regardless();
   std::array<char, 48> report{};
   int n = std::snprintf(report.data(), report.size(), "Runtime error %03d at %04X:%04X.\r\n", code,
                         unsigned{place.part}, unsigned{place.spot});
-  transcript_.send_regardless(bytes_of({report.data(), static_cast<size_t>(n)}));
+  if (transcript_.write_out_regardless().interrupted ||
+      transcript_.send_regardless(bytes_of({report.data(), static_cast<size_t>(n)})).interrupted) {
+    throw Stop{kInterruptStatus, std::nullopt, std::nullopt};
+  }
   throw Stop{code, failure_, place};
 }
 
@@ -55,7 +57,7 @@ void Runtime::writeln_regardless(std::string_view text) { statement(text, true, 
 
 void Runtime::warn(std::string_view line) {
   write_out_records();
-  console_.warn(line);
+  if (!silent_) console_.warn(line);
 }
 
 void Runtime::poll_interrupt() {
@@ -107,6 +109,7 @@ bool Runtime::write_out(bool regardless) {
 
 Failure Runtime::write_out_at_end() {
   Transcript::Sent sent = transcript_.write_out_regardless();
+  if (sent.interrupted) throw Stop{kInterruptStatus, std::nullopt, std::nullopt};
   return {sent.code, Operation::write, kStandardOutput, sent.short_write};
 }
 

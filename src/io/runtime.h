@@ -65,6 +65,7 @@ class Runtime {
   ~Runtime() = default;
 
   FileSystem& file_system() { return fs_; }
+  Console& console() { return console_; }
   // Record files write behind, in as few calls as possible. The tests'
   // reference writes and reads one call per record instead, and every
   // outcome of a run must be the same both ways.
@@ -96,6 +97,9 @@ class Runtime {
   void writeln_regardless(std::string_view text);
   // A line to standard error, outside the transcript.
   void warn(std::string_view line);
+  // Drops every line to standard error from now on: it goes where the run
+  // must not write.
+  void silence_warnings() { silent_ = true; }
 
   // Stops the run with the keyboard interrupt when the user has pressed Ctrl-C.
   void poll_interrupt();
@@ -105,7 +109,8 @@ class Runtime {
   // records written before go out, then Unreadable is thrown.
   [[noreturn]] void stop_unreadable(Unreadable unreadable);
   // What the end of every run does last: the console buffer goes out,
-  // failures or not. Gives its failure; code 0 when none.
+  // failures or not. Gives its failure; code 0 when none. Ctrl-C while the
+  // console makes it wait ends it: Stop, with kInterruptStatus.
   Failure write_out_at_end();
 
   // For record files writing behind.
@@ -121,7 +126,8 @@ class Runtime {
   // How many checks were made since records began to wait, and which.
   size_t checks_logged() const { return checks_.size(); }
   Place logged_check(size_t i) const { return checks_[i]; }
-  // The runtime-error report for the pending failure at this place.
+  // The runtime-error report for the pending failure at this place; or the
+  // keyboard interrupt, when Ctrl-C comes while the console makes it wait.
   [[noreturn]] void report(Place place);
 
  private:
@@ -136,6 +142,7 @@ class Runtime {
   Console& console_;
   Transcript transcript_;
   bool direct_ = false;
+  bool silent_ = false;
   Failure failure_;
   std::map<std::string, Made> made_;
   std::vector<WritesBehind*> files_;

@@ -47,7 +47,15 @@ size_t Transcript::send(std::span<const uint8_t> bytes, bool watch_interrupt, Se
       break;
     }
     Transferred put = console_.write_out(bytes.subspan(done));
-    if (put.code == code_from_errno(EINTR)) continue;
+    if (put.code == code_from_errno(EINTR)) {
+      // Ctrl-C while the console made the write wait: the run ends at once,
+      // watched or not, and what the console has not taken is dropped.
+      if (console_.interrupted()) {
+        sent.interrupted = true;
+        return bytes.size();
+      }
+      continue;
+    }
     // Ctrl-C in a pipeline ends its reader too: a write that fails once the
     // user has pressed it is the interrupt, not the failure.
     if (put.code != 0 && watch_interrupt && console_.interrupted()) continue;

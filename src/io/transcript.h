@@ -31,20 +31,25 @@ class Transcript {
   struct Sent {
     int code = 0;              // a failure's code; 0 when none
     ShortWrite short_write;    // when the code is kShortWrite
-    bool interrupted = false;  // the user pressed Ctrl-C first
+    bool interrupted = false;  // the user pressed Ctrl-C first, or while a write waited
   };
   // Writes the buffer out, looking at the keyboard before each attempt. A
-  // failure empties the buffer; an interrupt keeps what has not gone out.
+  // failure empties the buffer; an interrupt seen before an attempt keeps
+  // what has not gone out, one that came while a write waited drops it.
   Sent write_out();
-  // Writes the buffer out and empties it, whatever else is pending.
+  // Writes the buffer out and empties it, whatever else is pending; only
+  // Ctrl-C while a write waits stops it.
   Sent write_out_regardless() { return send_regardless(take_all()); }
-  // Writes these bytes out after the buffer's, whatever is pending.
+  // Writes these bytes out after the buffer's, whatever is pending; only
+  // Ctrl-C while a write waits stops it.
   Sent send_regardless(std::span<const uint8_t> bytes);
 
  private:
   std::span<const uint8_t> take_all();
-  // The one loop that puts bytes on the console: again after EINTR, and
-  // until all are out, a failure, or (when watching) an interrupt.
+  // The one loop that puts bytes on the console: again after a signal that
+  // is not Ctrl-C, and until all are out, a failure, Ctrl-C while a write
+  // waits, or (when watching) Ctrl-C before an attempt. Gives how many bytes
+  // went out, or were dropped.
   size_t send(std::span<const uint8_t> bytes, bool watch_interrupt, Sent& sent);
 
   Console& console_;

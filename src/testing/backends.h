@@ -20,6 +20,8 @@ class MemoryBackend {
   // What differs from system to system.
   static constexpr int kIsADirectory = EISDIR;
   static constexpr bool kDeletedNameStaysWhileOpen = false;
+  static constexpr int kSymbolicLinkRefused = ELOOP;
+  static constexpr int kFolderBusy = EWOULDBLOCK;
 
   FileSystem& fs() { return fs_; }
   std::string path(const std::string& name) const { return name; }
@@ -29,6 +31,11 @@ class MemoryBackend {
   void make_directory(const std::string& name) { fs_.make_directory(name); }
   void make_dangling_link(const std::string& name) { fs_.make_dangling_link(name); }
   void make_link(const std::string& name, const std::string& target) { fs_.make_link(name, target); }
+  std::string make_symbolic_link(const std::string& name, const std::string& target) {
+    fs_.make_symbolic_link(name, target);
+    return {};
+  }
+  void cut(const std::string& name, size_t size) { fs_.cut(name, size); }
   // Leaves room for this many more bytes of file data; an empty string, or
   // why it cannot.
   std::string limit_space(size_t bytes) {
@@ -51,9 +58,14 @@ class OsBackend {
   // keeps its name until the last handle on it closes.
   static constexpr int kIsADirectory = 5;
   static constexpr bool kDeletedNameStaysWhileOpen = true;
+  // ERROR_STOPPED_ON_SYMLINK (681) folds to 250; ERROR_BUSY.
+  static constexpr int kSymbolicLinkRefused = 250;
+  static constexpr int kFolderBusy = 170;
 #else
   static constexpr int kIsADirectory = EISDIR;
   static constexpr bool kDeletedNameStaysWhileOpen = false;
+  static constexpr int kSymbolicLinkRefused = ELOOP;
+  static constexpr int kFolderBusy = EWOULDBLOCK;
 #endif
 
   OsBackend();
@@ -72,6 +84,11 @@ class OsBackend {
   void make_dangling_link(const std::string& name) const;
   // A second name of an existing file (a hard link, which every system makes).
   void make_link(const std::string& name, const std::string& target) const;
+  // A symbolic link to the target, a name in this directory; an empty
+  // string, or why it cannot be made (Windows, without a privilege).
+  std::string make_symbolic_link(const std::string& name, const std::string& target) const;
+  // Cuts a file to this size, as another program may.
+  void cut(const std::string& name, size_t size) const;
   // Space is counted in pages of 4096 bytes here.
   std::string limit_space(size_t bytes);
 

@@ -9,6 +9,13 @@ namespace keldrave {
 
 Transferred MemoryConsole::write_out(std::span<const uint8_t> src) {
   size_t count = space_left ? std::min(src.size(), *space_left) : src.size();
+  if (waits_after) {
+    count = std::min(count, *waits_after - std::min(out.size(), *waits_after));
+    if (count == 0 && !src.empty()) {
+      interrupt = true;
+      return {code_from_errno(EINTR), 0};
+    }
+  }
   if (count == 0 && !src.empty() && full_code != 0) return {full_code, 0};
   if (space_left) *space_left -= count;
   out.append(reinterpret_cast<const char*>(src.data()), count);
@@ -19,6 +26,11 @@ Transferred MemoryConsole::write_out(std::span<const uint8_t> src) {
 void MemoryConsole::warn(std::string_view line) {
   err.append(line);
   err += '\n';
+}
+
+bool MemoryConsole::writes_to(Stream stream, const std::string& name) const {
+  const std::optional<std::string>& file = stream == Stream::output ? output_file : error_file;
+  return file == name;
 }
 
 bool MemoryConsole::interrupted() const {

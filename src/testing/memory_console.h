@@ -24,10 +24,18 @@ class MemoryConsole : public Console {
   bool interrupt = false;
   std::optional<size_t> interrupt_after_looks;
   mutable size_t looks = 0;
+  // Standard output cannot take more once it has taken this many bytes (a
+  // pipe that nobody reads), and the user presses Ctrl-C while it waits.
+  std::optional<size_t> waits_after;
+  // The files that standard output and standard error go to, by name; none
+  // when they go to the console.
+  std::optional<std::string> output_file;
+  std::optional<std::string> error_file;
 
   bool is_char_device() const override { return char_device; }
   Transferred write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
+  bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 };
 

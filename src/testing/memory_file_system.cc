@@ -12,15 +12,27 @@ void MemoryFileSystem::put(const std::string& name, Bytes bytes) {
   files_[name] = std::make_shared<Bytes>(std::move(bytes));
 }
 
+std::string MemoryFileSystem::resolved(const std::string& name) const {
+  std::string at = name;
+  // A loop of links ends nowhere, as a name that is not here.
+  for (size_t hops = 0; hops <= links_.size(); ++hops) {
+    auto link = links_.find(at);
+    if (link == links_.end()) return at;
+    at = link->second;
+  }
+  return {};
+}
+
 Bytes MemoryFileSystem::contents(const std::string& name) const {
-  auto it = files_.find(name);
+  auto it = files_.find(resolved(name));
   return it == files_.end() ? Bytes{} : *it->second;
 }
 
 std::vector<std::string> MemoryFileSystem::names() const {
-  std::vector<std::string> result;
-  for (const auto& [name, bytes] : files_) result.push_back(name);
-  return result;
+  std::set<std::string> result;
+  for (const auto& [name, bytes] : files_) result.insert(name);
+  for (const auto& [name, target] : links_) result.insert(name);
+  return {result.begin(), result.end()};
 }
 
 std::map<std::string, Bytes> MemoryFileSystem::files() const {
@@ -45,22 +57,24 @@ int MemoryFileSystem::fault(const std::string& name, int Faults::*which) const {
   return it == faults_.end() ? 0 : it->second.*which;
 }
 
-Opened MemoryFileSystem::add_handle(const std::string& name, Access access) {
+Opened MemoryFileSystem::add_handle(const std::string& name, const std::string& file, Access access) {
   int handle = next_handle_++;
-  const auto& bytes = files_.at(name);
+  const auto& bytes = files_.at(file);
   handles_[handle] = {name, bytes, access == Access::read_only};
   return {0, handle, static_cast<int64_t>(bytes->size())};
 }
 
 Opened MemoryFileSystem::open(const std::string& name, Access access) {
   if (int code = fault(name, &Faults::open)) return {code};
-  if (directories_.count(name)) return {code_from_errno(EISDIR)};
-  if (!files_.count(name)) return {code_from_errno(ENOENT)};
-  return add_handle(name, access);
+  std::string file = resolved(name);
+  if (directories_.count(file)) return {code_from_errno(EISDIR)};
+  if (!files_.count(file)) return {code_from_errno(ENOENT)};
+  return add_handle(name, file, access);
 }
 
 Opened MemoryFileSystem::create(const std::string& name) {
   if (int code = fault(name, &Faults::open)) return {code};
+  if (links_.count(name)) return {code_from_errno(ELOOP)};
   if (directories_.count(name)) return {code_from_errno(EISDIR)};
   // A name in a folder ("out/WALLLIST.DAT") needs the folder.
   if (size_t slash = name.rfind('/');
@@ -76,7 +90,7 @@ Opened MemoryFileSystem::create(const std::string& name) {
   } else {
     files_[name] = std::make_shared<Bytes>();
   }
-  return add_handle(name, Access::read_write);
+  return add_handle(name, name, Access::read_write);
 }
 
 Transferred MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
@@ -126,6 +140,7 @@ Transferred MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const 
 }
 
 int MemoryFileSystem::close(int handle) {
+  if (locks_.erase(handle) != 0) return 0;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return code_from_errno(EBADF);
   int code = fault(it->second.name, &Faults::close);
@@ -136,12 +151,28 @@ int MemoryFileSystem::close(int handle) {
 int MemoryFileSystem::remove(const std::string& name) {
   if (int code = fault(name, &Faults::remove)) return code;
   if (directories_.count(name)) return code_from_errno(EISDIR);
+  if (links_.erase(name) != 0) return 0;
   return files_.erase(name) ? 0 : code_from_errno(ENOENT);
 }
 
 FileKind MemoryFileSystem::kind_of(const std::string& name) const {
   if (directories_.count(name) != 0) return FileKind::folder;
   return files_.count(name) != 0 ? FileKind::file : FileKind::none;
+}
+
+int64_t MemoryFileSystem::size_now(int handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? -1 : static_cast<int64_t>(it->second.bytes->size());
+}
+
+Locked MemoryFileSystem::lock_folder(const std::string& folder) {
+  bool held =
+      locked_elsewhere_.count(folder) != 0 ||
+      std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) { return lock.second == folder; });
+  if (held) return {code_from_errno(EWOULDBLOCK)};
+  int handle = next_handle_++;
+  locks_[handle] = folder;
+  return {0, handle};
 }
 
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }

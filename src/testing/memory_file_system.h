@@ -1,6 +1,8 @@
 // A file system held in memory, with failures that tests can arrange.
 // Deleting a file that is open keeps its bytes for the open handle, as on
-// POSIX systems.
+// POSIX systems. Symbolic links are names that lead to other names: opening
+// one opens what it leads to; creating over one is refused with ELOOP, as
+// on Linux; deleting one deletes the link.
 #pragma once
 
 #include <map>
@@ -35,18 +37,27 @@ class MemoryFileSystem : public FileSystem {
 
   void put(const std::string& name, Bytes bytes);
   void make_directory(const std::string& name) { directories_.insert(name); }
-  // A link to a file that does not exist: opening it finds nothing, as for
-  // any name that is not here.
-  void make_dangling_link(const std::string&) {}
-  // A second name of an existing file: both names open the same bytes.
+  // A symbolic link to the target name, which may not exist.
+  void make_symbolic_link(const std::string& name, const std::string& target) { links_[name] = target; }
+  // A symbolic link to a file that does not exist: opening it finds nothing.
+  void make_dangling_link(const std::string& name) { make_symbolic_link(name, "no-such-file"); }
+  // A second name of an existing file (a hard link): both names open the
+  // same bytes.
   void make_link(const std::string& name, const std::string& target) { files_[name] = files_.at(target); }
-  bool exists(const std::string& name) const { return files_.count(name) != 0; }
-  // The bytes of a file; empty when there is none.
+  // Cuts a file to this size, as another program may while the run reads it.
+  void cut(const std::string& name, size_t size) { files_.at(name)->resize(size); }
+  // Whether the name is here: a file, or a link, dangling or not.
+  bool exists(const std::string& name) const { return files_.count(name) != 0 || links_.count(name) != 0; }
+  // The bytes of a file, through links; empty when there is none.
   Bytes contents(const std::string& name) const;
+  // The names of the files and links.
   std::vector<std::string> names() const;
   // Every name and what it holds: what a run left.
   std::map<std::string, Bytes> files() const;
-  size_t open_handles() const { return handles_.size(); }
+  // Handles of files and folder locks.
+  size_t open_handles() const { return handles_.size() + locks_.size(); }
+  // Another run holds the lock of this folder.
+  void lock_elsewhere(const std::string& folder) { locked_elsewhere_.insert(folder); }
   // Calls of read_at and write_at so far, for the cost of a run.
   size_t reads = 0;
   size_t writes = 0;
@@ -63,6 +74,11 @@ class MemoryFileSystem : public FileSystem {
   Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
+  int64_t size_now(int handle) override;
+  bool is_symbolic_link(const std::string& name) const override { return links_.count(name) != 0; }
+  // Refused with EWOULDBLOCK while another run, or an earlier lock of this
+  // file system not yet closed, holds the folder.
+  Locked lock_folder(const std::string& folder) override;
   // The words of strerror, as on a POSIX system: the codes here are errno's.
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
@@ -76,9 +92,14 @@ class MemoryFileSystem : public FileSystem {
     bool read_only = false;
   };
   int fault(const std::string& name, int Faults::*which) const;
-  Opened add_handle(const std::string& name, Access access);
+  // The name that a name leads to, through links.
+  std::string resolved(const std::string& name) const;
+  Opened add_handle(const std::string& name, const std::string& file, Access access);
 
   std::map<std::string, std::shared_ptr<Bytes>> files_;
+  std::map<std::string, std::string> links_;  // name: the name it leads to
+  std::map<int, std::string> locks_;          // handle: the folder it locks
+  std::set<std::string> locked_elsewhere_;
   std::set<std::string> directories_;
   std::map<std::string, Faults> faults_;
   std::map<int, Handle> handles_;

@@ -17,6 +17,10 @@ void OsBackend::make_link(const std::string& name, const std::string& target) co
   std::filesystem::create_hard_link(path(target), path(name));
 }
 
+void OsBackend::cut(const std::string& name, size_t size) const {
+  std::filesystem::resize_file(path(name), size);
+}
+
 void OsBackend::make_directory(const std::string& name) const {
   std::filesystem::create_directory(path(name));
 }

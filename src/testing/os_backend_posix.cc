@@ -19,6 +19,11 @@ void OsBackend::make_dangling_link(const std::string& name) const {
   if (::symlink(path("no-such-file").c_str(), path(name).c_str()) != 0) std::abort();
 }
 
+std::string OsBackend::make_symbolic_link(const std::string& name, const std::string& target) const {
+  if (::symlink(path(target).c_str(), path(name).c_str()) != 0) std::abort();
+  return {};
+}
+
 std::string OsBackend::limit_space(size_t bytes) {
   if (::geteuid() != 0) return "mounting a small tmpfs for a full disk takes root";
   std::string options = "size=" + std::to_string(bytes);

@@ -46,7 +46,11 @@ int run_phase(Runtime& runtime, F f) {
   } catch (const Stop& stop) {
     status = stop.status;
   }
-  runtime.write_out_at_end();
+  try {
+    runtime.write_out_at_end();
+  } catch (const Stop& stop) {
+    status = stop.status;
+  }
   return status;
 }
 

@@ -38,8 +38,8 @@ struct LumpName {
   }
 };
 
-// A name as the messages show it: trailing NUL bytes left off, other bytes
-// outside printable ASCII, and the quote and backslash, as \xNN.
+// A name as the messages show it: trailing NUL bytes left off, the rest as
+// io/printable.h shows any text from a WAD.
 std::string printable_name(const LumpName& name);
 
 }  // namespace keldrave

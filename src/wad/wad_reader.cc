@@ -26,7 +26,10 @@ bool WadReader::directory_outside_file() const {
 
 void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
   std::string where = what + " at offset " + std::to_string(pos);
-  std::string size = " (" + std::to_string(file_size()) + " bytes)";
+  // The size when the read came up short: another program may have cut the
+  // file since it was opened.
+  const int64_t file_size = file_.size_now();
+  std::string size = " (" + std::to_string(file_size) + " bytes)";
   Unreadable unreadable;
   // A failed read of this file, not a failure of another file pending.
   if (const Failure& failure = runtime_.pending_failure();
@@ -34,11 +37,11 @@ void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
     unreadable.what = ": " + where + " could not be read";
   } else if (pos < 0) {
     unreadable.what = ": " + where + " lies before the start of the file";
-  } else if (pos >= file_size()) {
+  } else if (pos >= file_size) {
     unreadable.what = ": " + where + " lies past the end of the file" + size;
   } else if (needs != 0) {
     unreadable.what = ": " + where + " needs " + std::to_string(needs) +
-                      " bytes, and the file ends at offset " + std::to_string(file_size());
+                      " bytes, and the file ends at offset " + std::to_string(file_size);
   } else {
     unreadable.what = ": " + where + " runs past the end of the file" + size;
   }
@@ -48,7 +51,7 @@ void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
     int64_t start = header_->directory_offset;
     unreadable.cause = ": " + directory_words() + " at offset " + std::to_string(start) +
                        (start < 0              ? " lies before the start of the file"
-                        : start >= file_size() ? " lies past the end of the file" + size
+                        : start >= file_size ? " lies past the end of the file" + size
                                                : " runs past the end of the file" + size) +
                        "; the file looks cut short, as by an incomplete download";
   }

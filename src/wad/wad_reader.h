@@ -72,9 +72,10 @@ class WadReader {
   // naming what: "the 12-byte header", say.
   void read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what);
   // Ends the run: what lies at pos, and the file does not hold it whole. The
-  // words say where it lies against the file, or that a read failed.
-  // With `needs`, what is that many bytes long, and a start inside the file
-  // says where the file ends instead.
+  // words say where it lies against the file as it is now (another program
+  // may have cut it since it was opened), or that a read failed. With
+  // `needs`, what is that many bytes long, and a start inside the file says
+  // where the file ends instead.
   [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs = 0);
   // Ends the run: the directory has no lump of this name.
   [[noreturn]] void stop_missing(const LumpName& name);
