@@ -21,6 +21,9 @@ struct Failure {
   int code = 0;  // 0: no failure
   Operation operation = Operation::write;
   std::string file;  // as the user gave it or the run named it
+  // Why, in keldrave's own words, where the run refuses an operation itself;
+  // empty: the code says why.
+  std::string reason{};
 };
 
 }  // namespace keldrave

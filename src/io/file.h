@@ -21,6 +21,8 @@ class File {
 
   const std::string& name() const { return name_; }
   bool is_open() const { return open_; }
+  // Bytes in the file as it was opened, and as the run's writes grew it.
+  int64_t size() const { return size_; }
   // Afterwards the file is closed, even when the file system reports a
   // failure; a file that is not open fails with 103.
   MayFail close();
@@ -54,7 +56,6 @@ class InputFile : public File {
     open_with(Access::read_only, false);
     return {};
   }
-  int64_t size() const { return size_; }
   // Reads up to dst.size() bytes from byte position pos; fewer at the end of
   // the file, and none outside it, are no failure. A failure gives 0.
   size_t read_at(int64_t pos, std::span<uint8_t> dst);
