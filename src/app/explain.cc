@@ -94,7 +94,9 @@ std::string shown(std::string_view text) {
 
 std::string failure_words(const Failure& failure, const FileSystem& fs) {
   std::string reason;
-  if (failure.code == kShortWrite) {
+  if (!failure.reason.empty()) {
+    reason = failure.reason;
+  } else if (failure.code == kShortWrite) {
     reason = "disk full (a write put out fewer bytes than it was given)";
   } else if (failure.code == kShortRecord) {
     reason = "the file ends inside a record";
@@ -107,8 +109,11 @@ std::string failure_words(const Failure& failure, const FileSystem& fs) {
   }
   if (failure.operation == Operation::allocate) return std::string(kPrefix) + "out of memory: " + reason;
   std::string file = failure.file == kStandardOutput ? "to standard output" : shown(failure.file);
+  // A name with a folder of its own says where it is.
   std::string where;
-  if (failure.operation == Operation::create) where = " in " + shown(fs.current_directory());
+  if (failure.operation == Operation::create && failure.file.find_first_of("/\\") == std::string::npos) {
+    where = " in " + shown(fs.current_directory());
+  }
   return std::string(kPrefix) + verb(failure.operation) + file + where + ": " + reason;
 }
 
@@ -143,16 +148,16 @@ std::string files_left_words(const OutputFiles& files, const std::map<std::strin
   for (const std::string& name : files.results) {
     auto it = made.find(name);
     if (it == made.end()) {
-      untouched.push_back(name);
+      untouched.push_back(shown(name));
     } else if (it->second == Made::complete) {
-      complete.push_back(name);
+      complete.push_back(shown(name));
     } else {
-      incomplete.push_back(name);
+      incomplete.push_back(shown(name));
     }
   }
   for (const std::string& name : files.intermediate) {
     auto it = made.find(name);
-    if (it != made.end() && it->second != Made::removed) left_over.push_back(name);
+    if (it != made.end() && it->second != Made::removed) left_over.push_back(shown(name));
   }
   std::vector<std::string> parts;
   auto say = [&](const std::vector<std::string>& names, const char* one, const char* many) {

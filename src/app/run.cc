@@ -7,6 +7,7 @@
 
 #include "app/explain.h"
 #include "fs/error_code.h"
+#include "gallery/gallery.h"
 #include "io/file.h"
 #include "io/record_file.h"
 #include "io/runtime.h"
@@ -33,7 +34,8 @@ constexpr uint16_t kRunPart = 1;
   X(kOutOfMemory, 0xA0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
-static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart}),
+static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart,
+                                    kGalleryPart}),
               "two parts of the program share a number");
 
 // The files a run writes, named here only.
@@ -42,6 +44,31 @@ const std::string kList2 = "TEXTURE2.DAT";
 const std::string kWallList = "WALLLIST.DAT";
 const std::string kPatchIndex = "PATCINDX.DAT";
 const OutputFiles kOutputs = {{kList1, kList2}, {kWallList, kPatchIndex}};
+
+// --- The gallery option: "--gallery FILE", "-g FILE" or "--gallery=FILE",
+// taken from the front of the arguments, before the WAD path.
+struct GalleryOption {
+  std::string file;                // empty: no gallery
+  std::string named_without_file;  // the option, when no file follows it
+};
+
+GalleryOption take_gallery_option(std::vector<std::string>& args) {
+  GalleryOption option;
+  if (args.empty()) return option;
+  const std::string first = args.front();
+  size_t taken = 0;
+  if (first.starts_with("--gallery=")) {
+    option.file = first.substr(first.find('=') + 1);
+    taken = 1;
+  } else if (first == "--gallery" || first == "-g") {
+    if (args.size() > 1) option.file = args[1];
+    taken = std::min<size_t>(2, args.size());
+  }
+  if (taken != 0 && option.file.empty()) option.named_without_file = first;
+  args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(taken));
+  return option;
+}
+// --- end of the gallery option
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -89,6 +116,9 @@ void help(Runtime& runtime) {
       "Exit status: 0 done; 1 the WAD could not be opened or read;",
       "255 interrupted; any other value the code of a runtime error.",
       "",
+      "  -g FILE, --gallery FILE, --gallery=FILE",
+      "               after the index, write FILE: an HTML page that shows every wall",
+      "               texture of WALLLIST.DAT, drawn from the index and the WAD",
       "  -h, --help   this text",
       "  --version    the version of keldrave",
       "More in the manual page: man keldrave",
@@ -99,7 +129,8 @@ void help(Runtime& runtime) {
 
 // The four phases, one after the other; each leaves only files behind.
 // indexing is set once the WAD is open and the files are about to be made.
-int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& indexing) {
+int index_wad(Runtime& runtime, const std::vector<std::string>& args, const std::string& gallery,
+              bool& indexing) {
   const std::string path = wad_path(args);
   const bool path_given =
       std::any_of(args.begin(), args.end(), [](const std::string& arg) { return !trimmed(arg).empty(); });
@@ -114,6 +145,7 @@ int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& inde
     return kUsageStatus;
   }
   indexing = true;
+  if (!gallery.empty()) refuse_page_over(runtime, gallery, path, {kList1, kList2, kWallList, kPatchIndex});
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, kList1);
   write_texture_list(runtime, wad, TextureLump::texture2, kList2);
@@ -123,10 +155,18 @@ int index_wad(Runtime& runtime, const std::vector<std::string>& args, bool& inde
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
+  if (!gallery.empty()) write_gallery(runtime, {path, kWallList, kPatchIndex, gallery});
   return 0;
 }
 
-int run_command(Runtime& runtime, const std::vector<std::string>& args, bool& indexing) {
+int run_command(Runtime& runtime, const std::vector<std::string>& args, const GalleryOption& gallery,
+                bool& indexing) {
+  if (!gallery.named_without_file.empty()) {
+    runtime.warn(std::string(kPrefix) + shown(gallery.named_without_file) +
+                 " needs the name of the page's file after it");
+    usage(runtime);
+    return kUsageStatus;
+  }
   name_ignored(runtime, args);
   std::string path = wad_path(args);
   if (path == "-h" || path == "--help") {
@@ -137,7 +177,7 @@ int run_command(Runtime& runtime, const std::vector<std::string>& args, bool& in
     runtime.check(kVersion, runtime.writeln("keldrave " KELDRAVE_VERSION));
     return 0;
   }
-  return index_wad(runtime, args, indexing);
+  return index_wad(runtime, args, gallery.file, indexing);
 }
 
 }  // namespace
@@ -159,15 +199,17 @@ int run(const std::vector<std::string>& args, FileSystem& fs, Console& console) 
   return run(args, runtime);
 }
 
-int run(const std::vector<std::string>& args, Runtime& runtime) {
+int run(const std::vector<std::string>& all_args, Runtime& runtime) {
   FileSystem& fs = runtime.file_system();
+  std::vector<std::string> args = all_args;
+  const GalleryOption gallery = take_gallery_option(args);
   int status = 0;
   bool indexing = false;
   std::vector<std::string> words;  // for standard error, once the run has ended
   try {
     try {
       try {
-        status = run_command(runtime, args, indexing);
+        status = run_command(runtime, args, gallery, indexing);
       } catch (const Unreadable& unreadable) {
         words.push_back(std::string(kPrefix) + shown(wad_path(args)) + unreadable.what);
         if (const Failure& failure = runtime.pending_failure(); failure.code != 0) {
@@ -192,7 +234,11 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     status = last.code;
     words.push_back(failure_words(last, fs));
   }
-  if (status != 0 && indexing) words.push_back(files_left_words(kOutputs, runtime.made()));
+  if (status != 0 && indexing) {
+    OutputFiles outputs = kOutputs;
+    if (runtime.made().count(gallery.file) != 0) outputs.results.push_back(gallery.file);
+    words.push_back(files_left_words(outputs, runtime.made()));
+  }
   for (const std::string& line : words) runtime.warn(line);
   return status;
 }

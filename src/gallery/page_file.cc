@@ -1,0 +1,38 @@
+#include "gallery/page_file.h"
+
+#include <span>
+
+namespace keldrave {
+
+void PageFile::append(std::string_view text) {
+  buffer_ += text;
+  if (buffer_.size() >= kBufferBytes) write_out();
+}
+
+void PageFile::overwrite(uint64_t at, std::string_view text) {
+  write_out();
+  put(at, text);
+}
+
+void PageFile::write_out() {
+  put(written_, buffer_);
+  written_ += buffer_.size();
+  buffer_.clear();
+}
+
+void PageFile::put(uint64_t at, std::string_view bytes) {
+  runtime_.poll_interrupt();
+  if (failed_ || bytes.empty()) return;
+  if (!must_be_open(Operation::write)) {
+    failed_ = true;
+    return;
+  }
+  Transferred put = fs().write_at(handle_, static_cast<int64_t>(at),
+                                  std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  if (put.code != 0 || put.count < bytes.size()) {
+    failed_ = true;
+    fail(put.code != 0 ? put.code : kShortWrite, Operation::write);
+  }
+}
+
+}  // namespace keldrave
