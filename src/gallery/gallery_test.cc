@@ -156,5 +156,71 @@ TEST(Gallery, TexturesAreComposedFromTheIndexPixelForPixel) {
   }
 }
 
+TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
+  // No PLAYPAL: a grey ramp. Names as the words on standard error escape
+  // them, then as HTML does.
+  const Bytes wad = WadBuilder()
+                        .lump("TEXTURE1", texture_lump({{"<A&'>", 1, 1}}))
+                        .lump("TEXTURE2", texture_lump({{"\"Q", 1, 1}}))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture_of({"a"}))
+                        .build();
+  MemoryFileSystem fs;
+  GalleryPage page = page_of_run(fs, wad);
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(
+      html.find("The WAD has no PLAYPAL lump: the textures are drawn in a grey ramp (colour 0 black, 255 "
+                "white)."),
+      std::string::npos);
+  EXPECT_EQ(page.summary, "2 wall textures, in the order of WALLLIST.DAT; 0 marked.");
+  ASSERT_EQ(page.figures.size(), 2u);
+  EXPECT_EQ(page.figures[0].name, "\\x22Q");
+  EXPECT_NE(page.figures[0].caption.find("1&times;1, TEXTURE2"), std::string::npos);
+  EXPECT_EQ(page.figures[1].name, "&lt;A&amp;&#39;&gt;");
+  EXPECT_NE(page.figures[1].caption.find("1&times;1, TEXTURE1"), std::string::npos);
+  EXPECT_NE(page.figures[1].caption.find("P1 (0, 0)"), std::string::npos);
+  const uint8_t grey = 'a';
+  for (const PageFigure& figure : page.figures) {
+    ASSERT_TRUE(figure.image);
+    EXPECT_EQ(figure.image->rgba, (std::vector<uint8_t>{grey, grey, grey, 255}));
+  }
+}
+
+TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
+  // Ten textures of 64 by 64, each costing its listing, its image's pixels,
+  // its patch, and per column a post, its 64 pixels and the column's end.
+  constexpr uint64_t kOneTexture = kListingUnits + 64 * 64 * WorkBudget::kPixelUnits + 1 + 64 * 66;
+  const std::vector<TextureDef> textures(10, TextureDef{"T", 64, 64, {0}});
+  const Bytes wad =
+      gallery_wad(textures, {{"P1", picture_of(std::vector<std::string>(64, std::string(64, 'a')))}});
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", wad);
+  ASSERT_EQ(run_in_memory(fs).status, 0);
+  const auto index = fs.files();
+  MemoryConsole console;
+  Runtime runtime(fs, console);
+  // The third texture is listed, but its image would pass the limit.
+  EXPECT_EQ(run_phase(runtime,
+                      [&] {
+                        write_gallery(runtime, {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "page.html"},
+                                      kOneTexture * 5 / 2);
+                      }),
+            0);
+  GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+  EXPECT_EQ(page.summary,
+            "10 wall textures, in the order of WALLLIST.DAT; 1 marked for what is wrong with them (outlined "
+            "in red). "
+            "The page ends after 3 of them: the other 7 would pass its limit of drawing work.");
+  ASSERT_EQ(page.figures.size(), 3u);
+  EXPECT_TRUE(page.figures[1].image);
+  EXPECT_FALSE(page.figures[2].image);
+  EXPECT_EQ(page.figures[2].marks,
+            std::vector<std::string>{"not drawn: the page has reached its limit of drawing work"});
+  EXPECT_TRUE(text_of(fs.contents("page.html")).ends_with("</html>\n"));
+  // The index files are only read.
+  for (const auto& [name, bytes] : index) EXPECT_EQ(fs.contents(name), bytes) << name;
+}
+
 }  // namespace
 }  // namespace keldrave

@@ -23,7 +23,7 @@ button[aria-pressed="true"] { font-weight: bold; }
 main { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 12px; padding: 12px; }
 figure { margin: 0; padding: 6px; background: #333; border-radius: 4px; }
 figure.marked { outline: 2px solid #d04040; }
-figcaption { max-width: 24em; margin-top: 4px; overflow-wrap: anywhere; }
+figcaption { max-width: max(calc(var(--w, 0px) * var(--zoom)), 14em); margin-top: 4px; overflow-wrap: anywhere; }
 img { display: block; image-rendering: pixelated; width: calc(var(--w) * var(--zoom)); height: calc(var(--h) * var(--zoom));
   background: repeating-conic-gradient(#4a4a4a 0 25%, #3a3a3a 0 50%) 0 0 / 16px 16px; }
 .noimage { display: block; padding: 12px; border: 1px dashed #777; }
@@ -80,7 +80,7 @@ std::string summary_line(const PageSummary& summary) {
   std::string text = number(static_cast<int64_t>(summary.listed + summary.left_out)) +
                      " wall textures, in the order of WALLLIST.DAT; <span id=\"marked\">" +
                      number(static_cast<int64_t>(summary.marked)) + "</span> marked";
-  text += summary.marked == 0 ? "." : " for what is missing or damaged in them (outlined in red).";
+  text += summary.marked == 0 ? "." : " for what is wrong with them (outlined in red).";
   if (summary.left_out != 0) {
     text += " The page ends after " + number(static_cast<int64_t>(summary.listed)) + " of them: the other " +
             number(static_cast<int64_t>(summary.left_out)) + " would pass its limit of drawing work.";
@@ -159,14 +159,16 @@ PageWriter::PageWriter(PageSink& sink, const PageHead& head) : sink_(sink) {
 void PageWriter::texture(const TextureEntry& entry) {
   const std::string name = html_escaped(entry.name);
   const std::string size = number(entry.width) + "&times;" + number(entry.height);
-  sink_.append("<figure data-name=\"" + html_escaped(lower(entry.name)) + "\"" +
-               (entry.marks.empty() ? "" : " class=\"marked\"") + ">\n");
+  std::string figure = "<figure data-name=\"" + html_escaped(lower(entry.name)) + "\"";
+  if (!entry.marks.empty()) figure += " class=\"marked\"";
+  if (!entry.png.empty())
+    figure += " style=\"--w:" + number(entry.width) + "px;--h:" + number(entry.height) + "px\"";
+  sink_.append(figure + ">\n");
   if (entry.png.empty()) {
     sink_.append("<span class=\"noimage\" data-texture=\"" + name + "\">no image</span>\n");
   } else {
     sink_.append("<img data-texture=\"" + name + "\" alt=\"" + name + "\" width=\"" + number(entry.width) +
-                 "\" height=\"" + number(entry.height) + "\" style=\"--w:" + number(entry.width) +
-                 "px;--h:" + number(entry.height) + "px\" src=\"data:image/png;base64,");
+                 "\" height=\"" + number(entry.height) + "\" src=\"data:image/png;base64,");
     for (size_t at = 0; at < entry.png.size(); at += kBase64Chunk) {
       sink_.append(base64(entry.png.subspan(at, std::min(kBase64Chunk, entry.png.size() - at))));
     }

@@ -1,0 +1,58 @@
+#include "gallery/composition.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/gallery_page.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+class OnePicture : public PatchSource {
+ public:
+  explicit OnePicture(Bytes lump) : lump_(std::move(lump)) { picture_ = {"P", lump_, {}}; }
+  const PatchPicture& picture(uint16_t) override { return picture_; }
+
+ private:
+  Bytes lump_;
+  PatchPicture picture_;
+};
+
+Palette test_palette() {
+  Bytes playpal = playpal_lump();
+  return Palette::from(std::span(playpal).first<Palette::kBytes>());
+}
+
+TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
+  // Every column of a picture 4,096 wide starts at one column of 200,000
+  // empty posts: drawn in full, 800 million posts for one texture.
+  constexpr size_t kPosts = 200000;
+  Bytes lump;
+  put16(lump, 4096);
+  put16(lump, 1);
+  put32(lump, 0);
+  for (size_t column = 0; column < 4096; ++column) put32(lump, static_cast<int32_t>(column_offset_at(4096)));
+  for (size_t post = 0; post < kPosts; ++post) lump.insert(lump.end(), {0, 0, 0, 0});
+  lump.push_back(0xFF);
+  OnePicture patches(lump);
+  TextureLayout layout{4096, 1, {{0, 0, 0}}};
+
+  WorkBudget budget(uint64_t{1} << 20);
+  Composed composed = compose(layout, patches, test_palette(), budget);
+  EXPECT_FALSE(composed.image);
+  EXPECT_EQ(composed.marks,
+            std::vector<std::string>{"not drawn: the page has reached its limit of drawing work"});
+  EXPECT_TRUE(budget.exhausted());
+
+  // With the work it takes, a picture of one post per column is drawn: the
+  // image's pixels, the patch, and per column its post, the post's pixel and
+  // the column's end.
+  OnePicture one_post(picture_of({std::string(4096, 'a')}));
+  WorkBudget enough(4096 * WorkBudget::kPixelUnits + 1 + 3 * 4096);
+  composed = compose(layout, one_post, test_palette(), enough);
+  ASSERT_TRUE(composed.image);
+  EXPECT_EQ(*composed.image, image_of({std::string(4096, 'a')}));
+}
+
+}  // namespace
+}  // namespace keldrave
