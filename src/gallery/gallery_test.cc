@@ -16,28 +16,6 @@
 namespace keldrave {
 namespace {
 
-struct Patch {
-  std::string name;
-  Bytes lump;
-  bool in_wad = true;  // false: PNAMES names it, the WAD has no lump of it
-};
-
-// A WAD of a palette, one texture lump, PNAMES of the patches in order and
-// the lumps of those in the WAD.
-Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<Patch>& patches,
-                  bool with_palette = true) {
-  WadBuilder builder;
-  if (with_palette) builder.lump("PLAYPAL", playpal_lump());
-  builder.lump("TEXTURE1", texture_lump(textures));
-  std::vector<std::string> names;
-  for (const Patch& patch : patches) names.push_back(patch.name);
-  builder.lump("PNAMES", pnames_lump(names)).marker("P_START");
-  for (const Patch& patch : patches) {
-    if (patch.in_wad) builder.lump(patch.name, patch.lump);
-  }
-  return builder.marker("P_END").build();
-}
-
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 GalleryPage page_of_run(MemoryFileSystem& fs, const Bytes& wad) {
@@ -68,7 +46,7 @@ TEST(Gallery, TexturesAreComposedFromTheIndexPixelForPixel) {
   struct Case {
     const char* what;
     TextureDef texture;
-    std::vector<Patch> patches;
+    std::vector<GalleryPatch> patches;
     std::vector<std::string> rows;  // the image; none: no image
     std::vector<std::string> marks;
   } cases[] = {
@@ -98,7 +76,7 @@ TEST(Gallery, TexturesAreComposedFromTheIndexPixelForPixel) {
        {}},
       {"a missing patch",
        {"T", 2, 2, {1, 0}},
-       {{"P1", ab_cd}, {"GONE", {}, false}},
+       {{"P1", ab_cd}, {"GONE", std::nullopt}},
        {"ab", "cd"},
        {"patch GONE has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)"}},
       {"a post past the end of its lump",

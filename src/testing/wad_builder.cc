@@ -162,4 +162,18 @@ WadBuilder game_wad(const GameWad& contents) {
   return builder;
 }
 
+Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<GalleryPatch>& patches,
+                  bool with_palette) {
+  WadBuilder builder;
+  if (with_palette) builder.lump("PLAYPAL", playpal_lump());
+  builder.lump("TEXTURE1", texture_lump(textures));
+  std::vector<std::string> names;
+  for (const GalleryPatch& patch : patches) names.push_back(patch.name);
+  builder.lump("PNAMES", pnames_lump(names)).marker("P_START");
+  for (const GalleryPatch& patch : patches) {
+    if (patch.picture) builder.lump(patch.name, *patch.picture);
+  }
+  return builder.marker("P_END").build();
+}
+
 }  // namespace keldrave

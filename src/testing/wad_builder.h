@@ -45,6 +45,18 @@ Bytes picture_of(const std::vector<std::string>& rows);
 // A PLAYPAL lump of one palette, whose colour i is (i, 255 - i, 7 i mod 256).
 Bytes playpal_lump();
 
+// A patch of a gallery WAD: its PNAMES name, and its picture when the WAD
+// has a lump of it.
+struct GalleryPatch {
+  std::string name;
+  std::optional<Bytes> picture;
+};
+// A WAD for the gallery: PLAYPAL (playpal_lump()) unless left out, TEXTURE1,
+// PNAMES of the patches in order, and between P_START and P_END the pictures
+// of those that have one.
+Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<GalleryPatch>& patches,
+                  bool with_palette = true);
+
 // Where column `column`'s offset is in a picture's bytes.
 inline constexpr size_t column_offset_at(size_t column) { return 8 + 4 * column; }
 
