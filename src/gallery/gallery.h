@@ -27,7 +27,7 @@ struct GalleryFiles {
 };
 
 // How much drawing a page does at most, in WorkBudget units: about 64
-// million pixels of images, some seven times all the wall textures of a
+// million pixels of images, about five times all the wall textures of a
 // Freedoom WAD. Each texture listed costs kListingUnits of it.
 inline constexpr uint64_t kPageWork = uint64_t{1} << 30;
 inline constexpr uint64_t kListingUnits = 4096;
