@@ -756,7 +756,8 @@ TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
 
 // Where a program is on the PATH; empty when it is not there.
 std::string program_on_path(const std::string& name) {
-  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  const char* folders = std::getenv("PATH");
+  const std::string path = folders != nullptr ? folders : "";
   for (size_t at = 0; at <= path.size();) {
     size_t end = std::min(path.find(':', at), path.size());
     fs::path candidate = fs::path(path.substr(at, end - at)) / name;
@@ -848,7 +849,13 @@ TEST(Keldrave, TheGalleryPageInChromium) {
     SCOPED_TRACE(texture.definition.name);
     const Image expected = image_of(texture.rows);
     const std::string size = std::to_string(expected.width) + "x" + std::to_string(expected.height);
-    EXPECT_EQ(shown[texture.definition.name], "true " + size + " " + size + " " + hex_of(expected.rgba));
+    std::istringstream words(shown[texture.definition.name]);
+    std::string complete, natural_size, attribute_size, pixels;
+    words >> complete >> natural_size >> attribute_size >> pixels;
+    EXPECT_EQ(complete, "true");
+    EXPECT_EQ(natural_size, size);
+    EXPECT_EQ(attribute_size, size);
+    EXPECT_EQ(pixels, hex_of(expected.rgba));
   }
   // Zoom 2x doubles the 2 pixels of the first image, GAP's; "ga" leaves GAP.
   EXPECT_EQ(shown["zoom"], "4");

@@ -89,11 +89,9 @@ struct PatchPicture {
 // The pictures of the patches, by their number in PNAMES.
 class PatchSource {
  public:
+  virtual ~PatchSource() = default;
   // What it gives stays valid until the next call.
   virtual const PatchPicture& picture(uint16_t patch) = 0;
-
- protected:
-  ~PatchSource() = default;
 };
 
 struct Composed {

@@ -8,7 +8,7 @@
 namespace keldrave {
 namespace {
 
-class OnePicture : public PatchSource {
+class OnePicture final : public PatchSource {
  public:
   explicit OnePicture(Bytes lump) : lump_(std::move(lump)) { picture_ = {"P", lump_, {}}; }
   const PatchPicture& picture(uint16_t) override { return picture_; }
@@ -48,7 +48,7 @@ TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
   // image's pixels, the patch, and per column its post, the post's pixel and
   // the column's end.
   OnePicture one_post(picture_of({std::string(4096, 'a')}));
-  WorkBudget enough(4096 * WorkBudget::kPixelUnits + 1 + 3 * 4096);
+  WorkBudget enough(4096 * WorkBudget::kPixelUnits + 1 + uint64_t{3} * 4096);
   composed = compose(layout, one_post, test_palette(), enough);
   ASSERT_TRUE(composed.image);
   EXPECT_EQ(*composed.image, image_of({std::string(4096, 'a')}));

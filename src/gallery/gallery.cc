@@ -159,7 +159,7 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
 
 // The patches' pictures, read from the WAD where PATCINDX.DAT says they
 // are. The last one read is kept, since textures use a patch many times.
-class IndexedPatches : public PatchSource {
+class IndexedPatches final : public PatchSource {
  public:
   IndexedPatches(WadReader& wad, std::vector<PatchLump> lumps, std::vector<std::string> names)
       : wad_(wad), lumps_(std::move(lumps)), names_(std::move(names)) {}

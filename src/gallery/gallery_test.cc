@@ -168,7 +168,8 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
   // Ten textures of 64 by 64, each costing its listing, its image's pixels,
   // its patch, and per column a post, its 64 pixels and the column's end.
-  constexpr uint64_t kOneTexture = kListingUnits + 64 * 64 * WorkBudget::kPixelUnits + 1 + 64 * 66;
+  constexpr uint64_t kOneTexture =
+      kListingUnits + uint64_t{64} * 64 * WorkBudget::kPixelUnits + 1 + uint64_t{64} * 66;
   const std::vector<TextureDef> textures(10, TextureDef{"T", 64, 64, {0}});
   const Bytes wad =
       gallery_wad(textures, {{"P1", picture_of(std::vector<std::string>(64, std::string(64, 'a')))}});

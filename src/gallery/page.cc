@@ -95,6 +95,32 @@ std::string summary_element(const std::string& text) {
   return element + "</p>\n";
 }
 
+// Everything before the first texture; gives where the top line is.
+uint64_t write_head(PageSink& sink, const PageHead& head) {
+  const std::string wad = html_escaped(head.wad);
+  sink.append(R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Wall textures of )" +
+              wad + "</title>\n");
+  sink.append(kStyle);
+  sink.append(kScript);
+  sink.append("</head>\n<body>\n<header>\n");
+  const uint64_t summary_at = sink.appended();
+  sink.append(summary_element("Drawing the wall textures of WALLLIST.DAT..."));
+  sink.append("<p>From " + wad + ". " + html_escaped(head.colours) + "</p>\n");
+  sink.append(
+      R"(<p><input type="search" id="filter" placeholder="Filter by name" aria-label="Filter by name"> Zoom )"
+      R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
+      R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
+      R"(<button data-zoom="4" aria-pressed="false">4x</button></p>
+</header>
+<main>
+)");
+  return summary_at;
+}
+
 }  // namespace
 
 std::string html_escaped(std::string_view text) {
@@ -138,23 +164,8 @@ std::string base64(std::span<const uint8_t> bytes) {
   return text;
 }
 
-PageWriter::PageWriter(PageSink& sink, const PageHead& head) : sink_(sink) {
-  std::string wad = html_escaped(head.wad);
-  sink_.append(
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Wall textures of " +
-      wad + "</title>\n");
-  sink_.append(kStyle);
-  sink_.append(kScript);
-  sink_.append("</head>\n<body>\n<header>\n");
-  summary_at_ = sink_.appended();
-  sink_.append(summary_element("Drawing the wall textures of WALLLIST.DAT..."));
-  sink_.append("<p>From " + wad + ". " + html_escaped(head.colours) + "</p>\n");
-  sink_.append(
-      "<p><input type=\"search\" id=\"filter\" placeholder=\"Filter by name\" aria-label=\"Filter by name\"> "
-      "Zoom <button data-zoom=\"1\" aria-pressed=\"true\">1x</button> <button data-zoom=\"2\" "
-      "aria-pressed=\"false\">2x</button> <button data-zoom=\"4\" aria-pressed=\"false\">4x</button></p>\n");
-  sink_.append("</header>\n<main>\n");
-}
+PageWriter::PageWriter(PageSink& sink, const PageHead& head)
+    : sink_(sink), summary_at_(write_head(sink, head)) {}
 
 void PageWriter::texture(const TextureEntry& entry) {
   const std::string name = html_escaped(entry.name);
@@ -165,7 +176,7 @@ void PageWriter::texture(const TextureEntry& entry) {
     figure += " style=\"--w:" + number(entry.width) + "px;--h:" + number(entry.height) + "px\"";
   sink_.append(figure + ">\n");
   if (entry.png.empty()) {
-    sink_.append("<span class=\"noimage\" data-texture=\"" + name + "\">no image</span>\n");
+    sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
   } else {
     sink_.append("<img data-texture=\"" + name + "\" alt=\"" + name + "\" width=\"" + number(entry.width) +
                  "\" height=\"" + number(entry.height) + "\" src=\"data:image/png;base64,");
@@ -177,7 +188,7 @@ void PageWriter::texture(const TextureEntry& entry) {
   std::string caption = "<figcaption><b>" + name + "</b> " + size + ", " + html_escaped(entry.lump);
   if (!entry.png.empty()) {
     caption +=
-        " <a class=\"save\" href=\"#\" download=\"" + html_escaped(file_name(entry.name)) + "\">save PNG</a>";
+        R"( <a class="save" href="#" download=")" + html_escaped(file_name(entry.name)) + "\">save PNG</a>";
   }
   caption += "<br>\n<span class=\"patches\">";
   if (entry.patch_count == 0) caption += "no patches";

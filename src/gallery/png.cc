@@ -12,7 +12,8 @@ namespace {
 // build has zlib: on the wall textures of a Freedoom WAD it takes a third of
 // the time for pages a sixth smaller. stb hands it the image's filtered rows
 // and frees what it gives with free().
-unsigned char* zlib_deflate(unsigned char* data, int size, int* deflated_size, int /*quality*/) {
+[[maybe_unused]] unsigned char* zlib_deflate(unsigned char* data, int size, int* deflated_size,
+                                             int /*quality*/) {
   uLongf bound = compressBound(static_cast<uLong>(size));
   // NOLINTNEXTLINE(cppcoreguidelines-no-malloc): stb releases it with free()
   auto* deflated = static_cast<unsigned char*>(std::malloc(bound));
@@ -31,9 +32,12 @@ unsigned char* zlib_deflate(unsigned char* data, int size, int* deflated_size, i
 #endif
 
 // The encoder's functions are compiled here, once, and stay private to this
-// file; it writes to memory only.
+// file; it writes to memory only. clang-tidy's analyzer sees their
+// declarations only: it checks keldrave's code, not stb's.
+#ifndef __clang_analyzer__
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
+#endif
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 

@@ -168,6 +168,7 @@ Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<Gal
   if (with_palette) builder.lump("PLAYPAL", playpal_lump());
   builder.lump("TEXTURE1", texture_lump(textures));
   std::vector<std::string> names;
+  names.reserve(patches.size());
   for (const GalleryPatch& patch : patches) names.push_back(patch.name);
   builder.lump("PNAMES", pnames_lump(names)).marker("P_START");
   for (const GalleryPatch& patch : patches) {
