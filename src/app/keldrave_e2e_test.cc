@@ -754,6 +754,35 @@ TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
       "in red). The page ends after 4 of them: the other 199996 would pass its limit of drawing work.");
 }
 
+TEST(Keldrave, OfAPatchLumpLargerThanAnyPictureOnlyItsStartIsRead) {
+  // A sparse file: P1's lump of 80 MiB, its picture in its first bytes.
+  constexpr int32_t kLumpBytes = 80 << 20;
+  WadBuilder builder = WadBuilder()
+                           .lump("PLAYPAL", playpal_lump())
+                           .lump("TEXTURE1", texture_lump({{"T", 2, 2, {0}}}))
+                           .lump("PNAMES", pnames_lump({"P1"}))
+                           .marker("P_START")
+                           .lump("P1", picture_of({"ab", "cd"}))
+                           .directory_first();
+  Bytes wad = builder.build();
+  const size_t p1_size_at = 12 + 16 * 4 + 4;  // entry 4's size
+  std::copy_n(std::array<uint8_t, 4>{0, 0, 0x00, 0x05}.begin(), 4, wad.begin() + p1_size_at);
+  Scratch dir;
+  dir.write("DOOM.WAD", wad);
+  fs::resize_file(dir.path() / "DOOM.WAD", static_cast<uintmax_t>(builder.offset_of(4)) + kLumpBytes);
+  Result result = run_keldrave(dir.path(), {"--gallery", "g.html"}, kLimited);
+  ASSERT_EQ(result.status, 0) << result.err;
+  GalleryPage page = read_gallery_page(text_of(dir.read("g.html")));
+  ASSERT_EQ(page.figures.size(), 1u);
+  ASSERT_TRUE(page.figures[0].image);
+  EXPECT_EQ(rows_of(*page.figures[0].image), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(
+      page.figures[0].marks,
+      std::vector<std::string>{"the lump of patch P1 (offset " + std::to_string(builder.offset_of(4)) +
+                               ", size 83886080) is larger than any picture; only its first 67108864 bytes "
+                               "are read"});
+}
+
 // Where a program is on the PATH; empty when it is not there.
 std::string program_on_path(const std::string& name) {
   const char* folders = std::getenv("PATH");

@@ -39,9 +39,10 @@ constexpr LumpName kPalette = LumpName::of("PLAYPAL");
 // PATCINDX.DAT has a record per PNAMES name, whose count is 16 bits.
 constexpr size_t kMaxPatches = 65536;
 constexpr size_t kPatchRecordBytes = 8;
-// Of a patch's lump, at most this much is read: far more than a picture of
-// 4,096 by 4,096 pixels takes.
-constexpr int64_t kMaxLumpBytes = int64_t{1} << 27;
+// Of a patch's lump, at most this much is read: more than the largest
+// picture the game can draw takes, 32,767 columns whose posts end by row 508
+// (a post starts at row 254 at most and is 255 pixels long at most).
+constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
 // A definition: name, masked flag, width, height, column directory, patch
 // count; then 10 bytes per patch: x and y origin, patch number, two unused.
 constexpr size_t kDefinitionBytes = TextureDefinition::kFixedBytes;
@@ -92,12 +93,13 @@ bool holds(const std::optional<DirectoryEntry>& lump, int64_t pos) {
   return lump && pos >= lump->offset && pos < int64_t{lump->offset} + lump->size;
 }
 
-// Which texture lump a definition lies in.
+// Which texture lump a definition lies in. A lump's offset table may point
+// anywhere in the file, and the two lumps may overlap: then neither is sure.
 std::string lump_of(const WadLumps& lumps, int64_t definition) {
   bool first = holds(lumps.texture1, definition);
   bool second = holds(lumps.texture2, definition);
   if (first != second) return first ? "TEXTURE1" : "TEXTURE2";
-  return first ? "TEXTURE1 or TEXTURE2 (the two lumps overlap)" : "outside TEXTURE1 and TEXTURE2";
+  return "TEXTURE1 or TEXTURE2 (its definition lies in neither alone)";
 }
 
 // The WAD's first palette, and a sentence that says where the colours come
@@ -188,9 +190,9 @@ class IndexedPatches final : public PatchSource {
     } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {
       picture_.problem = which + " lies outside" + of_file;
     } else {
-      if (int64_t{lump.offset} + lump.size > file)
+      if (int64_t{lump.offset} + lump.size > file) {
         picture_.problem = which + " runs past the end of" + of_file;
-      if (lump.size > kMaxLumpBytes) {
+      } else if (lump.size > kMaxLumpBytes) {
         picture_.problem = which + " is larger than any picture; only its first " + number(kMaxLumpBytes) +
                            " bytes are read";
       }

@@ -163,6 +163,32 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
     ASSERT_TRUE(figure.image);
     EXPECT_EQ(figure.image->rgba, (std::vector<uint8_t>{grey, grey, grey, 255}));
   }
+
+  // A PLAYPAL too short for a palette; a texture whose definition lies
+  // outside its lump, after the lump's table.
+  Bytes table;
+  put32(table, 1);
+  put32(table, 8);
+  const Bytes definition = texture_lump({{"OUT", 1, 1}});
+  WadBuilder odd = WadBuilder()
+                       .lump("PLAYPAL", Bytes(100, 0))
+                       .lump("TEXTURE1", table)
+                       .lump("DEFINITN", Bytes(definition.begin() + 8, definition.end()))
+                       .lump("PNAMES", pnames_lump({"P1"}))
+                       .marker("P_START")
+                       .lump("P1", picture_of({"a"}));
+  MemoryFileSystem odd_fs;
+  page = page_of_run(odd_fs, odd.build());
+  EXPECT_NE(
+      text_of(odd_fs.contents("page.html"))
+          .find("The PLAYPAL lump of the WAD (offset 12, size 100) does not hold a palette of 768 bytes in "
+                "the file: the textures are drawn in a grey ramp (colour 0 black, 255 white)."),
+      std::string::npos);
+  ASSERT_EQ(page.figures.size(), 1u);
+  EXPECT_NE(
+      page.figures[0].caption.find("1&times;1, TEXTURE1 or TEXTURE2 (its definition lies in neither alone)"),
+      std::string::npos);
+  EXPECT_EQ(page.figures[0].image->rgba, (std::vector<uint8_t>{grey, grey, grey, 255}));
 }
 
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
@@ -199,6 +225,78 @@ TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
   EXPECT_TRUE(text_of(fs.contents("page.html")).ends_with("</html>\n"));
   // The index files are only read.
   for (const auto& [name, bytes] : index) EXPECT_EQ(fs.contents(name), bytes) << name;
+}
+
+TEST(Gallery, WhatTheEndOfTheFileCutsIsMarkedAndDrawnAsFarAsItHolds) {
+  // Directory first, P1 last: the file ends 3 bytes into P1's last post.
+  // FAR's lump lies past the end of the file.
+  const Bytes picture = picture_of({"ab", "cd", "ef"});
+  WadBuilder builder = WadBuilder()
+                           .lump("PLAYPAL", playpal_lump())
+                           .lump("TEXTURE1", texture_lump({{"CUT", 2, 3, {0}}, {"FAR", 2, 2, {1}}}))
+                           .lump("PNAMES", pnames_lump({"P1", "FAR"}))
+                           .marker("P_START")
+                           .entry("FAR", 1 << 20, 100)
+                           .lump("P1", picture)
+                           .directory_first();
+  Bytes wad = builder.build();
+  wad.resize(wad.size() - 3);
+  const std::string file = "the file (" + std::to_string(wad.size()) + " bytes)";
+  const std::string p1 = "the lump of patch P1 (offset " + std::to_string(builder.offset_of(5)) + ", size " +
+                         std::to_string(picture.size()) + ")";
+  MemoryFileSystem fs;
+  GalleryPage page = page_of_run(fs, wad);
+  ASSERT_EQ(page.figures.size(), 2u);
+  EXPECT_EQ(page.marked, 2);
+  ASSERT_TRUE(page.figures[0].image);
+  EXPECT_EQ(rows_of(*page.figures[0].image), (std::vector<std::string>{"ab", "cd", "e."}));
+  EXPECT_EQ(
+      page.figures[0].marks,
+      (std::vector<std::string>{p1 + " runs past the end of " + file,
+                                "the picture of patch P1 is damaged: a post of column 1 runs past the end "
+                                "of its lump (" +
+                                    std::to_string(picture.size() - 3) + " bytes)"}));
+  ASSERT_TRUE(page.figures[1].image);
+  EXPECT_EQ(rows_of(*page.figures[1].image), (std::vector<std::string>{"..", ".."}));
+  EXPECT_EQ(
+      page.figures[1].marks,
+      std::vector<std::string>{"the lump of patch FAR (offset 1048576, size 100) lies outside " + file});
+
+  // A definition cut after the first of its three patches; the run reads
+  // only its first 22 bytes.
+  Bytes cut_definition = WadBuilder()
+                             .lump("PLAYPAL", playpal_lump())
+                             .lump("PNAMES", pnames_lump({"P1"}))
+                             .marker("P_START")
+                             .lump("P1", picture_of({"ab", "cd"}))
+                             .lump("TEXTURE1", texture_lump({{"T", 2, 2, {0, 0, 0}}}))
+                             .directory_first()
+                             .build();
+  cut_definition.resize(cut_definition.size() - 20);
+  MemoryFileSystem cut_fs;
+  page = page_of_run(cut_fs, cut_definition);
+  ASSERT_EQ(page.figures.size(), 1u);
+  EXPECT_EQ(rows_of(*page.figures[0].image), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(page.figures[0].marks,
+            std::vector<std::string>{"its definition ends with the file after 1 of its 3 patches"});
+
+  // An index that is not this WAD's: its record points past the file.
+  Bytes record = {'G', 'O', 'N', 'E', 0, 0, 0, 0};
+  put32(record, 1 << 20);
+  record.insert(record.end(), {2, 2, 1, 0});
+  cut_fs.put("WALLLIST.DAT", record);
+  MemoryConsole console;
+  Runtime runtime(cut_fs, console);
+  EXPECT_EQ(run_phase(runtime,
+                      [&] {
+                        write_gallery(runtime, {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "page.html"});
+                      }),
+            0);
+  page = read_gallery_page(text_of(cut_fs.contents("page.html")));
+  ASSERT_EQ(page.figures.size(), 1u);
+  EXPECT_FALSE(page.figures[0].image);
+  EXPECT_EQ(page.figures[0].marks,
+            std::vector<std::string>{"its definition at offset 1048576 is not whole in the file"});
 }
 
 }  // namespace

@@ -22,11 +22,8 @@ void PageFile::write_out() {
 
 void PageFile::put(uint64_t at, std::string_view bytes) {
   runtime_.poll_interrupt();
+  // Only a page whose create succeeded is written: the run stops otherwise.
   if (failed_ || bytes.empty()) return;
-  if (!must_be_open(Operation::write)) {
-    failed_ = true;
-    return;
-  }
   Transferred put = fs().write_at(handle_, static_cast<int64_t>(at),
                                   std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (put.code != 0 || put.count < bytes.size()) {
