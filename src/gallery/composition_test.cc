@@ -8,6 +8,18 @@
 namespace keldrave {
 namespace {
 
+// A patch of its own problem for each number, and no picture.
+class MissingPatches final : public PatchSource {
+ public:
+  const PatchPicture& picture(uint16_t patch) override {
+    picture_ = {"P" + std::to_string(patch), {}, "patch " + std::to_string(patch) + " is missing"};
+    return picture_;
+  }
+
+ private:
+  PatchPicture picture_;
+};
+
 class OnePicture final : public PatchSource {
  public:
   explicit OnePicture(Bytes lump) : lump_(std::move(lump)) { picture_ = {"P", lump_, {}}; }
@@ -52,6 +64,34 @@ TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
   composed = compose(layout, one_post, test_palette(), enough);
   ASSERT_TRUE(composed.image);
   EXPECT_EQ(*composed.image, image_of({std::string(4096, 'a')}));
+}
+
+TEST(Composition, EachStepOfTheWorkCounts) {
+  // A texture of one pixel: its image's pixel, its patch, the post, the
+  // post's pixel and the column's end. Short of any of them, no image.
+  OnePicture patches(picture_of({"a"}));
+  const TextureLayout layout{1, 1, {{0, 0, 0}}};
+  const uint64_t all = WorkBudget::kPixelUnits + 4;
+  for (uint64_t units = all - 4; units <= all; ++units) {
+    SCOPED_TRACE(units);
+    WorkBudget budget(units);
+    Composed composed = compose(layout, patches, test_palette(), budget);
+    EXPECT_EQ(composed.image.has_value(), units == all);
+    EXPECT_EQ(budget.exhausted(), units != all);
+  }
+}
+
+TEST(Composition, AtMostEightMarksAndOneThatSaysThereAreMore) {
+  MissingPatches patches;
+  TextureLayout layout{1, 1, {}};
+  for (uint16_t patch = 0; patch < 12; ++patch) layout.patches.push_back({0, 0, patch});
+  layout.patches.push_back({0, 0, 0});  // told once
+  WorkBudget budget(1000);
+  Composed composed = compose(layout, patches, test_palette(), budget);
+  ASSERT_EQ(composed.marks.size(), kMaxMarks + 1);
+  EXPECT_EQ(composed.marks[0], "patch 0 is missing");
+  EXPECT_EQ(composed.marks[kMaxMarks - 1], "patch 7 is missing");
+  EXPECT_EQ(composed.marks[kMaxMarks], "and more problems than these");
 }
 
 }  // namespace

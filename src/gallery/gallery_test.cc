@@ -91,6 +91,19 @@ TEST(Gallery, TexturesAreComposedFromTheIndexPixelForPixel) {
        {".b", ".d"},
        {"the picture of patch P1 is damaged: column 0 starts at byte 9999, outside its lump (" +
         std::to_string(ab_cd.size()) + " bytes)"}},
+      {"a column without its end",
+       {"T", 2, 2, {0}},
+       {{"P1", without_last(ab_cd, 1)}},
+       {"ab", "cd"},
+       {"the picture of patch P1 is damaged: column 1 runs past the end of its lump (" +
+        std::to_string(ab_cd.size() - 1) + " bytes)"}},
+      // Column 1 keeps the first byte of its post only.
+      {"a post cut after its row",
+       {"T", 2, 2, {0}},
+       {{"P1", without_last(ab_cd, 6)}},
+       {"a.", "c."},
+       {"the picture of patch P1 is damaged: a post of column 1 runs past the end of its lump (" +
+        std::to_string(ab_cd.size() - 6) + " bytes)"}},
       {"a picture shorter than its column table",
        {"T", 2, 2, {0}},
        {{"P1", Bytes(ab_cd.begin(), ab_cd.begin() + 14)}},
@@ -129,8 +142,8 @@ TEST(Gallery, TexturesAreComposedFromTheIndexPixelForPixel) {
     ASSERT_TRUE(figure.image);
     EXPECT_EQ(figure.width, figure.image->width);
     EXPECT_EQ(figure.height, figure.image->height);
+    // Each pixel: '?' would stand for a colour, or an alpha, not expected.
     EXPECT_EQ(rows_of(*figure.image), c.rows);
-    EXPECT_EQ(*figure.image, image_of(c.rows));
   }
 }
 
@@ -138,7 +151,7 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
   // No PLAYPAL: a grey ramp. Names as the words on standard error escape
   // them, then as HTML does.
   const Bytes wad = WadBuilder()
-                        .lump("TEXTURE1", texture_lump({{"<A&'>", 1, 1}}))
+                        .lump("TEXTURE1", texture_lump({{"<A&'>", 1, 1, std::vector<uint16_t>(70, 0)}}))
                         .lump("TEXTURE2", texture_lump({{"\"Q", 1, 1}}))
                         .lump("PNAMES", pnames_lump({"P1"}))
                         .marker("P_START")
@@ -157,7 +170,8 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
   EXPECT_NE(page.figures[0].caption.find("1&times;1, TEXTURE2"), std::string::npos);
   EXPECT_EQ(page.figures[1].name, "&lt;A&amp;&#39;&gt;");
   EXPECT_NE(page.figures[1].caption.find("1&times;1, TEXTURE1"), std::string::npos);
-  EXPECT_NE(page.figures[1].caption.find("P1 (0, 0)"), std::string::npos);
+  EXPECT_NE(page.figures[1].caption.find("P1 (0, 0), P1 (0, 0)"), std::string::npos);
+  EXPECT_NE(page.figures[1].caption.find("P1 (0, 0) and 6 more</span>"), std::string::npos);
   const uint8_t grey = 'a';
   for (const PageFigure& figure : page.figures) {
     ASSERT_TRUE(figure.image);
