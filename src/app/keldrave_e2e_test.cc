@@ -727,6 +727,10 @@ TEST(Keldrave, AGalleryThatCannotBeCreatedIsARuntimeErrorAfterACompleteIndex) {
 }
 
 TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
+  if (kUnderQemu) {
+    GTEST_SKIP() << "under qemu, a page drawn to its limit of work (some 64 million pixels, encoded without "
+                    "zlib in a cross build) takes minutes: this machine's builds test the limit";
+  }
   // 200,000 textures of 4,096 by 4,096 pixels in a WAD of 800 KB: the page
   // draws as many as its limit of work allows, in the memory of one.
   constexpr int32_t kTextures = 200000;
