@@ -801,8 +801,9 @@ std::string program_on_path(const std::string& name) {
 }
 
 // Run in the page once it has loaded: each image drawn to a canvas and read
-// back, pixel by pixel in hexadecimal; the width of the first image after
-// "2x"; the textures left after filtering by "ga".
+// back, pixel by pixel in hexadecimal; whether the first "save PNG" link,
+// clicked, holds its image's PNG, and the file name it gives; the width of
+// the first image after "2x"; the textures left after filtering by "ga".
 constexpr char kPageCheck[] = R"(<script>
 window.addEventListener('load', () => {
   const lines = [];
@@ -817,6 +818,10 @@ window.addEventListener('load', () => {
                 img.getAttribute('width') + 'x' + img.getAttribute('height'),
                 Array.from(pixels, (b) => b.toString(16).padStart(2, '0')).join('')].join(' '));
   }
+  const save = document.querySelector('a.save');
+  save.addEventListener('click', (event) => event.preventDefault());
+  save.click();
+  lines.push('save ' + (save.href === save.closest('figure').querySelector('img').src) + ' ' + save.download);
   document.querySelector('button[data-zoom="2"]').click();
   lines.push('zoom ' + document.querySelector('img').getBoundingClientRect().width);
   const filter = document.getElementById('filter');
@@ -890,6 +895,7 @@ TEST(Keldrave, TheGalleryPageInChromium) {
     EXPECT_EQ(attribute_size, size);
     EXPECT_EQ(pixels, hex_of(expected.rgba));
   }
+  EXPECT_EQ(shown["save"], "true GAP.png");
   // Zoom 2x doubles the 2 pixels of the first image, GAP's; "ga" leaves GAP.
   EXPECT_EQ(shown["zoom"], "4");
   EXPECT_EQ(shown["filtered"], "gap");
