@@ -1,7 +1,8 @@
 // Runs the whole program in process on the in-memory file system, with the
 // input as DOOM.WAD, and aborts on any outcome the program does not define.
 // Each input runs twice more on a disk that fills up, once writing records
-// behind and once one call per record: the two must end alike.
+// behind and once one call per record: the two must end alike. After a
+// complete run, the gallery page of its files is written too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "app/explain.h"
 #include "app/run.h"
+#include "gallery/gallery.h"
 #include "testing/memory_console.h"
 #include "testing/memory_file_system.h"
 #include "testing/write_mode.h"
@@ -50,6 +52,35 @@ Outcome run(const keldrave::Bytes& wad, keldrave::WriteMode mode, std::optional<
   keldrave::set_write_mode(runtime, mode);
   int status = keldrave::run({}, runtime);
   return {status, console.out, console.err, fs.files()};
+}
+
+// What the gallery may draw of one input: far less than a page's limit, so
+// that every input ends within the fuzzer's time.
+constexpr uint64_t kGalleryWork = uint64_t{1} << 22;
+
+// The gallery page of a complete run's files: it ends well, reads the files
+// without changing them, says nothing on the console and is a whole page.
+void check_gallery(const std::map<std::string, keldrave::Bytes>& files) {
+  MemoryFileSystem fs;
+  for (const auto& [name, bytes] : files) fs.put(name, bytes);
+  keldrave::MemoryConsole console;
+  keldrave::Runtime runtime(fs, console);
+  int status = 0;
+  try {
+    keldrave::write_gallery(runtime, {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "page.html"}, kGalleryWork);
+  } catch (const keldrave::Stop& stop) {
+    status = stop.status;
+  } catch (const keldrave::Unreadable&) {
+    status = 1;
+  }
+  expect(status == 0, "the gallery of a complete run did not end well");
+  for (const auto& [name, bytes] : files)
+    expect(fs.contents(name) == bytes, "the gallery changed a file it reads");
+  expect(console.out.empty() && console.err.empty(), "the gallery wrote on the console");
+  const keldrave::Bytes page = fs.contents("page.html");
+  const std::string text(page.begin(), page.end());
+  expect(text.starts_with("<!DOCTYPE html>\n") && text.ends_with("</html>\n"),
+         "the gallery page is not whole");
 }
 
 }  // namespace
@@ -101,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          "a complete run left other files than the two index files");
   expect(outcome.files["WALLLIST.DAT"].size() % 16 == 0, "WALLLIST.DAT holds a part of a record");
   expect(outcome.files["PATCINDX.DAT"].size() % 8 == 0, "PATCINDX.DAT holds a part of a record");
+  check_gallery(outcome.files);
   return 0;
 }

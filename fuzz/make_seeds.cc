@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
       game_wad({walls, walls, {"GONE", "DOOR2_1"}, {"DOOR2_1", "DOOR2_1"}, {"DOOR2_1"}})
           .directory_first()
           .build(),
+      // For the gallery: pictures that overlap, with gaps, and a patch
+      // without a lump.
+      gallery_wad(
+          {{"TWO", 4, 3, {0, 1}, {{0, 0}, {2, -1}}}, {"GONE", 8, 8, {2, 0}, {{-1, 3}}}},
+          {{"P1", picture_of({"abc", "def", "ghi"})}, {"P2", picture_of({"oo", ".o", "o."})}, {"GONE", {}}}),
   };
   for (size_t i = 0; i < seeds.size(); ++i) {
     std::ofstream(dir + "/seed" + std::to_string(i) + ".wad", std::ios::binary)

@@ -20,7 +20,7 @@ std::string trimmed(const std::string& arg) {
 
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
-         ", --version, -o DIR and --output DIR";
+         ", --version, -o DIR, --output DIR, -g FILE and --gallery FILE";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -29,11 +29,33 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
   auto decide = [&](Arguments::Action action) {
     if (!decided) decided = action;
   };
-  auto misuse = [&](const std::string& option, bool without_folder) {
+  auto misuse = [&](const std::string& option, const char* without) {
     if (decided) return;
     decided = Arguments::Action::misused;
     result.misused = option;
-    result.misused_without_folder = without_folder;
+    result.misused_without = without;
+  };
+  // An option with a value: "-o DIR", "-oDIR", "--output DIR",
+  // "--output=DIR". Gives whether the word was this option.
+  auto valued = [&](const std::string& word, size_t& i, const char* short_name, const char* long_name,
+                    const char* without, std::string& value) {
+    const std::string long_equals = std::string(long_name) + "=";
+    std::string given;
+    if (word == short_name || word == long_name) {
+      if (i + 1 < args.size()) given = trimmed(args[++i]);
+    } else if (word.starts_with(long_equals)) {
+      given = trimmed(word.substr(long_equals.size()));
+    } else if (word.starts_with(short_name) && !word.starts_with("--")) {
+      given = trimmed(word.substr(2));
+    } else {
+      return false;
+    }
+    if (given.empty()) {
+      misuse(word, without);
+    } else {
+      value = given;
+    }
+    return true;
   };
   bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -56,23 +78,9 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       decide(Arguments::Action::help);
     } else if (word == "--version") {
       decide(Arguments::Action::version);
-    } else if (word == "-o" || word == "--output") {
-      std::string folder;
-      if (i + 1 < args.size()) folder = trimmed(args[++i]);
-      if (folder.empty()) {
-        misuse(word, true);
-      } else {
-        result.output_folder = folder;
-      }
-    } else if (word.starts_with("--output=") || (word.starts_with("-o") && !word.starts_with("--"))) {
-      std::string folder = trimmed(word.substr(word[1] == 'o' ? 2 : std::string_view("--output=").size()));
-      if (folder.empty()) {
-        misuse(word, true);
-      } else {
-        result.output_folder = folder;
-      }
-    } else {
-      misuse(word, false);
+    } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
+               !valued(word, i, "-g", "--gallery", "its file", result.gallery)) {
+      misuse(word, "");
     }
   }
   result.action = decided.value_or(Arguments::Action::index);

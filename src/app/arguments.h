@@ -29,12 +29,14 @@ struct Arguments {
   bool wad_given = false;
   // Where the four files go: -o DIR; empty for the current folder.
   std::string output_folder;
+  // The gallery page to write after the index: -g FILE; empty for none.
+  std::string gallery;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
-  // For Action::misused: the option as given, and whether it was known but
-  // came without its folder.
+  // For Action::misused: the option as given, and what it came without
+  // ("its folder", "its file"); empty for an unknown option.
   std::string misused;
-  bool misused_without_folder = false;
+  std::string misused_without;
 };
 
 // args are the arguments after the program's name. The first of -h, --help,

@@ -72,6 +72,7 @@ std::pair<std::string, std::string> folder_and_name(const std::string& file, con
   size_t cut = file.find_last_of(kWindows ? "/\\" : "/");
   if (cut == std::string::npos) return {fs.current_directory(), file};
   std::string folder = file.substr(0, cut == 0 ? 1 : cut);
+  if (folder == ".") return {fs.current_directory(), file.substr(cut + 1)};
   if (!is_absolute(folder)) folder = fs.current_directory() + (kWindows ? "\\" : "/") + folder;
   return {folder, file.substr(cut + 1)};
 }
@@ -81,6 +82,7 @@ std::string create_failure_words(const Failure& failure, const FileSystem& fs) {
   const std::string in = shown(name) + " in " + shown(folder);
   const FileKind kind = fs.kind_of(failure.file);
   std::string line(kPrefix);
+  if (!failure.reason.empty()) return line + "cannot create " + in + ": " + failure.reason;
   if (failure.code == kFileInUse) return line + "cannot create " + in + ": it is the WAD being read";
   if (kind == FileKind::folder) return line + "cannot create " + in + ": there is a folder of that name";
   if (kind == FileKind::file && is_access_denied(failure.code)) {
@@ -143,7 +145,9 @@ std::string failure_words(const Failure& failure, const FileSystem& fs) {
   }
   if (failure.operation == Operation::create) return create_failure_words(failure, fs);
   std::string reason;
-  if (failure.code == kShortWrite) {
+  if (!failure.reason.empty()) {
+    reason = failure.reason;
+  } else if (failure.code == kShortWrite) {
     reason = short_write_words(failure.short_write, fs);
   } else if (failure.code == kShortRecord) {
     reason = "the file ends inside a record";
@@ -190,8 +194,9 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
 }
 
 std::string misuse_words(const Arguments& arguments) {
-  std::string what = arguments.misused_without_folder ? shown(arguments.misused) + " without its folder"
-                                                      : "unknown option " + shown(arguments.misused);
+  std::string what = arguments.misused_without.empty()
+                         ? "unknown option " + shown(arguments.misused)
+                         : shown(arguments.misused) + " without " + arguments.misused_without;
   return std::string(kPrefix) + what + "; the options are " + option_list();
 }
 
@@ -226,16 +231,16 @@ std::string files_left_words(const OutputFiles& files, const std::map<std::strin
   for (const std::string& name : files.results) {
     auto it = made.find(name);
     if (it == made.end()) {
-      untouched.push_back(name);
+      untouched.push_back(shown(name));
     } else if (it->second == Made::complete) {
-      complete.push_back(name);
+      complete.push_back(shown(name));
     } else {
-      incomplete.push_back(name);
+      incomplete.push_back(shown(name));
     }
   }
   for (const std::string& name : files.intermediate) {
     auto it = made.find(name);
-    if (it != made.end() && it->second != Made::removed) left_over.push_back(name);
+    if (it != made.end() && it->second != Made::removed) left_over.push_back(shown(name));
   }
   std::vector<std::string> parts;
   auto say = [&](const std::vector<std::string>& names, const char* one, const char* many) {

@@ -9,6 +9,7 @@
 #include "app/explain.h"
 #include "app/surroundings.h"
 #include "fs/error_code.h"
+#include "gallery/gallery.h"
 #include "io/file.h"
 #include "io/folder_lock.h"
 #include "io/record_file.h"
@@ -38,7 +39,8 @@ constexpr uint16_t kRunPart = 1;
   X(kLockFolder, 0xC0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
-static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart}),
+static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart,
+                                    kGalleryPart}),
               "two parts of the program share a number");
 
 // The files a run writes, named here only, and their paths in the output
@@ -112,6 +114,10 @@ std::vector<std::string> help_lines(bool windows) {
       "",
       "Options, before or after the WAD; -- ends them:",
       "  -o DIR, --output DIR  write the index files into the folder DIR",
+      "  -g FILE, --gallery FILE",
+      "                        after the index, write FILE: an HTML page that shows",
+      "                        every wall texture of WALLLIST.DAT, drawn from the",
+      "                        index and the WAD",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -152,6 +158,10 @@ int index_wad(Runtime& runtime, RunState& state) {
   FolderLock lock(runtime, state.arguments.output_folder.empty() ? "." : state.arguments.output_folder);
   runtime.check(kLockFolder, lock.take());
   state.indexing = true;
+  if (!state.arguments.gallery.empty()) {
+    refuse_page_over(runtime, state.arguments.gallery, state.wad_path,
+                     {paths.list1, paths.list2, paths.wall_list, paths.patch_index});
+  }
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
@@ -161,6 +171,9 @@ int index_wad(Runtime& runtime, RunState& state) {
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
+  if (!state.arguments.gallery.empty()) {
+    write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery});
+  }
   return 0;
 }
 
@@ -252,7 +265,11 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   // Warnings first, after the transcript's last line; then the stop.
   std::vector<std::string> lines = patch_warning_words(state.patches, state.wad_path);
   lines.insert(lines.end(), words.begin(), words.end());
-  if (status != 0 && state.indexing) lines.push_back(files_left_words(state.paths.files(), runtime.made()));
+  if (status != 0 && state.indexing) {
+    OutputFiles outputs = state.paths.files();
+    if (runtime.made().count(state.arguments.gallery) != 0) outputs.results.push_back(state.arguments.gallery);
+    lines.push_back(files_left_words(outputs, runtime.made()));
+  }
   for (const std::string& line : lines) runtime.warn(line);
   return status;
 }

@@ -301,6 +301,96 @@ TEST(Run, AnInterruptThatEndsThePipelineToo) {
   }
 }
 
+TEST(Run, AGalleryLeavesTheTranscriptAndTheIndexAsTheyAre) {
+  // A WAD whose one patch has no lump, so that standard error has words too.
+  const Bytes wad =
+      game_wad({{{"B"}, {"A"}}, std::vector<TextureDef>{{"C"}}, {"P1", "GONE"}, {"P1"}, {}}).build();
+  MemoryFileSystem plain;
+  plain.put("DOOM.WAD", wad);
+  const RunOutcome without = run_in_memory(plain);
+  ASSERT_EQ(without.status, 0);
+  for (const std::vector<std::string>& option :
+       {std::vector<std::string>{"--gallery", "g.html"}, {"-g", "g.html"}, {"--gallery=g.html"}}) {
+    SCOPED_TRACE(option[0]);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    std::vector<std::string> args = option;
+    args.emplace_back("DOOM.WAD");
+    RunOutcome with = run_in_memory(fs, args);
+    EXPECT_EQ(with.status, without.status);
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.err, without.err);
+    std::map<std::string, Bytes> files = fs.files();
+    ASSERT_EQ(files.count("g.html"), 1u);
+    EXPECT_TRUE(std::string(files["g.html"].begin(), files["g.html"].end()).starts_with("<!DOCTYPE html>\n"));
+    files.erase("g.html");
+    EXPECT_EQ(files, plain.files());
+  }
+}
+
+TEST(Run, AGalleryThatWouldBeTheWadOrAnOutputIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* gallery;
+    std::vector<std::string> files_before;  // besides DOOM.WAD
+  } cases[] = {
+      {"DOOM.WAD", {}},
+      {"LINK", {"LINK"}},  // a second name of DOOM.WAD
+      {"WALLLIST.DAT", {}},
+      {"TEXTURE1.DAT", {"TEXTURE1.DAT"}},  // left over by an earlier run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gallery);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    if (c.files_before == std::vector<std::string>{"LINK"}) fs.make_link("LINK", "DOOM.WAD");
+    if (c.files_before == std::vector<std::string>{"TEXTURE1.DAT"}) fs.put("TEXTURE1.DAT", {1, 2, 3, 4});
+    const auto before = fs.files();
+    RunOutcome outcome = run_in_memory(fs, {"-g", c.gallery, "DOOM.WAD"});
+    EXPECT_EQ(outcome.status, 26);
+    EXPECT_EQ(outcome.out, "Runtime error 026 at 0006:0010.\r\n");
+    EXPECT_EQ(fs.files(), before);
+  }
+}
+
+TEST(Run, AGalleryThatCannotBeWrittenFailsOnlyOnceTheIndexIsComplete) {
+  MemoryFileSystem plain;
+  plain.put("DOOM.WAD", small_wad());
+  ASSERT_EQ(run_in_memory(plain).status, 0);
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> arrange;
+    int status;
+    const char* report;
+  } cases[] = {
+      {"a folder of its name", [](MemoryFileSystem& fs) { fs.make_directory("g.html"); }, EISDIR,
+       "Runtime error 021 at 0006:0080.\r\n"},
+      {"a write that fails", [](MemoryFileSystem& fs) { fs.faults("g.html").write = EIO; }, EIO,
+       "Runtime error 005 at 0006:00C0.\r\n"},
+      {"a full disk",
+       [](MemoryFileSystem& fs) { fs.faults("g.html") = {.write = ENOSPC, .write_from = 1000}; }, kShortWrite,
+       "Runtime error 101 at 0006:00C0.\r\n"},
+      {"a close that fails", [](MemoryFileSystem& fs) { fs.faults("g.html").close = EIO; }, EIO,
+       "Runtime error 005 at 0006:00D0.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    c.arrange(fs);
+    RunOutcome outcome = run_in_memory(fs, {"--gallery", "g.html"});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, kSmallWadTranscript + std::string(c.report));
+    for (const char* index : {"WALLLIST.DAT", "PATCINDX.DAT"}) {
+      EXPECT_EQ(fs.contents(index), plain.contents(index)) << index;
+    }
+  }
+  // A run that stops before its index is complete writes no page.
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", WadBuilder().lump("TEXTURE1", texture_lump({{"A"}})).build());
+  EXPECT_EQ(run_in_memory(fs, {"--gallery", "g.html"}).status, kReadErrorStatus);
+  EXPECT_FALSE(fs.exists("g.html"));
+}
+
 TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // A WAD whose second texture lies 100000 bytes into a lump that ends the file.
   Bytes far_texture;
@@ -357,12 +447,12 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"doom2.wad", "--bogus"},
        {},
        {},
-       "keldrave: unknown option --bogus; the options are -h, --help, --version, -o DIR and --output DIR\n"},
+       "keldrave: unknown option --bogus; the options are -h, --help, --version, -o DIR, --output DIR, -g FILE and --gallery FILE\n"},
       {"-o without its folder",
        {"doom2.wad", "-o"},
        {},
        {},
-       "keldrave: -o without its folder; the options are -h, --help, --version, -o DIR and --output DIR\n"},
+       "keldrave: -o without its folder; the options are -h, --help, --version, -o DIR, --output DIR, -g FILE and --gallery FILE\n"},
       {"an output folder that does not exist",
        {"-o", "missing"},
        {{"DOOM.WAD", small_wad()}},
@@ -451,6 +541,40 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {{"DOOM.WAD", small_wad()}},
        [](MemoryFileSystem&, MemoryConsole& console) { console.interrupt_after_looks = 3; },
        "keldrave: interrupted\n" + kFiles},
+      {"a gallery that would be the WAD",
+       {"--gallery", "DOOM.WAD"},
+       {{"DOOM.WAD", small_wad()}},
+       {},
+       "keldrave: cannot create DOOM.WAD in /home/doomer/wads: it is the WAD being read\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"a gallery that would be an output",
+       {"-g", "PATCINDX.DAT"},
+       {{"DOOM.WAD", small_wad()}},
+       {},
+       "keldrave: cannot create PATCINDX.DAT in /home/doomer/wads: it is PATCINDX.DAT, which this run "
+       "writes\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"a gallery that cannot be created",
+       {"--gallery=pages/g.html"},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("pages/g.html").open = ENOENT; },
+       "keldrave: cannot create g.html: there is no folder /home/doomer/wads/pages\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"a gallery on a full disk",
+       {"--gallery", "g.html"},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) {
+         fs.faults("g.html") = {.write = ENOSPC, .write_from = 1000};
+       },
+       "keldrave: cannot write g.html: " + std::string(std::strerror(ENOSPC)) +
+           " (1000 of 5236 bytes went out)\n"
+       "keldrave: g.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"a gallery option without its file",
+       {"-g"},
+       {{"DOOM.WAD", small_wad()}},
+       {},
+       "keldrave: -g without its file; the options are -h, --help, --version, -o DIR, --output DIR, -g FILE "
+       "and --gallery FILE\n"},
       {"a complete run", {}, {{"DOOM.WAD", small_wad()}}, {}, ""},
   };
   for (const Case& c : cases) {

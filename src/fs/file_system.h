@@ -87,6 +87,11 @@ class FileSystem {
   // The names in the current directory; empty where names do not differ by
   // letter case alone, as on Windows, or when it cannot be read.
   virtual std::vector<std::string> names_in_current_directory() const = 0;
+  // Whether two names name one file: where both exist, whether they are the
+  // same file, through links and other spellings; where neither exists,
+  // whether they are one name in one folder, as the system compares names,
+  // so that creating one would make the other. Where only one exists, false.
+  virtual bool same_file(const std::string& a, const std::string& b) const = 0;
 };
 
 // Standard output and standard error, and the keyboard interrupt.

@@ -32,6 +32,7 @@ class PosixFileSystem : public FileSystem {
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
   std::vector<std::string> names_in_current_directory() const override;
+  bool same_file(const std::string& a, const std::string& b) const override;
 
  private:
   struct Identity {

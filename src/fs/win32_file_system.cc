@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <utility>
+
 #include "fs/error_code.h"
 
 namespace keldrave {
@@ -44,6 +47,37 @@ bool names_another_file(HANDLE handle) {
   if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
   return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
          IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
+struct FileIdentity {
+  unsigned long volume = 0;
+  unsigned long long index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of a file or folder, or none when there is nothing of that
+// name.
+std::optional<FileIdentity> identity_of(const std::wstring& name) {
+  HANDLE handle =
+      CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The folder of a name and its last part: "." for a name without a folder,
+// "C:." for the current folder of a drive, "C:\\" and "\\" for roots.
+std::pair<std::wstring, std::wstring> folder_and_leaf(const std::wstring& name) {
+  size_t cut = name.find_last_of(L"/\\:");
+  if (cut == std::wstring::npos) return {L".", name};
+  std::wstring leaf = name.substr(cut + 1);
+  if (name[cut] == L':') return {name.substr(0, cut + 1) + L".", leaf};
+  bool root = cut == 0 || name[cut - 1] == L':';
+  return {name.substr(0, root ? cut + 1 : cut), leaf};
 }
 
 }  // namespace
@@ -274,5 +308,21 @@ std::string Win32FileSystem::current_directory() const {
 }
 
 std::vector<std::string> Win32FileSystem::names_in_current_directory() const { return {}; }
+
+bool Win32FileSystem::same_file(const std::string& a, const std::string& b) const {
+  std::wstring first = utf16_from_utf8(a);
+  std::wstring second = utf16_from_utf8(b);
+  std::optional<FileIdentity> first_id = identity_of(first);
+  std::optional<FileIdentity> second_id = identity_of(second);
+  if (first_id || second_id) return first_id && second_id && *first_id == *second_id;
+  auto [folder_a, leaf_a] = folder_and_leaf(first);
+  auto [folder_b, leaf_b] = folder_and_leaf(second);
+  // Windows compares names without regard to letter case.
+  if (leaf_a.empty() || CompareStringOrdinal(leaf_a.c_str(), -1, leaf_b.c_str(), -1, TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  std::optional<FileIdentity> folder_a_id = identity_of(folder_a);
+  return folder_a_id && folder_a_id == identity_of(folder_b);
+}
 
 }  // namespace keldrave

@@ -30,13 +30,21 @@ struct ShortWrite {
 
 struct Failure {
   Failure() = default;
-  Failure(int failure_code, Operation failed, std::string failed_file, const ShortWrite& short_by = {})
-      : code(failure_code), operation(failed), file(std::move(failed_file)), short_write(short_by) {}
+  Failure(int failure_code, Operation failed, std::string failed_file, const ShortWrite& short_by = {},
+          std::string own_reason = {})
+      : code(failure_code),
+        operation(failed),
+        file(std::move(failed_file)),
+        short_write(short_by),
+        reason(std::move(own_reason)) {}
 
   int code = 0;  // 0: no failure
   Operation operation = Operation::write;
   std::string file;        // as the user gave it or the run named it
   ShortWrite short_write;  // for kShortWrite
+  // Why, in keldrave's own words, where the run refuses an operation itself;
+  // empty: the code says why.
+  std::string reason{};
 };
 
 }  // namespace keldrave

@@ -21,6 +21,8 @@ class File {
 
   const std::string& name() const { return name_; }
   bool is_open() const { return open_; }
+  // Bytes in the file as it was opened, and as the run's writes grew it.
+  int64_t size() const { return size_; }
   // Afterwards the file is closed, even when the file system reports a
   // failure; a file that is not open fails with 103.
   MayFail close();

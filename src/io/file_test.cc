@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <type_traits>
 
 #include "fs/error_code.h"
 #include "io/record_file.h"
@@ -251,6 +252,37 @@ TYPED_TEST(FileLayer, DeletingAnOpenFileRemovesTheNameOnly) {
   EXPECT_FALSE(this->backend.exists("L"));
   file.remove();
   EXPECT_EQ(this->runtime.take_failure().code, ENOENT);
+}
+
+TYPED_TEST(FileLayer, SameFileByIdentityWhereBothExistAndByFolderAndNameWhereNeitherDoes) {
+  this->backend.put("A", {1});
+  this->backend.put("B", {1});
+  this->backend.make_link("LINK", "A");
+  this->backend.make_directory("DIR");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"A", "A", true},
+      {"A", "LINK", true},
+      {"A", "B", false},
+      {"A", "MISSING", false},
+      {"MISSING", "A", false},
+      {"MISSING", "MISSING", true},
+      {"MISSING", "OTHER", false},
+      {"DIR/MISSING", "MISSING", false},
+  };
+  const FileSystem& fs = this->backend.fs();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " and " << c.b);
+    EXPECT_EQ(fs.same_file(this->path(c.a), this->path(c.b)), c.same);
+  }
+  // Other spellings of one name, in a real folder.
+  if constexpr (std::is_same_v<TypeParam, OsBackend>) {
+    EXPECT_TRUE(fs.same_file(this->path("DIR/../A"), this->path("A")));
+    EXPECT_TRUE(fs.same_file(this->path("DIR/../MISSING"), this->path("./MISSING")));
+  }
 }
 
 TYPED_TEST(FileLayer, AFailureStaysUntilTakenWhateverSucceedsAfterIt) {

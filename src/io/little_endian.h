@@ -8,6 +8,9 @@ namespace keldrave {
 
 inline uint16_t load_le16(std::span<const uint8_t, 2> p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+// The same two bytes as a signed (two's complement) value.
+inline int16_t load_le16s(std::span<const uint8_t, 2> p) { return static_cast<int16_t>(load_le16(p)); }
+
 inline int32_t load_le32(std::span<const uint8_t, 4> p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));

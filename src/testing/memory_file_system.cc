@@ -177,4 +177,13 @@ Locked MemoryFileSystem::lock_folder(const std::string& folder) {
 
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }
 
+bool MemoryFileSystem::same_file(const std::string& a, const std::string& b) const {
+  auto first = files_.find(a);
+  auto second = files_.find(b);
+  if (first == files_.end() || second == files_.end()) {
+    return first == files_.end() && second == files_.end() && a == b;
+  }
+  return first->second == second->second;
+}
+
 }  // namespace keldrave

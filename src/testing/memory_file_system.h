@@ -84,6 +84,9 @@ class MemoryFileSystem : public FileSystem {
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override { return "/home/doomer/wads"; }
   std::vector<std::string> names_in_current_directory() const override { return names(); }
+  // One folder, no spellings but the name itself: two names of one file are
+  // those that make_link() made.
+  bool same_file(const std::string& a, const std::string& b) const override;
 
  private:
   struct Handle {

@@ -28,10 +28,11 @@ Bytes texture_lump(const std::vector<TextureDef>& textures) {
     put16(definitions, texture.height);
     put32(definitions, 0);  // column directory
     put16(definitions, static_cast<uint16_t>(texture.patches.size()));
-    for (uint16_t patch : texture.patches) {
-      put16(definitions, 0);  // x origin
-      put16(definitions, 0);  // y origin
-      put16(definitions, patch);
+    for (size_t i = 0; i < texture.patches.size(); ++i) {
+      auto [x, y] = i < texture.origins.size() ? texture.origins[i] : std::pair<int16_t, int16_t>{0, 0};
+      put16(definitions, static_cast<uint16_t>(x));
+      put16(definitions, static_cast<uint16_t>(y));
+      put16(definitions, texture.patches[i]);
       put16(definitions, 1);  // step direction
       put16(definitions, 0);  // colour map
     }
@@ -47,6 +48,50 @@ Bytes pnames_lump(const std::vector<std::string>& names) {
   Bytes lump;
   put32(lump, static_cast<int32_t>(names.size()));
   for (const std::string& name : names) put_name(lump, name);
+  return lump;
+}
+
+Bytes picture_lump(const std::vector<std::vector<PicturePost>>& columns, uint16_t height) {
+  Bytes lump;
+  put16(lump, static_cast<uint16_t>(columns.size()));
+  put16(lump, height);
+  put32(lump, 0);  // left and top offset
+  Bytes data;
+  const auto table_end = static_cast<int32_t>(column_offset_at(columns.size()));
+  for (const std::vector<PicturePost>& column : columns) {
+    put32(lump, table_end + static_cast<int32_t>(data.size()));
+    for (const PicturePost& post : column) {
+      data.push_back(post.top);
+      data.push_back(static_cast<uint8_t>(post.pixels.size()));
+      data.push_back(0);
+      data.insert(data.end(), post.pixels.begin(), post.pixels.end());
+      data.push_back(0);
+    }
+    data.push_back(0xFF);
+  }
+  lump.insert(lump.end(), data.begin(), data.end());
+  return lump;
+}
+
+Bytes picture_of(const std::vector<std::string>& rows) {
+  std::vector<std::vector<PicturePost>> columns(rows.empty() ? 0 : rows[0].size());
+  for (size_t x = 0; x < columns.size(); ++x) {
+    for (size_t y = 0; y < rows.size(); ++y) {
+      if (rows[y][x] == '.') continue;
+      if (y == 0 || rows[y - 1][x] == '.') columns[x].push_back({static_cast<uint8_t>(y), {}});
+      columns[x].back().pixels.push_back(static_cast<uint8_t>(rows[y][x]));
+    }
+  }
+  return picture_lump(columns, static_cast<uint16_t>(rows.size()));
+}
+
+Bytes playpal_lump() {
+  Bytes lump;
+  for (int i = 0; i < 256; ++i) {
+    lump.push_back(static_cast<uint8_t>(i));
+    lump.push_back(static_cast<uint8_t>(255 - i));
+    lump.push_back(static_cast<uint8_t>(7 * i));
+  }
   return lump;
 }
 
@@ -115,6 +160,21 @@ WadBuilder game_wad(const GameWad& contents) {
   for (const std::string& patch : contents.patches) builder.lump(patch, Bytes(patch.begin(), patch.end()));
   builder.marker("P_END");
   return builder;
+}
+
+Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<GalleryPatch>& patches,
+                  bool with_palette) {
+  WadBuilder builder;
+  if (with_palette) builder.lump("PLAYPAL", playpal_lump());
+  builder.lump("TEXTURE1", texture_lump(textures));
+  std::vector<std::string> names;
+  names.reserve(patches.size());
+  for (const GalleryPatch& patch : patches) names.push_back(patch.name);
+  builder.lump("PNAMES", pnames_lump(names)).marker("P_START");
+  for (const GalleryPatch& patch : patches) {
+    if (patch.picture) builder.lump(patch.name, *patch.picture);
+  }
+  return builder.marker("P_END").build();
 }
 
 }  // namespace keldrave

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/bytes.h"
@@ -18,12 +19,46 @@ struct TextureDef {
   uint16_t width = 64;
   uint16_t height = 128;
   std::vector<uint16_t> patches = {0};  // patch numbers, one per patch
+  // The x and y origin of each patch, in order; (0, 0) for those past the end.
+  std::vector<std::pair<int16_t, int16_t>> origins = {};
 };
 
 // The bytes of a texture lump: count, offset table, definitions.
 Bytes texture_lump(const std::vector<TextureDef>& textures);
 // The bytes of a PNAMES lump: count, then the names.
 Bytes pnames_lump(const std::vector<std::string>& names);
+
+// A post of a picture's column: the row it starts at, and its pixels.
+struct PicturePost {
+  uint8_t top = 0;
+  Bytes pixels;
+};
+// The bytes of a picture (a patch lump): width (as many as the columns) and
+// height, offsets 0, a table of the columns' offsets, and the columns, each
+// its posts (row, length, a byte of padding, pixels, a byte of padding) and
+// the row 255 that ends it.
+Bytes picture_lump(const std::vector<std::vector<PicturePost>>& columns, uint16_t height);
+// The picture of rows of characters, all of one length: '.' is no pixel, any
+// other character the palette index of its code; each run down a column is a
+// post.
+Bytes picture_of(const std::vector<std::string>& rows);
+// A PLAYPAL lump of one palette, whose colour i is (i, 255 - i, 7 i mod 256).
+Bytes playpal_lump();
+
+// A patch of a gallery WAD: its PNAMES name, and its picture when the WAD
+// has a lump of it.
+struct GalleryPatch {
+  std::string name;
+  std::optional<Bytes> picture;
+};
+// A WAD for the gallery: PLAYPAL (playpal_lump()) unless left out, TEXTURE1,
+// PNAMES of the patches in order, and between P_START and P_END the pictures
+// of those that have one.
+Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<GalleryPatch>& patches,
+                  bool with_palette = true);
+
+// Where column `column`'s offset is in a picture's bytes.
+inline constexpr size_t column_offset_at(size_t column) { return 8 + 4 * column; }
 
 class WadBuilder {
  public:

@@ -1,0 +1,98 @@
+#include "gallery/composition.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/gallery_page.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+// A patch of its own problem for each number, and no picture.
+class MissingPatches final : public PatchSource {
+ public:
+  const PatchPicture& picture(uint16_t patch) override {
+    picture_ = {"P" + std::to_string(patch), {}, "patch " + std::to_string(patch) + " is missing"};
+    return picture_;
+  }
+
+ private:
+  PatchPicture picture_;
+};
+
+class OnePicture final : public PatchSource {
+ public:
+  explicit OnePicture(Bytes lump) : lump_(std::move(lump)) { picture_ = {"P", lump_, {}}; }
+  const PatchPicture& picture(uint16_t) override { return picture_; }
+
+ private:
+  Bytes lump_;
+  PatchPicture picture_;
+};
+
+Palette test_palette() {
+  Bytes playpal = playpal_lump();
+  return Palette::from(std::span(playpal).first<Palette::kBytes>());
+}
+
+TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
+  // Every column of a picture 4,096 wide starts at one column of 200,000
+  // empty posts: drawn in full, 800 million posts for one texture.
+  constexpr size_t kPosts = 200000;
+  Bytes lump;
+  put16(lump, 4096);
+  put16(lump, 1);
+  put32(lump, 0);
+  for (size_t column = 0; column < 4096; ++column) put32(lump, static_cast<int32_t>(column_offset_at(4096)));
+  for (size_t post = 0; post < kPosts; ++post) lump.insert(lump.end(), {0, 0, 0, 0});
+  lump.push_back(0xFF);
+  OnePicture patches(lump);
+  TextureLayout layout{4096, 1, {{0, 0, 0}}};
+
+  WorkBudget budget(uint64_t{1} << 20);
+  Composed composed = compose(layout, patches, test_palette(), budget);
+  EXPECT_FALSE(composed.image);
+  EXPECT_EQ(composed.marks,
+            std::vector<std::string>{"not drawn: the page has reached its limit of drawing work"});
+  EXPECT_TRUE(budget.exhausted());
+
+  // With the work it takes, a picture of one post per column is drawn: the
+  // image's pixels, the patch, and per column its post, the post's pixel and
+  // the column's end.
+  OnePicture one_post(picture_of({std::string(4096, 'a')}));
+  WorkBudget enough(4096 * WorkBudget::kPixelUnits + 1 + uint64_t{3} * 4096);
+  composed = compose(layout, one_post, test_palette(), enough);
+  ASSERT_TRUE(composed.image);
+  EXPECT_EQ(*composed.image, image_of({std::string(4096, 'a')}));
+}
+
+TEST(Composition, EachStepOfTheWorkCounts) {
+  // A texture of one pixel: its image's pixel, its patch, the post, the
+  // post's pixel and the column's end. Short of any of them, no image.
+  OnePicture patches(picture_of({"a"}));
+  const TextureLayout layout{1, 1, {{0, 0, 0}}};
+  const uint64_t all = WorkBudget::kPixelUnits + 4;
+  for (uint64_t units = all - 4; units <= all; ++units) {
+    SCOPED_TRACE(units);
+    WorkBudget budget(units);
+    Composed composed = compose(layout, patches, test_palette(), budget);
+    EXPECT_EQ(composed.image.has_value(), units == all);
+    EXPECT_EQ(budget.exhausted(), units != all);
+  }
+}
+
+TEST(Composition, AtMostEightMarksAndOneThatSaysThereAreMore) {
+  MissingPatches patches;
+  TextureLayout layout{1, 1, {}};
+  for (uint16_t patch = 0; patch < 12; ++patch) layout.patches.push_back({0, 0, patch});
+  layout.patches.push_back({0, 0, 0});  // told once
+  WorkBudget budget(1000);
+  Composed composed = compose(layout, patches, test_palette(), budget);
+  ASSERT_EQ(composed.marks.size(), kMaxMarks + 1);
+  EXPECT_EQ(composed.marks[0], "patch 0 is missing");
+  EXPECT_EQ(composed.marks[kMaxMarks - 1], "patch 7 is missing");
+  EXPECT_EQ(composed.marks[kMaxMarks], "and more problems than these");
+}
+
+}  // namespace
+}  // namespace keldrave

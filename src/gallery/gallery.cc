@@ -1,0 +1,313 @@
+#include "gallery/gallery.h"
+
+#include <array>
+#include <new>
+#include <optional>
+#include <span>
+
+#include "fs/error_code.h"
+#include "gallery/composition.h"
+#include "gallery/page.h"
+#include "gallery/page_file.h"
+#include "gallery/palette.h"
+#include "gallery/png.h"
+#include "io/file.h"
+#include "io/record_file.h"
+#include "textures/wall_record.h"
+#include "wad/wad_reader.h"
+
+namespace keldrave {
+namespace {
+
+#define KELDRAVE_GALLERY_PLACES(X) \
+  X(kRefusePage, 0x10)             \
+  X(kOpenWad, 0x20)                \
+  X(kReadWad, 0x30)                \
+  X(kOpenPatchIndex, 0x40)         \
+  X(kReadPatchIndex, 0x50)         \
+  X(kOpenWallList, 0x60)           \
+  X(kRefusePageAgain, 0x70)        \
+  X(kCreatePage, 0x80)             \
+  X(kWriteHead, 0x90)              \
+  X(kReadWallList, 0xA0)           \
+  X(kWriteTexture, 0xB0)           \
+  X(kWriteEnd, 0xC0)               \
+  X(kClosePage, 0xD0)
+KELDRAVE_DEFINE_PLACES(kGalleryPart, KELDRAVE_GALLERY_PLACES);
+
+constexpr LumpName kPalette = LumpName::of("PLAYPAL");
+// PATCINDX.DAT has a record per PNAMES name, whose count is 16 bits.
+constexpr size_t kMaxPatches = 65536;
+constexpr size_t kPatchRecordBytes = 8;
+// Of a patch's lump, at most this much is read: more than the largest
+// picture the game can draw takes, 32,767 columns whose posts end by row 508
+// (a post starts at row 254 at most and is 255 pixels long at most).
+constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
+// A definition: name, masked flag, width, height, column directory, patch
+// count; then 10 bytes per patch: x and y origin, patch number, two unused.
+constexpr size_t kDefinitionBytes = TextureDefinition::kFixedBytes;
+constexpr size_t kWidthAt = TextureDefinition::kWidthAt;
+constexpr size_t kHeightAt = TextureDefinition::kHeightAt;
+constexpr size_t kPatchCountAt = TextureDefinition::kPatchCountAt;
+constexpr size_t kPatchBytes = 10;
+
+std::string number(int64_t value) { return std::to_string(value); }
+
+void refuse(Runtime& runtime, Place place, const std::string& page, const std::string& wad,
+            const std::vector<std::string>& outputs) {
+  const FileSystem& fs = runtime.file_system();
+  std::string reason;
+  if (fs.same_file(page, wad)) reason = "it is the WAD being read";
+  for (const std::string& output : outputs) {
+    if (reason.empty() && fs.same_file(page, output)) reason = "it is " + output + ", which this run writes";
+  }
+  if (reason.empty()) return;
+  runtime.record_failure({kFileInUse, Operation::create, page, {}, reason});
+  runtime.check(place);
+}
+
+// The lumps the page needs of the WAD's directory.
+struct WadLumps {
+  std::optional<DirectoryEntry> texture1;  // the first of each name, as the index takes them
+  std::optional<DirectoryEntry> texture2;
+  std::optional<DirectoryEntry> pnames;
+  std::optional<DirectoryEntry> palette;  // the last, which the game loads
+};
+
+WadLumps find_lumps(WadReader& wad) {
+  WadLumps lumps;
+  wad.scan(0, [&](size_t, const DirectoryEntry& entry) {
+    auto first = [&](std::optional<DirectoryEntry>& lump, const LumpName& name) {
+      if (!lump && entry.name == name) lump = entry;
+    };
+    first(lumps.texture1, kTexture1);
+    first(lumps.texture2, kTexture2);
+    first(lumps.pnames, kPatchNames);
+    if (entry.name == kPalette) lumps.palette = entry;
+    return true;
+  });
+  return lumps;
+}
+
+bool holds(const std::optional<DirectoryEntry>& lump, int64_t pos) {
+  return lump && pos >= lump->offset && pos < int64_t{lump->offset} + lump->size;
+}
+
+// Which texture lump a definition lies in. A lump's offset table may point
+// anywhere in the file, and the two lumps may overlap: then neither is sure.
+std::string lump_of(const WadLumps& lumps, int64_t definition) {
+  bool first = holds(lumps.texture1, definition);
+  bool second = holds(lumps.texture2, definition);
+  if (first != second) return first ? "TEXTURE1" : "TEXTURE2";
+  return "TEXTURE1 or TEXTURE2 (its definition lies in neither alone)";
+}
+
+// The WAD's first palette, and a sentence that says where the colours come
+// from.
+Palette palette_of(Runtime& runtime, WadReader& wad, const std::optional<DirectoryEntry>& lump,
+                   std::string& colours) {
+  const std::string grey = ": the textures are drawn in a grey ramp (colour 0 black, 255 white).";
+  if (!lump) {
+    colours = "The WAD has no PLAYPAL lump" + grey;
+    return Palette::grey_ramp();
+  }
+  std::array<uint8_t, Palette::kBytes> bytes{};
+  size_t delivered = lump->size >= int32_t{Palette::kBytes} ? wad.read(lump->offset, bytes) : 0;
+  runtime.check(kReadWad);
+  if (delivered < bytes.size()) {
+    colours = "The PLAYPAL lump of the WAD (offset " + number(lump->offset) + ", size " + number(lump->size) +
+              ") does not hold a palette of 768 bytes in the file" + grey;
+    return Palette::grey_ramp();
+  }
+  colours = "Colours of the first palette of PLAYPAL.";
+  return Palette::from(bytes);
+}
+
+struct PatchLump {
+  int32_t offset = 0;
+  int32_t size = 0;
+};
+
+// The offsets and sizes of PATCINDX.DAT, one per PNAMES name.
+std::vector<PatchLump> read_patch_index(Runtime& runtime, const std::string& name) {
+  RecordFile index(runtime, name);
+  runtime.check(kOpenPatchIndex, index.open(Access::read_only));
+  auto count = static_cast<size_t>(std::min<int64_t>(index.size() / int64_t{kPatchRecordBytes}, kMaxPatches));
+  std::vector<PatchLump> lumps(count);
+  for (PatchLump& lump : lumps) {
+    lump.offset = index.read_record();
+    lump.size = index.read_record();
+  }
+  runtime.check(kReadPatchIndex);
+  return lumps;
+}
+
+// The names of PNAMES, as the page shows them.
+std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
+                                     const std::optional<DirectoryEntry>& lump, size_t count) {
+  std::vector<uint8_t> bytes;
+  if (lump)
+    wad.read_up_to(int64_t{lump->offset} + 4, int64_t{LumpName::kBytes} * static_cast<int64_t>(count), bytes);
+  runtime.check(kReadWad);
+  std::vector<std::string> names(count);
+  for (size_t i = 0; i < count; ++i) {
+    size_t at = i * LumpName::kBytes;
+    names[i] = at + LumpName::kBytes <= bytes.size()
+                   ? printable_name(LumpName::from(std::span(bytes).subspan(at).first<LumpName::kBytes>()))
+                   : "number " + number(static_cast<int64_t>(i));
+  }
+  return names;
+}
+
+// The patches' pictures, read from the WAD where PATCINDX.DAT says they
+// are. The last one read is kept, since textures use a patch many times.
+class IndexedPatches final : public PatchSource {
+ public:
+  IndexedPatches(WadReader& wad, std::vector<PatchLump> lumps, std::vector<std::string> names)
+      : wad_(wad), lumps_(std::move(lumps)), names_(std::move(names)) {}
+
+  std::string name(uint16_t patch) const {
+    return patch < names_.size() ? names_[patch] : "number " + number(patch);
+  }
+
+  const PatchPicture& picture(uint16_t patch) override {
+    if (read_ == patch) return picture_;
+    read_ = patch;
+    picture_ = {name(patch), {}, {}};
+    if (patch >= lumps_.size()) {
+      picture_.problem = "patch number " + number(patch) + " is not in PNAMES, which has " +
+                         number(static_cast<int64_t>(lumps_.size())) + " names";
+      return picture_;
+    }
+    const PatchLump lump = lumps_[patch];
+    const int64_t file = wad_.file_size();
+    const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
+                              ", size " + number(lump.size) + ")";
+    const std::string of_file = " the file (" + number(file) + " bytes)";
+    if (lump.offset == 0 && lump.size == 0) {
+      picture_.problem =
+          "patch " + picture_.name + " has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)";
+    } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {
+      picture_.problem = which + " lies outside" + of_file;
+    } else {
+      if (int64_t{lump.offset} + lump.size > file) {
+        picture_.problem = which + " runs past the end of" + of_file;
+      } else if (lump.size > kMaxLumpBytes) {
+        picture_.problem = which + " is larger than any picture; only its first " + number(kMaxLumpBytes) +
+                           " bytes are read";
+      }
+      wad_.read_up_to(lump.offset, std::min<int64_t>(lump.size, kMaxLumpBytes), bytes_);
+      picture_.lump = bytes_;
+    }
+    return picture_;
+  }
+
+ private:
+  WadReader& wad_;
+  std::vector<PatchLump> lumps_;
+  std::vector<std::string> names_;
+  std::optional<uint16_t> read_;
+  std::vector<uint8_t> bytes_;
+  PatchPicture picture_;
+};
+
+// One texture of the list: its definition read, composed and encoded.
+TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches& patches,
+                           const Palette& palette, WorkBudget& budget, const WallRecord& record,
+                           std::vector<uint8_t>& png) {
+  TextureEntry entry;
+  entry.name = printable_name(record.name);
+  entry.lump = lump_of(lumps, record.definition_offset);
+  std::vector<uint8_t> bytes;
+  if (wad.read_up_to(record.definition_offset, kDefinitionBytes, bytes) < kDefinitionBytes) {
+    entry.marks.push_back("its definition at offset " + number(record.definition_offset) +
+                          " is not whole in the file");
+    return entry;
+  }
+  std::span<const uint8_t> definition(bytes);
+  TextureLayout layout;
+  layout.width = load_le16s(definition.subspan<kWidthAt, 2>());
+  layout.height = load_le16s(definition.subspan<kHeightAt, 2>());
+  const int count = std::max(0, int{load_le16s(definition.subspan<kPatchCountAt, 2>())});
+  entry.width = layout.width;
+  entry.height = layout.height;
+  size_t delivered = wad.read_up_to(int64_t{record.definition_offset} + int64_t{kDefinitionBytes},
+                                    int64_t{kPatchBytes} * count, bytes) /
+                     kPatchBytes;
+  for (size_t i = 0; i < delivered; ++i) {
+    std::span<const uint8_t> patch = std::span(bytes).subspan(i * kPatchBytes, kPatchBytes);
+    layout.patches.push_back(
+        {load_le16s(patch.first<2>()), load_le16s(patch.subspan<2, 2>()), load_le16(patch.subspan<4, 2>())});
+  }
+  entry.patch_count = layout.patches.size();
+  for (size_t i = 0; i < layout.patches.size() && i < kListedPatches; ++i) {
+    const PatchPlacement& placement = layout.patches[i];
+    entry.patches.push_back({patches.name(placement.patch), placement.x, placement.y});
+  }
+  Composed composed = compose(layout, patches, palette, budget);
+  if (delivered < static_cast<size_t>(count)) {
+    composed.marks.insert(composed.marks.begin(), "its definition ends with the file after " +
+                                                      number(static_cast<int64_t>(delivered)) + " of its " +
+                                                      number(count) + " patches");
+  }
+  entry.marks = std::move(composed.marks);
+  if (composed.image) {
+    png = png_of(*composed.image);
+    // The encoder could not allocate its memory.
+    if (png.empty()) throw std::bad_alloc();
+    entry.png = png;
+  }
+  return entry;
+}
+
+}  // namespace
+
+void refuse_page_over(Runtime& runtime, const std::string& page, const std::string& wad,
+                      const std::vector<std::string>& outputs) {
+  refuse(runtime, kRefusePage, page, wad, outputs);
+}
+
+void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
+  InputFile wad_file(runtime, files.wad);
+  runtime.check(kOpenWad, wad_file.open());
+  WadReader wad(runtime, wad_file);
+  const WadLumps lumps = find_lumps(wad);
+  runtime.check(kReadWad);
+  std::string colours;
+  const Palette palette = palette_of(runtime, wad, lumps.palette, colours);
+  std::vector<PatchLump> patch_lumps = read_patch_index(runtime, files.patch_index);
+  std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  IndexedPatches patches(wad, std::move(patch_lumps), std::move(names));
+
+  RecordFile walls(runtime, files.wall_list);
+  runtime.check(kOpenWallList, walls.open(Access::read_only));
+  const int64_t textures = walls.size() / int64_t{WallRecord::kBytes};
+  // The page is made only now: a name that has become one of these files
+  // since the run began (a link, say) is refused all the same.
+  refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index});
+  PageFile page_file(runtime, files.page);
+  runtime.check(kCreatePage, page_file.create());
+  PageWriter page(page_file, {files.wad, colours});
+  runtime.check(kWriteHead);
+
+  WorkBudget budget(work);
+  PageSummary summary;
+  std::vector<uint8_t> png;
+  for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
+    const WallRecord record = read_wall_record(walls);
+    runtime.check(kReadWallList);
+    const TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, png);
+    runtime.check(kReadWad);
+    page.texture(entry);
+    runtime.check(kWriteTexture);
+    ++summary.listed;
+    if (!entry.marks.empty()) ++summary.marked;
+    if (budget.exhausted()) break;
+  }
+  summary.left_out = static_cast<uint64_t>(textures) - summary.listed;
+  page.finish(summary);
+  runtime.check(kWriteEnd);
+  runtime.check(kClosePage, page_file.close());
+}
+
+}  // namespace keldrave

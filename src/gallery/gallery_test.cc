@@ -1,0 +1,317 @@
+// The gallery of whole runs on the in-memory file system: builder WADs,
+// their page read back as another tool would, each image decoded and
+// compared pixel for pixel.
+#include "gallery/gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gallery/composition.h"
+#include "testing/gallery_page.h"
+#include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+GalleryPage page_of_run(MemoryFileSystem& fs, const Bytes& wad) {
+  fs.put("DOOM.WAD", wad);
+  RunOutcome outcome = run_in_memory(fs, {"--gallery", "page.html"});
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  return read_gallery_page(text_of(fs.contents("page.html")));
+}
+
+Bytes without_last(Bytes bytes, size_t n) {
+  bytes.resize(bytes.size() - n);
+  return bytes;
+}
+
+Bytes with_column_offset(Bytes bytes, size_t column, int32_t offset) {
+  Bytes value;
+  put32(value, offset);
+  std::copy(value.begin(), value.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(column_offset_at(column)));
+  return bytes;
+}
+
+TEST(Gallery, TexturesAreComposedFromTheIndexPixelForPixel) {
+  const Bytes ab_cd = picture_of({"ab", "cd"});
+  // Column 1 of this picture ends with "f", its padding and the end of the
+  // column: without those three bytes its post runs past the lump's end.
+  const Bytes ab_cd_ef = picture_of({"ab", "cd", "ef"});
+  struct Case {
+    const char* what;
+    TextureDef texture;
+    std::vector<GalleryPatch> patches;
+    std::vector<std::string> rows;  // the image; none: no image
+    std::vector<std::string> marks;
+  } cases[] = {
+      {"one patch", {"T", 3, 2, {0}}, {{"P1", picture_of({"abc", "def"})}}, {"abc", "def"}, {}},
+      {"two that overlap: the later covers the earlier where its posts are",
+       {"T", 4, 3, {0, 1}, {{0, 0}, {2, 1}}},
+       {{"P1", picture_of({"aaa", "aaa", "aaa"})}, {"P2", picture_of({"bb", ".b"})}},
+       {"aaa.", "aabb", "aaab"},
+       {}},
+      {"negative origins",
+       {"T", 2, 2, {0}, {{-1, -1}}},
+       {{"P1", picture_of({"abc", "def", "ghi"})}},
+       {"ef", "hi"},
+       {}},
+      // Each post keeps its pixels at their own rows: the one of column 1
+      // starts above the top edge, and its first pixel is cut off, not
+      // shifted down to row 0.
+      {"clipped at each edge",
+       {"T", 3, 3, {0}, {{-1, -1}}},
+       {{"P1", picture_of({"abcde", "fghij", "klmno", "pqrst", "uvwxy"})}},
+       {"ghi", "lmn", "qrs"},
+       {}},
+      {"a transparent gap between posts",
+       {"T", 2, 4, {0, 1}},
+       {{"P1", picture_of({"a", "a", "a", "a"})}, {"P2", picture_of({"bb", "..", "bb", "b."})}},
+       {"bb", "a.", "bb", "b."},
+       {}},
+      {"a missing patch",
+       {"T", 2, 2, {1, 0}},
+       {{"P1", ab_cd}, {"GONE", std::nullopt}},
+       {"ab", "cd"},
+       {"patch GONE has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)"}},
+      {"a post past the end of its lump",
+       {"T", 2, 3, {0}},
+       {{"P1", without_last(ab_cd_ef, 3)}},
+       {"ab", "cd", "e."},
+       {"the picture of patch P1 is damaged: a post of column 1 runs past the end of its lump (" +
+        std::to_string(ab_cd_ef.size() - 3) + " bytes)"}},
+      {"a column offset outside its lump",
+       {"T", 2, 2, {0}},
+       {{"P1", with_column_offset(ab_cd, 0, 9999)}},
+       {".b", ".d"},
+       {"the picture of patch P1 is damaged: column 0 starts at byte 9999, outside its lump (" +
+        std::to_string(ab_cd.size()) + " bytes)"}},
+      {"a column without its end",
+       {"T", 2, 2, {0}},
+       {{"P1", without_last(ab_cd, 1)}},
+       {"ab", "cd"},
+       {"the picture of patch P1 is damaged: column 1 runs past the end of its lump (" +
+        std::to_string(ab_cd.size() - 1) + " bytes)"}},
+      // Column 1 keeps the first byte of its post only.
+      {"a post cut after its row",
+       {"T", 2, 2, {0}},
+       {{"P1", without_last(ab_cd, 6)}},
+       {"a.", "c."},
+       {"the picture of patch P1 is damaged: a post of column 1 runs past the end of its lump (" +
+        std::to_string(ab_cd.size() - 6) + " bytes)"}},
+      {"a picture shorter than its column table",
+       {"T", 2, 2, {0}},
+       {{"P1", Bytes(ab_cd.begin(), ab_cd.begin() + 14)}},
+       {"..", ".."},
+       // The first damage of a picture is told.
+       {"the picture of patch P1 is damaged: column 0 starts at byte 16, outside its lump (14 bytes)"}},
+      {"a patch number past PNAMES",
+       {"T", 2, 2, {0, 7}},
+       {{"P1", ab_cd}},
+       {"ab", "cd"},
+       {"patch number 7 is not in PNAMES, which has 1 names"}},
+      {"a width out of range",
+       {"T", 5000, 2, {0}},
+       {{"P1", ab_cd}},
+       {},
+       {"its width, 5000, is not between 1 and 4096: no image"}},
+      {"a negative height",
+       {"T", 2, static_cast<uint16_t>(-2), {0}},
+       {{"P1", ab_cd}},
+       {},
+       {"its height, -2, is not between 1 and 4096: no image"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    GalleryPage page = page_of_run(fs, gallery_wad({c.texture}, c.patches));
+    ASSERT_EQ(page.figures.size(), 1u);
+    const PageFigure& figure = page.figures[0];
+    EXPECT_EQ(figure.name, "T");
+    EXPECT_EQ(figure.marks, c.marks);
+    EXPECT_EQ(page.marked, c.marks.empty() ? 0 : 1);
+    if (c.rows.empty()) {
+      EXPECT_FALSE(figure.image);
+      continue;
+    }
+    ASSERT_TRUE(figure.image);
+    EXPECT_EQ(figure.width, figure.image->width);
+    EXPECT_EQ(figure.height, figure.image->height);
+    // Each pixel: '?' would stand for a colour, or an alpha, not expected.
+    EXPECT_EQ(rows_of(*figure.image), c.rows);
+  }
+}
+
+TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
+  // No PLAYPAL: a grey ramp. Names as the words on standard error escape
+  // them, then as HTML does.
+  const Bytes wad = WadBuilder()
+                        .lump("TEXTURE1", texture_lump({{"<A&'>", 1, 1, std::vector<uint16_t>(70, 0)}}))
+                        .lump("TEXTURE2", texture_lump({{"\"Q", 1, 1}}))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture_of({"a"}))
+                        .build();
+  MemoryFileSystem fs;
+  GalleryPage page = page_of_run(fs, wad);
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(
+      html.find("The WAD has no PLAYPAL lump: the textures are drawn in a grey ramp (colour 0 black, 255 "
+                "white)."),
+      std::string::npos);
+  EXPECT_EQ(page.summary, "2 wall textures, in the order of WALLLIST.DAT; 0 marked.");
+  ASSERT_EQ(page.figures.size(), 2u);
+  EXPECT_EQ(page.figures[0].name, "\\&quot;Q");
+  EXPECT_NE(page.figures[0].caption.find("1&times;1, TEXTURE2"), std::string::npos);
+  EXPECT_EQ(page.figures[1].name, "&lt;A&amp;&#39;&gt;");
+  EXPECT_NE(page.figures[1].caption.find("1&times;1, TEXTURE1"), std::string::npos);
+  EXPECT_NE(page.figures[1].caption.find("P1 (0, 0), P1 (0, 0)"), std::string::npos);
+  EXPECT_NE(page.figures[1].caption.find("P1 (0, 0) and 6 more</span>"), std::string::npos);
+  const uint8_t grey = 'a';
+  for (const PageFigure& figure : page.figures) {
+    ASSERT_TRUE(figure.image);
+    EXPECT_EQ(figure.image->rgba, (std::vector<uint8_t>{grey, grey, grey, 255}));
+  }
+
+  // A PLAYPAL too short for a palette; a texture whose definition lies
+  // outside its lump, after the lump's table.
+  Bytes table;
+  put32(table, 1);
+  put32(table, 8);
+  const Bytes definition = texture_lump({{"OUT", 1, 1}});
+  WadBuilder odd = WadBuilder()
+                       .lump("PLAYPAL", Bytes(100, 0))
+                       .lump("TEXTURE1", table)
+                       .lump("DEFINITN", Bytes(definition.begin() + 8, definition.end()))
+                       .lump("PNAMES", pnames_lump({"P1"}))
+                       .marker("P_START")
+                       .lump("P1", picture_of({"a"}));
+  MemoryFileSystem odd_fs;
+  page = page_of_run(odd_fs, odd.build());
+  EXPECT_NE(
+      text_of(odd_fs.contents("page.html"))
+          .find("The PLAYPAL lump of the WAD (offset 12, size 100) does not hold a palette of 768 bytes in "
+                "the file: the textures are drawn in a grey ramp (colour 0 black, 255 white)."),
+      std::string::npos);
+  ASSERT_EQ(page.figures.size(), 1u);
+  EXPECT_NE(
+      page.figures[0].caption.find("1&times;1, TEXTURE1 or TEXTURE2 (its definition lies in neither alone)"),
+      std::string::npos);
+  EXPECT_EQ(page.figures[0].image->rgba, (std::vector<uint8_t>{grey, grey, grey, 255}));
+}
+
+TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
+  // Ten textures of 64 by 64, each costing its listing, its image's pixels,
+  // its patch, and per column a post, its 64 pixels and the column's end.
+  constexpr uint64_t kOneTexture =
+      kListingUnits + uint64_t{64} * 64 * WorkBudget::kPixelUnits + 1 + uint64_t{64} * 66;
+  const std::vector<TextureDef> textures(10, TextureDef{"T", 64, 64, {0}});
+  const Bytes wad =
+      gallery_wad(textures, {{"P1", picture_of(std::vector<std::string>(64, std::string(64, 'a')))}});
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", wad);
+  ASSERT_EQ(run_in_memory(fs).status, 0);
+  const auto index = fs.files();
+  MemoryConsole console;
+  Runtime runtime(fs, console);
+  // The third texture is listed, but its image would pass the limit.
+  EXPECT_EQ(run_phase(runtime,
+                      [&] {
+                        write_gallery(runtime, {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "page.html"},
+                                      kOneTexture * 5 / 2);
+                      }),
+            0);
+  GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+  EXPECT_EQ(page.summary,
+            "10 wall textures, in the order of WALLLIST.DAT; 1 marked for what is wrong with them (outlined "
+            "in red). "
+            "The page ends after 3 of them: the other 7 would pass its limit of drawing work.");
+  ASSERT_EQ(page.figures.size(), 3u);
+  EXPECT_TRUE(page.figures[1].image);
+  EXPECT_FALSE(page.figures[2].image);
+  EXPECT_EQ(page.figures[2].marks,
+            std::vector<std::string>{"not drawn: the page has reached its limit of drawing work"});
+  EXPECT_TRUE(text_of(fs.contents("page.html")).ends_with("</html>\n"));
+  // The index files are only read.
+  for (const auto& [name, bytes] : index) EXPECT_EQ(fs.contents(name), bytes) << name;
+}
+
+TEST(Gallery, WhatTheEndOfTheFileCutsIsMarkedAndDrawnAsFarAsItHolds) {
+  // Directory first, P1 last: the file ends 3 bytes into P1's last post.
+  // FAR's lump lies past the end of the file.
+  const Bytes picture = picture_of({"ab", "cd", "ef"});
+  WadBuilder builder = WadBuilder()
+                           .lump("PLAYPAL", playpal_lump())
+                           .lump("TEXTURE1", texture_lump({{"CUT", 2, 3, {0}}, {"FAR", 2, 2, {1}}}))
+                           .lump("PNAMES", pnames_lump({"P1", "FAR"}))
+                           .marker("P_START")
+                           .entry("FAR", 1 << 20, 100)
+                           .lump("P1", picture)
+                           .directory_first();
+  Bytes wad = builder.build();
+  wad.resize(wad.size() - 3);
+  const std::string file = "the file (" + std::to_string(wad.size()) + " bytes)";
+  const std::string p1 = "the lump of patch P1 (offset " + std::to_string(builder.offset_of(5)) + ", size " +
+                         std::to_string(picture.size()) + ")";
+  MemoryFileSystem fs;
+  GalleryPage page = page_of_run(fs, wad);
+  ASSERT_EQ(page.figures.size(), 2u);
+  EXPECT_EQ(page.marked, 2);
+  ASSERT_TRUE(page.figures[0].image);
+  EXPECT_EQ(rows_of(*page.figures[0].image), (std::vector<std::string>{"ab", "cd", "e."}));
+  EXPECT_EQ(
+      page.figures[0].marks,
+      (std::vector<std::string>{p1 + " runs past the end of " + file,
+                                "the picture of patch P1 is damaged: a post of column 1 runs past the end "
+                                "of its lump (" +
+                                    std::to_string(picture.size() - 3) + " bytes)"}));
+  ASSERT_TRUE(page.figures[1].image);
+  EXPECT_EQ(rows_of(*page.figures[1].image), (std::vector<std::string>{"..", ".."}));
+  EXPECT_EQ(
+      page.figures[1].marks,
+      std::vector<std::string>{"the lump of patch FAR (offset 1048576, size 100) lies outside " + file});
+
+  // A definition cut after the first of its three patches; the run reads
+  // only its first 22 bytes.
+  Bytes cut_definition = WadBuilder()
+                             .lump("PLAYPAL", playpal_lump())
+                             .lump("PNAMES", pnames_lump({"P1"}))
+                             .marker("P_START")
+                             .lump("P1", picture_of({"ab", "cd"}))
+                             .lump("TEXTURE1", texture_lump({{"T", 2, 2, {0, 0, 0}}}))
+                             .directory_first()
+                             .build();
+  cut_definition.resize(cut_definition.size() - 20);
+  MemoryFileSystem cut_fs;
+  page = page_of_run(cut_fs, cut_definition);
+  ASSERT_EQ(page.figures.size(), 1u);
+  EXPECT_EQ(rows_of(*page.figures[0].image), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(page.figures[0].marks,
+            std::vector<std::string>{"its definition ends with the file after 1 of its 3 patches"});
+
+  // An index that is not this WAD's: its record points past the file.
+  Bytes record = {'G', 'O', 'N', 'E', 0, 0, 0, 0};
+  put32(record, 1 << 20);
+  record.insert(record.end(), {2, 2, 1, 0});
+  cut_fs.put("WALLLIST.DAT", record);
+  MemoryConsole console;
+  Runtime runtime(cut_fs, console);
+  EXPECT_EQ(run_phase(runtime,
+                      [&] {
+                        write_gallery(runtime, {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "page.html"});
+                      }),
+            0);
+  page = read_gallery_page(text_of(cut_fs.contents("page.html")));
+  ASSERT_EQ(page.figures.size(), 1u);
+  EXPECT_FALSE(page.figures[0].image);
+  EXPECT_EQ(page.figures[0].marks,
+            std::vector<std::string>{"its definition at offset 1048576 is not whole in the file"});
+}
+
+}  // namespace
+}  // namespace keldrave

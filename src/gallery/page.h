@@ -1,0 +1,92 @@
+// The gallery page: one self-contained HTML file (no other file, nothing
+// from a network) that shows the wall textures in the order they are
+// given, written as a stream, so that it takes no more memory for a WAD of
+// many textures than for one of few.
+//
+// What other tools may read in it:
+// - the first line of the body (id "summary") counts the textures and the
+//   marked ones (id "marked");
+// - each drawn texture is an <img> whose data-texture attribute is its name
+//   (escaped as keldrave's words on standard error escape names) and whose
+//   src is a PNG data URI (8-bit RGBA), its width and height attributes the
+//   texture's size;
+// - beside it, in the same <figure>: its size, its lump (TEXTURE1 or
+//   TEXTURE2), its patches by PNAMES name with their origins, and its marks
+//   (class "mark"). A texture that is not drawn has the same, without the
+//   image: its name is then on a <span class="noimage">.
+// For a person: a filter box by name, zoom 1x, 2x and 4x with sharp pixels,
+// and a link under each image that saves it as a PNG file as it is.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keldrave {
+
+// Where the page goes: appended text, and the top line written over once
+// the counts are known.
+class PageSink {
+ public:
+  virtual void append(std::string_view text) = 0;
+  virtual void overwrite(uint64_t at, std::string_view text) = 0;
+  // Bytes appended so far.
+  virtual uint64_t appended() const = 0;
+
+ protected:
+  ~PageSink() = default;
+};
+
+struct PageHead {
+  std::string wad;      // the WAD's path, as given
+  std::string colours;  // where the colours come from, one sentence
+};
+
+struct PatchEntry {
+  std::string name;  // as the page shows it
+  int x = 0;
+  int y = 0;
+};
+
+struct TextureEntry {
+  std::string name;  // as the page shows it
+  int width = 0;
+  int height = 0;
+  std::string lump;                 // TEXTURE1 or TEXTURE2
+  std::vector<PatchEntry> patches;  // the first ones, when there are many
+  size_t patch_count = 0;           // all of them
+  std::vector<std::string> marks;
+  std::span<const uint8_t> png;  // the image; empty when it is not drawn
+};
+
+// Patches listed beside a texture at most; the count says how many more.
+inline constexpr size_t kListedPatches = 64;
+
+struct PageSummary {
+  uint64_t listed = 0;  // textures on the page
+  uint64_t marked = 0;
+  uint64_t left_out = 0;  // textures of the list not on the page: it reached its limit of work
+};
+
+class PageWriter {
+ public:
+  // Writes everything before the first texture.
+  PageWriter(PageSink& sink, const PageHead& head);
+  void texture(const TextureEntry& entry);
+  // Writes the end of the page and its top line.
+  void finish(const PageSummary& summary);
+
+ private:
+  PageSink& sink_;
+  std::string wad_;
+  uint64_t summary_at_ = 0;
+};
+
+// Text as it may stand in HTML, in an element or a quoted attribute.
+std::string html_escaped(std::string_view text);
+// Bytes in base64 (RFC 4648), as a data URI carries them.
+std::string base64(std::span<const uint8_t> bytes);
+
+}  // namespace keldrave

@@ -1,0 +1,40 @@
+// The gallery page as another tool reads it, for the tests: the top line,
+// and per texture its name, its image decoded (stb_image, from the same
+// libstb-dev as the encoder) and its marks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gallery/composition.h"
+
+namespace keldrave {
+
+struct PageFigure {
+  std::string name;  // data-texture, as written
+  int width = 0;     // the <img>'s attributes; 0 without an image
+  int height = 0;
+  std::optional<Image> image;      // the PNG of its src, decoded to 8-bit RGBA
+  std::vector<std::string> marks;  // the text of each mark
+  std::string caption;             // the <figcaption>, as written
+};
+
+struct GalleryPage {
+  std::string summary;  // the top line's text, tags left out
+  int64_t marked = -1;
+  std::vector<PageFigure> figures;
+};
+
+GalleryPage read_gallery_page(const std::string& html);
+
+// The image that rows of characters stand for in the colours of
+// playpal_lump() (testing/wad_builder.h): '.' transparent, any other
+// character the colour of its code.
+Image image_of(const std::vector<std::string>& rows);
+// The rows of characters of an image in those colours; '?' for a pixel of
+// another colour.
+std::vector<std::string> rows_of(const Image& image);
+
+}  // namespace keldrave
