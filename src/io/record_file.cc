@@ -134,6 +134,13 @@ bool RecordFile::end_of_file() {
   return position_ >= size_;
 }
 
+MayFail RecordFile::rewind() {
+  runtime_.poll_interrupt();
+  write_pending();
+  reset(0);
+  return {};
+}
+
 MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
   if (int code = fs().remove(name_); code != 0) {
