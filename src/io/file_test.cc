@@ -154,7 +154,7 @@ TYPED_TEST(FileLayer, WritesGoOutWholeUntilTheDiskIsFull) {
   }
 }
 
-TYPED_TEST(FileLayer, RewindReadsTheFileAgainWithWhatWasWritten) {
+TYPED_TEST(FileLayer, SeekReadsTheFileAgainWithWhatWasWritten) {
   for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
     SCOPED_TRACE(mode == WriteMode::direct ? "directly" : "behind");
     Runtime layer(this->backend.fs(), this->console);
@@ -163,16 +163,18 @@ TYPED_TEST(FileLayer, RewindReadsTheFileAgainWithWhatWasWritten) {
     file.create();
     file.write_record(1);
     file.write_record(2);
-    file.rewind();  // the records waiting go out first
+    file.seek(0);  // the records waiting go out first
     EXPECT_EQ(this->backend.contents("R"), (Bytes{1, 0, 0, 0, 2, 0, 0, 0}));
     EXPECT_EQ(file.size(), 8);
     EXPECT_EQ(file.read_record(), 1);
     EXPECT_EQ(file.read_record(), 2);
     EXPECT_TRUE(file.end_of_file());
-    file.rewind();
+    file.seek(0);
     EXPECT_EQ(file.read_record(), 1);
     file.write_record(3);  // over the second record, which was read ahead
-    file.rewind();
+    file.seek(4);
+    EXPECT_EQ(file.read_record(), 3);
+    file.seek(0);
     EXPECT_EQ(file.read_record(), 1);
     EXPECT_EQ(file.read_record(), 3);
     EXPECT_TRUE(file.end_of_file());

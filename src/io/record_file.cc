@@ -134,10 +134,10 @@ bool RecordFile::end_of_file() {
   return position_ >= size_;
 }
 
-MayFail RecordFile::rewind() {
+MayFail RecordFile::seek(int64_t position) {
   runtime_.poll_interrupt();
   write_pending();
-  reset(0);
+  reset(position);
   return {};
 }
 

@@ -51,9 +51,9 @@ class RecordFile : public File, public WritesBehind {
   bool end_of_file();
   // The file's length in bytes: as opened, grown by the run's writes.
   int64_t size() const { return size_; }
-  // Goes back to the start of the file, to read it again; waiting records
-  // are written out first.
-  MayFail rewind();
+  // Goes to this byte of the file, to read or write from there; waiting
+  // records are written out first.
+  MayFail seek(int64_t position);
   // Removes the file by its name, open or not; an open file stays open.
   MayFail remove();
 

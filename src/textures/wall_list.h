@@ -4,11 +4,14 @@
 // their order. The list files are deleted afterwards.
 //
 // Memory stays within a fixed bound whatever the lists claim: the wall list
-// is written a block at a time. Each pass reads both lists from their start
-// and keeps the first records in that order after the last one written, at
-// most a block of them; an ordinary WAD takes a single pass. The first pass
-// reads both lists whole, so that a list that cannot be read is reported
-// before anything is written.
+// is written a block at a time. Each pass over both lists keeps the first
+// records in that order after the last one written, at most a block of
+// them; an ordinary WAD takes a single pass. The first pass reads both lists
+// whole, so that a list that cannot be read is reported before anything is
+// written, and notes which records of each chunk of a list come first and
+// last in that order; later passes read only the chunks that may hold
+// records of their block, so that lists already in order, as those of a
+// WAD whose offset table is a hole, cost about two passes in all.
 #pragma once
 
 #include <cstddef>
@@ -27,9 +30,15 @@ struct WallListFiles {
   std::string wall_list;
 };
 
-// The most records a pass keeps (24 bytes each in memory: 48 MiB).
-inline constexpr size_t kWallListBlock = size_t{1} << 21;
+// How the merge divides its work.
+struct WallListSizes {
+  // The most records a pass keeps (24 bytes each in memory: 48 MiB).
+  size_t block = size_t{1} << 21;
+  // The records of a list summed up together by the first pass, at least:
+  // as many as one read of a list file takes.
+  size_t chunk = 4096;
+};
 
-void write_wall_list(Runtime& runtime, const WallListFiles& files, size_t block_records = kWallListBlock);
+void write_wall_list(Runtime& runtime, const WallListFiles& files, WallListSizes sizes = {});
 
 }  // namespace keldrave

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -168,18 +169,24 @@ TEST(MergeLists, MissingListFileStopsBeforeTheWallListIsCreated) {
 // --- Block by block: a pass over both lists for each block of records ---
 
 // Lists whose names repeat in each list and across both, with bytes from
-// 0x80 on, so that runs of equal names cross the boundaries of small blocks.
-void put_repeating_lists(MemoryFileSystem& fs) {
+// 0x80 on, so that runs of equal names cross the boundaries of small blocks
+// and chunks: in no order, or in name order, where later passes skip most
+// chunks.
+void put_lists(MemoryFileSystem& fs, bool in_name_order) {
   const std::string ff(8, '\xFF');
   const std::vector<std::string> pattern1 = {"B", "SAME", "\xC1", "SAME", "A", "SAME", ff};
   const std::vector<std::string> pattern2 = {"SAME", "A", "SAME", "\xC1", "SAME"};
   std::vector<std::string> list1, list2;
   for (size_t i = 0; i < 40; ++i) list1.push_back(pattern1[i % pattern1.size()]);
   for (size_t i = 0; i < 31; ++i) list2.push_back(pattern2[i % pattern2.size()]);
+  if (in_name_order) {
+    std::sort(list1.begin(), list1.end());
+    std::sort(list2.begin(), list2.end());
+  }
   fs.put("TEXTURE1.DAT", list_file(1, list1));
   fs.put("TEXTURE2.DAT", list_file(2, list2));
 }
-constexpr size_t kRepeatingRecords = 71;
+constexpr size_t kListed = 71;
 
 struct Outcome {
   int status = 0;
@@ -190,14 +197,14 @@ struct Outcome {
 
 using Arrange = std::function<void(MemoryFileSystem&, MemoryConsole&)>;
 
-Outcome merge_in_blocks(size_t block, WriteMode mode, const Arrange& arrange) {
+Outcome merge_in_blocks(bool in_name_order, WallListSizes sizes, WriteMode mode, const Arrange& arrange) {
   MemoryFileSystem fs;
   MemoryConsole console;
-  put_repeating_lists(fs);
+  put_lists(fs, in_name_order);
   arrange(fs, console);
   Runtime runtime(fs, console);
   set_write_mode(runtime, mode);
-  int status = run_phase(runtime, [&] { write_wall_list(runtime, kFiles, block); });
+  int status = run_phase(runtime, [&] { write_wall_list(runtime, kFiles, sizes); });
   return {status, console.out, fs.files(), console.looks};
 }
 
@@ -219,7 +226,7 @@ TEST(MergeInBlocks, EveryBlockSizeEndsAsOnePass) {
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(40); }},
       {"disk full after three records", [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(48); }},
       {"disk full before the last record",
-       [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(16 * kRepeatingRecords - 4); }},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(16 * kListed - 4); }},
       {"disk full, on a terminal",
        [](MemoryFileSystem& fs, MemoryConsole& console) {
          fs.set_space_left(500);
@@ -243,26 +250,32 @@ TEST(MergeInBlocks, EveryBlockSizeEndsAsOnePass) {
          fs.put("TEXTURE1.DAT", list1);
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Outcome one_pass = merge_in_blocks(kWallListBlock, WriteMode::direct, c.arrange);
-    for (size_t block : {size_t{1}, size_t{3}, size_t{4}, kRepeatingRecords - 1}) {
-      for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
-        SCOPED_TRACE(testing::Message()
-                     << "blocks of " << block << (mode == WriteMode::direct ? ", directly" : ", behind"));
-        expect_alike(merge_in_blocks(block, mode, c.arrange), one_pass);
+  for (bool in_name_order : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (in_name_order ? ", lists in name order" : ""));
+      Outcome one_pass = merge_in_blocks(in_name_order, {}, WriteMode::direct, c.arrange);
+      for (size_t block : {size_t{1}, size_t{3}, size_t{4}, kListed - 1}) {
+        for (size_t chunk : {1, 2, 5}) {
+          for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << block << ", chunks of " << chunk
+                                            << (mode == WriteMode::direct ? ", directly" : ", behind"));
+            expect_alike(merge_in_blocks(in_name_order, {block, chunk}, mode, c.arrange), one_pass);
+          }
+        }
       }
     }
   }
-  EXPECT_EQ(merge_in_blocks(kWallListBlock, WriteMode::behind, [](MemoryFileSystem&, MemoryConsole&) {})
+  EXPECT_EQ(merge_in_blocks(false, {}, WriteMode::behind, [](MemoryFileSystem&, MemoryConsole&) {})
                 .files["WALLLIST.DAT"]
                 .size(),
-            16 * kRepeatingRecords);
+            16 * kListed);
 }
 
 TEST(MergeInBlocks, AnInterruptInAnyPassEndsAsOneCallPerRecord) {
-  const size_t looks = merge_in_blocks(3, WriteMode::direct, [](MemoryFileSystem&, MemoryConsole&) {}).looks;
-  ASSERT_GT(looks, 24 * kRepeatingRecords);  // every pass reads both lists
+  const WallListSizes sizes = {3, 2};
+  const size_t looks =
+      merge_in_blocks(false, sizes, WriteMode::direct, [](MemoryFileSystem&, MemoryConsole&) {}).looks;
+  ASSERT_GT(looks, 10 * kListed);  // the passes read most of both lists
   for (size_t at = 1; at < looks; at += looks / 37) {
     for (bool full_disk : {false, true}) {
       SCOPED_TRACE(testing::Message() << "interrupt at look " << at << (full_disk ? ", full disk" : ""));
@@ -270,8 +283,8 @@ TEST(MergeInBlocks, AnInterruptInAnyPassEndsAsOneCallPerRecord) {
         console.interrupt_after_looks = at;
         if (full_disk) disk.set_space_left(500);
       };
-      Outcome direct = merge_in_blocks(3, WriteMode::direct, arrange);
-      expect_alike(merge_in_blocks(3, WriteMode::behind, arrange), direct);
+      Outcome direct = merge_in_blocks(false, sizes, WriteMode::direct, arrange);
+      expect_alike(merge_in_blocks(false, sizes, WriteMode::behind, arrange), direct);
       if (!full_disk) {
         EXPECT_EQ(direct.status, kInterruptStatus);
       }
@@ -279,28 +292,36 @@ TEST(MergeInBlocks, AnInterruptInAnyPassEndsAsOneCallPerRecord) {
   }
 }
 
-TEST(MergeInBlocks, AnOrdinaryWadTakesOnePass) {
-  // Each pass reads each list from its start: in one call each, writing
-  // behind, for lists as long as those of the Freedoom WADs.
+TEST(MergeInBlocks, PassesReadOnlyTheChunksTheirBlockNeeds) {
+  // Lists of equal names, so in name order, as long as those of the
+  // Freedoom WADs and longer: 1000 records in the second, 1500 in the first.
   struct Case {
-    size_t block;
+    const char* what;
+    WallListSizes sizes;
+    WriteMode mode;
     size_t reads;
-  } cases[] = {{kWallListBlock, 2}, {1000, 2 * 3}};
+  } cases[] = {
+      {"one pass, one call per list", {}, WriteMode::behind, 2},
+      // A call per 4-byte record: the first pass reads all 2500 records, the
+      // second the first list's first 1000, the third its last 500.
+      {"three passes", {1000, 100}, WriteMode::direct, 4 * (2500 + 1000 + 500)},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.block);
+    SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.put("TEXTURE1.DAT", list_file(1, std::vector<std::string>(1500, "T")));
     fs.put("TEXTURE2.DAT", list_file(2, std::vector<std::string>(1000, "T")));
     MemoryConsole console;
     Runtime runtime(fs, console);
-    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, c.block); }), 0);
+    set_write_mode(runtime, c.mode);
+    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, c.sizes); }), 0);
     EXPECT_EQ(fs.reads, c.reads);
   }
 }
 
 TEST(MergeInBlocks, AListThatFailsInALaterPassStopsAtTheNextCheck) {
-  // Each pass reads the second list, then the first, from its start; the
-  // third such read, the second pass's first, fails.
+  // A pass reads a list from its start when the list's one chunk may hold
+  // records of the block; the third such read, in the second pass, fails.
   struct FailsInTheSecondPass : MemoryFileSystem {
     size_t starts = 0;
     Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
@@ -316,7 +337,7 @@ TEST(MergeInBlocks, AListThatFailsInALaterPassStopsAtTheNextCheck) {
     MemoryConsole console;
     Runtime runtime(fs, console);
     set_write_mode(runtime, mode);
-    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, 3); }), EIO);
+    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, {3}); }), EIO);
     EXPECT_EQ(lines(console.out), "Sorting texture names.|\xF9.\xF9Runtime error 005 at 0004:0070.|");
     EXPECT_EQ(fs.contents("WALLLIST.DAT").size(), 48u);
   }
