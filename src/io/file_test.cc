@@ -213,6 +213,34 @@ TYPED_TEST(FileLayer, WritesGoOutWholeUntilTheDiskIsFull) {
   }
 }
 
+TYPED_TEST(FileLayer, SeekReadsTheFileAgainWithWhatWasWritten) {
+  for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
+    SCOPED_TRACE(mode == WriteMode::direct ? "directly" : "behind");
+    Runtime layer(this->backend.fs(), this->console);
+    set_write_mode(layer, mode);
+    RecordFile file(layer, this->path("R"));
+    file.create();
+    file.write_record(1);
+    file.write_record(2);
+    file.seek(0);  // the records waiting go out first
+    EXPECT_EQ(this->backend.contents("R"), (Bytes{1, 0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(file.size(), 8);
+    EXPECT_EQ(file.read_record(), 1);
+    EXPECT_EQ(file.read_record(), 2);
+    EXPECT_TRUE(file.end_of_file());
+    file.seek(0);
+    EXPECT_EQ(file.read_record(), 1);
+    file.write_record(3);  // over the second record, which was read ahead
+    file.seek(4);
+    EXPECT_EQ(file.read_record(), 3);
+    file.seek(0);
+    EXPECT_EQ(file.read_record(), 1);
+    EXPECT_EQ(file.read_record(), 3);
+    EXPECT_TRUE(file.end_of_file());
+    EXPECT_EQ(layer.failure(), 0);
+  }
+}
+
 TYPED_TEST(FileLayer, OperationsOnAClosedFileFailWith103) {
   this->backend.put("F", {1, 2, 3, 4});
   RecordFile file(this->runtime, this->path("F"));

@@ -139,6 +139,13 @@ bool RecordFile::end_of_file() {
   return position_ >= size_;
 }
 
+MayFail RecordFile::seek(int64_t position) {
+  runtime_.poll_interrupt();
+  write_pending();
+  reset(position);
+  return {};
+}
+
 MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
   if (int code = fs().remove(name_); code != 0) {

@@ -1,6 +1,7 @@
 #include "textures/wall_list.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "io/record_file.h"
@@ -23,22 +24,146 @@ namespace {
   X(kDeleteList2, 0xB0)
 KELDRAVE_DEFINE_PLACES(kWallListPart, KELDRAVE_WALL_LIST_PLACES);
 
-struct Listed {
-  WallRecord record;
-  bool from_texture2;
+// Where a record goes in the wall list: by name, its 8 bytes read as one
+// big-endian number, which orders as the bytes do compared as unsigned
+// values; then by its place in reading order, the second list's records
+// first, then the first list's, each list in file order. On equal names
+// that puts the second list first and keeps each list's order.
+struct Key {
+  uint64_t name = 0;
+  uint64_t place = 0;
+  friend auto operator<=>(const Key&, const Key&) = default;
 };
 
-// Reads a list file from its start to its end, or to its first failure, which
-// stays pending for the first check of the merge.
-void read_list(Runtime& runtime, RecordFile& list, bool from_texture2, std::vector<Listed>& records) {
-  while (runtime.failure() == 0 && !list.end_of_file()) {
-    records.push_back({read_wall_record(list), from_texture2});
+struct Listed {
+  WallRecord record;
+  uint64_t place = 0;
+
+  Key key() const {
+    uint64_t name = 0;
+    for (uint8_t byte : record.name.bytes) name = name << 8 | byte;
+    return {name, place};
   }
+};
+static_assert(sizeof(Listed) == 24, "the block size is reckoned with 24 bytes per record");
+
+bool before(const Listed& a, const Listed& b) { return a.key() < b.key(); }
+
+// What the first pass learns of a run of records of a list: the first and
+// the last key among them in wall-list order.
+struct Chunk {
+  Key first;
+  Key last;
+};
+
+// The next block of the wall list: of the records offered, the first in
+// wall-list order after those already written, at most `capacity` of them.
+class Block {
+ public:
+  Block(size_t capacity, uint64_t records) : capacity_(std::max<size_t>(capacity, 1)) {
+    // Room for all of them at once: growing by doubling would hold the old
+    // room and the new together.
+    heap_.reserve(static_cast<size_t>(std::min<uint64_t>(capacity_, records)));
+  }
+
+  void offer(const Listed& listed) {
+    if (last_ && listed.key() <= *last_) return;  // written already
+    if (heap_.size() < capacity_) {
+      heap_.push_back(listed);
+      std::push_heap(heap_.begin(), heap_.end(), before);
+    } else if (before(listed, heap_.front())) {
+      std::pop_heap(heap_.begin(), heap_.end(), before);
+      heap_.back() = listed;
+      std::push_heap(heap_.begin(), heap_.end(), before);
+    }
+  }
+  // Whether none of these records can be in the block: all are written
+  // already, or the block is full of records before them.
+  bool leaves_out(const Chunk& chunk) const {
+    return (last_ && chunk.last <= *last_) ||
+           (heap_.size() == capacity_ && heap_.front().key() < chunk.first);
+  }
+  // The records kept, in order. The next pass starts after the last of them.
+  const std::vector<Listed>& sorted() {
+    std::sort(heap_.begin(), heap_.end(), before);
+    if (!heap_.empty()) last_ = heap_.back().key();
+    return heap_;
+  }
+  void clear() { heap_.clear(); }
+
+ private:
+  size_t capacity_;
+  std::vector<Listed> heap_;  // a heap, the latest record on top, until sorted
+  std::optional<Key> last_;   // of the last record written
+};
+
+// How many records a list file holds; a short one at its end counts.
+uint64_t records_in(const RecordFile& file) {
+  return static_cast<uint64_t>(std::max<int64_t>(file.size(), 0) + int64_t{WallRecord::kBytes} - 1) /
+         WallRecord::kBytes;
 }
+
+// A list file read pass after pass. The first pass reads it whole and sums
+// up each chunk of its records; later passes read only the chunks that may
+// hold records of the block they gather.
+class List {
+ public:
+  // The first record gets the place `first`.
+  List(RecordFile& file, uint64_t first, size_t chunk_records)
+      : file_(file),
+        first_(first),
+        // At most kMaxChunks chunks, whatever the file's length.
+        chunk_records_(
+            std::max<uint64_t>({chunk_records, 1, (records_in(file) + kMaxChunks - 1) / kMaxChunks})) {}
+
+  // Offers each record from the start to the end, or to the first failure,
+  // which stays pending for the next check of the merge. Gives the place
+  // after the last.
+  uint64_t first_pass(Runtime& runtime, Block& block) {
+    uint64_t place = first_;
+    while (runtime.failure() == 0 && !file_.end_of_file()) {
+      Listed listed{read_wall_record(file_), place++};
+      Key key = listed.key();
+      if (listed.place - first_ == chunk_records_ * chunks_.size()) {
+        chunks_.push_back({key, key});
+      } else {
+        chunks_.back().first = std::min(chunks_.back().first, key);
+        chunks_.back().last = std::max(chunks_.back().last, key);
+      }
+      block.offer(listed);
+    }
+    return place;
+  }
+
+  // Offers the records of each chunk that the block does not leave out.
+  void next_pass(Runtime& runtime, Block& block) {
+    bool in_place = false;  // the file's position is at the chunk's start
+    for (size_t c = 0; c < chunks_.size() && runtime.failure() == 0; ++c) {
+      if (block.leaves_out(chunks_[c])) {
+        in_place = false;
+        continue;
+      }
+      uint64_t place = first_ + c * chunk_records_;
+      if (!in_place) file_.seek(static_cast<int64_t>(c * chunk_records_ * WallRecord::kBytes)).left_pending();
+      for (uint64_t k = 0; k < chunk_records_ && runtime.failure() == 0 && !file_.end_of_file(); ++k) {
+        block.offer({read_wall_record(file_), place++});
+      }
+      in_place = true;
+    }
+  }
+
+ private:
+  static constexpr uint64_t kMaxChunks = 16384;
+
+  RecordFile& file_;
+  uint64_t first_;
+  uint64_t chunk_records_;
+  std::vector<Chunk> chunks_;
+};
 
 }  // namespace
 
-void write_wall_list(Runtime& runtime, const WallListFiles& files) {
+void write_wall_list(Runtime& runtime, const WallListFiles& files, WallListSizes sizes) {
   runtime.check(kSortingLine, runtime.writeln("Sorting texture names."));
   RecordFile list1(runtime, files.list1);
   RecordFile list2(runtime, files.list2);
@@ -47,17 +172,25 @@ void write_wall_list(Runtime& runtime, const WallListFiles& files) {
   runtime.check(kOpenList2, list2.open(Access::read_write));
   runtime.check(kCreateWallList, wall_list.create());
 
-  // The second list goes first, so that a stable sort by name alone puts its
-  // records before those of the first list wherever names are equal.
-  std::vector<Listed> records;
-  read_list(runtime, list2, true, records);
-  read_list(runtime, list1, false, records);
-  std::stable_sort(records.begin(), records.end(),
-                   [](const Listed& a, const Listed& b) { return a.record.name < b.record.name; });
-
-  for (const Listed& listed : records) {
-    runtime.check(kProgress, runtime.write(listed.from_texture2 ? "\xF9" : "."));
-    runtime.check(kWallRecord, write_wall_record(wall_list, listed.record));
+  // The first pass reads both lists whole, the second first, so that a list
+  // that cannot be read is reported, at the first check, before anything is
+  // written. Each pass after it reads them again for the next block.
+  Block block(sizes.block, records_in(list1) + records_in(list2));
+  List second(list2, 0, sizes.chunk);
+  const uint64_t listed2 = second.first_pass(runtime, block);
+  List first(list1, listed2, sizes.chunk);
+  const uint64_t listed = first.first_pass(runtime, block);
+  for (uint64_t written = 0;;) {
+    const std::vector<Listed>& records = block.sorted();
+    for (const Listed& next : records) {
+      runtime.check(kProgress, runtime.write(next.place < listed2 ? "\xF9" : "."));
+      runtime.check(kWallRecord, write_wall_record(wall_list, next.record));
+    }
+    written += records.size();
+    if (records.empty() || written >= listed) break;
+    block.clear();
+    second.next_pass(runtime, block);
+    first.next_pass(runtime, block);
   }
   runtime.check(kProgressEnd, runtime.writeln());
   runtime.check(kCloseWallList, wall_list.close());

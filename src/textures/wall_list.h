@@ -2,8 +2,19 @@
 // ascending name order (names compared as 8 unsigned bytes); on equal names
 // the records of the second list come first, and records of one list keep
 // their order. The list files are deleted afterwards.
+//
+// Memory stays within a fixed bound whatever the lists claim: the wall list
+// is written a block at a time. Each pass over both lists keeps the first
+// records in that order after the last one written, at most a block of
+// them; an ordinary WAD takes a single pass. The first pass reads both lists
+// whole, so that a list that cannot be read is reported before anything is
+// written, and notes which records of each chunk of a list come first and
+// last in that order; later passes read only the chunks that may hold
+// records of their block, so that lists already in order, as those of a
+// WAD whose offset table is a hole, cost about two passes in all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +30,15 @@ struct WallListFiles {
   std::string wall_list;
 };
 
-void write_wall_list(Runtime& runtime, const WallListFiles& files);
+// How the merge divides its work.
+struct WallListSizes {
+  // The most records a pass keeps (24 bytes each in memory: 48 MiB).
+  size_t block = size_t{1} << 21;
+  // The records of a list summed up together by the first pass, at least:
+  // as many as one read of a list file takes.
+  size_t chunk = 4096;
+};
+
+void write_wall_list(Runtime& runtime, const WallListFiles& files, WallListSizes sizes = {});
 
 }  // namespace keldrave

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <map>
+
 #include "testing/memory_console.h"
 #include "testing/memory_file_system.h"
 #include "testing/run_in_memory.h"
@@ -22,6 +27,8 @@ Bytes list_file(int list, const std::vector<std::string>& names) {
   return bytes;
 }
 
+const WallListFiles kFiles = {"TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"};
+
 struct Merged {
   int status;
   std::string out;
@@ -31,9 +38,7 @@ struct Merged {
 Merged merge(MemoryFileSystem& fs) {
   MemoryConsole console;
   Runtime runtime(fs, console);
-  int status = run_phase(runtime, [&] {
-    write_wall_list(runtime, {"TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"});
-  });
+  int status = run_phase(runtime, [&] { write_wall_list(runtime, kFiles); });
   Bytes wall_list = fs.contents("WALLLIST.DAT");
   std::string order;
   for (size_t k = 0; k + 16 <= wall_list.size(); k += 16) {
@@ -159,6 +164,183 @@ TEST(MergeLists, MissingListFileStopsBeforeTheWallListIsCreated) {
   EXPECT_EQ(merged.status, 2);
   EXPECT_EQ(lines(merged.out), "Sorting texture names.|Runtime error 002 at 0004:0030.|");
   EXPECT_FALSE(fs.exists("WALLLIST.DAT"));
+}
+
+// --- Block by block: a pass over both lists for each block of records ---
+
+// Lists whose names repeat in each list and across both, with bytes from
+// 0x80 on, so that runs of equal names cross the boundaries of small blocks
+// and chunks: in no order, or in name order, where later passes skip most
+// chunks.
+void put_lists(MemoryFileSystem& fs, bool in_name_order) {
+  const std::string ff(8, '\xFF');
+  const std::vector<std::string> pattern1 = {"B", "SAME", "\xC1", "SAME", "A", "SAME", ff};
+  const std::vector<std::string> pattern2 = {"SAME", "A", "SAME", "\xC1", "SAME"};
+  std::vector<std::string> list1, list2;
+  for (size_t i = 0; i < 40; ++i) list1.push_back(pattern1[i % pattern1.size()]);
+  for (size_t i = 0; i < 31; ++i) list2.push_back(pattern2[i % pattern2.size()]);
+  if (in_name_order) {
+    std::sort(list1.begin(), list1.end());
+    std::sort(list2.begin(), list2.end());
+  }
+  fs.put("TEXTURE1.DAT", list_file(1, list1));
+  fs.put("TEXTURE2.DAT", list_file(2, list2));
+}
+constexpr size_t kListed = 71;
+
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::map<std::string, Bytes> files;
+  size_t looks = 0;  // at the keyboard
+};
+
+using Arrange = std::function<void(MemoryFileSystem&, MemoryConsole&)>;
+
+Outcome merge_in_blocks(bool in_name_order, WallListSizes sizes, WriteMode mode, const Arrange& arrange) {
+  MemoryFileSystem fs;
+  MemoryConsole console;
+  put_lists(fs, in_name_order);
+  arrange(fs, console);
+  Runtime runtime(fs, console);
+  set_write_mode(runtime, mode);
+  int status = run_phase(runtime, [&] { write_wall_list(runtime, kFiles, sizes); });
+  return {status, console.out, fs.files(), console.looks};
+}
+
+// The outcomes must be the same in all a user sees.
+void expect_alike(const Outcome& outcome, const Outcome& reference) {
+  EXPECT_EQ(outcome.status, reference.status);
+  EXPECT_EQ(lines(outcome.out), lines(reference.out));
+  EXPECT_TRUE(outcome.files == reference.files) << "the files differ";
+}
+
+TEST(MergeInBlocks, EveryBlockSizeEndsAsOnePass) {
+  struct Case {
+    const char* what;
+    Arrange arrange;
+  } cases[] = {
+      {"complete", [](MemoryFileSystem&, MemoryConsole&) {}},
+      {"disk full at once", [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(0); }},
+      {"disk full inside the third record",
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(40); }},
+      {"disk full after three records", [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(48); }},
+      {"disk full before the last record",
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.set_space_left(16 * kListed - 4); }},
+      {"disk full, on a terminal",
+       [](MemoryFileSystem& fs, MemoryConsole& console) {
+         fs.set_space_left(500);
+         console.char_device = true;
+       }},
+      {"write fails with a code",
+       [](MemoryFileSystem& fs, MemoryConsole&) {
+         fs.faults("WALLLIST.DAT").write = EIO;
+         fs.faults("WALLLIST.DAT").write_from = 200;
+       }},
+      {"console full", [](MemoryFileSystem&, MemoryConsole& console) { console.space_left = 60; }},
+      {"second list unreadable",
+       [](MemoryFileSystem& fs, MemoryConsole&) {
+         fs.faults("TEXTURE2.DAT").read = EIO;
+         fs.faults("TEXTURE2.DAT").read_from = 100;
+       }},
+      {"first list cut inside its last record",
+       [](MemoryFileSystem& fs, MemoryConsole&) {
+         Bytes list1 = fs.contents("TEXTURE1.DAT");
+         list1.resize(list1.size() - 6);
+         fs.put("TEXTURE1.DAT", list1);
+       }},
+  };
+  for (bool in_name_order : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (in_name_order ? ", lists in name order" : ""));
+      Outcome one_pass = merge_in_blocks(in_name_order, {}, WriteMode::direct, c.arrange);
+      for (size_t block : {size_t{1}, size_t{3}, size_t{4}, kListed - 1}) {
+        for (size_t chunk : {1, 2, 5}) {
+          for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << block << ", chunks of " << chunk
+                                            << (mode == WriteMode::direct ? ", directly" : ", behind"));
+            expect_alike(merge_in_blocks(in_name_order, {block, chunk}, mode, c.arrange), one_pass);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(merge_in_blocks(false, {}, WriteMode::behind, [](MemoryFileSystem&, MemoryConsole&) {})
+                .files["WALLLIST.DAT"]
+                .size(),
+            16 * kListed);
+}
+
+TEST(MergeInBlocks, AnInterruptInAnyPassEndsAsOneCallPerRecord) {
+  const WallListSizes sizes = {3, 2};
+  const size_t looks =
+      merge_in_blocks(false, sizes, WriteMode::direct, [](MemoryFileSystem&, MemoryConsole&) {}).looks;
+  ASSERT_GT(looks, 10 * kListed);  // the passes read most of both lists
+  for (size_t at = 1; at < looks; at += looks / 37) {
+    for (bool full_disk : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "interrupt at look " << at << (full_disk ? ", full disk" : ""));
+      Arrange arrange = [&](MemoryFileSystem& disk, MemoryConsole& console) {
+        console.interrupt_after_looks = at;
+        if (full_disk) disk.set_space_left(500);
+      };
+      Outcome direct = merge_in_blocks(false, sizes, WriteMode::direct, arrange);
+      expect_alike(merge_in_blocks(false, sizes, WriteMode::behind, arrange), direct);
+      if (!full_disk) {
+        EXPECT_EQ(direct.status, kInterruptStatus);
+      }
+    }
+  }
+}
+
+TEST(MergeInBlocks, PassesReadOnlyTheChunksTheirBlockNeeds) {
+  // Lists of equal names, so in name order, as long as those of the
+  // Freedoom WADs and longer: 1000 records in the second, 1500 in the first.
+  struct Case {
+    const char* what;
+    WallListSizes sizes;
+    WriteMode mode;
+    size_t reads;
+  } cases[] = {
+      {"one pass, one call per list", {}, WriteMode::behind, 2},
+      // A call per 4-byte record: the first pass reads all 2500 records, the
+      // second the first list's first 1000, the third its last 500.
+      {"three passes", {1000, 100}, WriteMode::direct, 4 * (2500 + 1000 + 500)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("TEXTURE1.DAT", list_file(1, std::vector<std::string>(1500, "T")));
+    fs.put("TEXTURE2.DAT", list_file(2, std::vector<std::string>(1000, "T")));
+    MemoryConsole console;
+    Runtime runtime(fs, console);
+    set_write_mode(runtime, c.mode);
+    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, c.sizes); }), 0);
+    EXPECT_EQ(fs.reads, c.reads);
+  }
+}
+
+TEST(MergeInBlocks, AListThatFailsInALaterPassStopsAtTheNextCheck) {
+  // A pass reads a list from its start when the list's one chunk may hold
+  // records of the block; the third such read, in the second pass, fails.
+  struct FailsInTheSecondPass : MemoryFileSystem {
+    size_t starts = 0;
+    Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
+      if (pos == 0 && ++starts == 3) return {EIO, 0};
+      return MemoryFileSystem::read_at(handle, pos, dst);
+    }
+  };
+  for (WriteMode mode : {WriteMode::direct, WriteMode::behind}) {
+    SCOPED_TRACE(mode == WriteMode::direct ? "directly" : "behind");
+    FailsInTheSecondPass fs;
+    fs.put("TEXTURE1.DAT", list_file(1, {"B", "D"}));
+    fs.put("TEXTURE2.DAT", list_file(2, {"A", "C"}));
+    MemoryConsole console;
+    Runtime runtime(fs, console);
+    set_write_mode(runtime, mode);
+    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, {3}); }), EIO);
+    EXPECT_EQ(lines(console.out), "Sorting texture names.|\xF9.\xF9Runtime error 005 at 0004:0070.|");
+    EXPECT_EQ(fs.contents("WALLLIST.DAT").size(), 48u);
+  }
 }
 
 }  // namespace
