@@ -47,7 +47,7 @@ bool reorders_or_breaks(char32_t c) {
 }
 
 std::string hex(const char* format, unsigned value) {
-  std::array<char, 8> text{};
+  std::array<char, 16> text{};  // room for any unsigned value the format may print
   std::snprintf(text.data(), text.size(), format, value);
   return text.data();
 }
