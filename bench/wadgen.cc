@@ -4,6 +4,12 @@
 //       writes a WAD of LUMPS directory entries: TEXTURES textures in each of
 //       TEXTURE1 and TEXTURE2, PATCHES names in PNAMES, one lump per patch
 //       after P_START, and filler lumps; names in random order.
+//   wadgen --sparse FILE TEXTURES
+//       writes a sparse WAD whose TEXTURE1 and TEXTURE2 both point at one
+//       lump claiming TEXTURES textures, its offset table a hole (every entry
+//       0, so every texture is the lump's own first bytes), then PNAMES with
+//       one patch after P_START: a few KB on disk, a record per claimed
+//       texture in each list.
 //   wadgen --entry-reads FILE
 //       prints how many 16-byte directory reads a reader makes that searches
 //       the directory one entry at a time for every lump and patch, from the
@@ -11,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -63,6 +70,23 @@ int generate(const char* file, long lumps, long textures, long patches) {
   return 0;
 }
 
+int sparse(const char* file, long textures) {
+  WadBuilder builder;
+  builder.directory_first().lump("PNAMES", pnames_lump({"P1"})).marker("P_START").lump("P1", Bytes(32, 2));
+  // The texture lump comes last: after the WAD built so far and the 32 bytes
+  // of the two directory entries that point at it.
+  const auto lump_at = static_cast<int32_t>(builder.build().size() + 32);
+  const auto lump_size = static_cast<int32_t>(4 + 4 * textures);
+  builder.entry("TEXTURE1", lump_at, lump_size).entry("TEXTURE2", lump_at, lump_size);
+  Bytes wad = builder.build();
+  wad.resize(static_cast<size_t>(lump_at));
+  put32(wad, static_cast<int32_t>(textures));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(wad.data()), static_cast<std::streamsize>(wad.size()));
+  std::filesystem::resize_file(file, static_cast<uintmax_t>(lump_at) + static_cast<uintmax_t>(lump_size));
+  return 0;
+}
+
 int entry_reads(const char* file) {
   std::ifstream in(file, std::ios::binary);
   Bytes wad((std::istreambuf_iterator<char>(in)), {});
@@ -105,7 +129,10 @@ int entry_reads(const char* file) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--entry-reads") return entry_reads(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--sparse") return sparse(argv[2], std::atol(argv[3]));
   if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
-  std::fprintf(stderr, "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --entry-reads FILE\n");
+  std::fprintf(stderr,
+               "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
+               "--entry-reads FILE\n");
   return 2;
 }

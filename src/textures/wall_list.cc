@@ -56,45 +56,55 @@ struct Chunk {
   Key last;
 };
 
-// The next block of the wall list: of the records offered, the first in
-// wall-list order after those already written, at most `capacity` of them.
+// The next block of the wall list: the records after the last one written
+// and before a bound, which is none at first, in room for twice `capacity`
+// records. When the room is full, the first `capacity` of them stay and the
+// first of the others becomes the bound. So the block holds at least
+// `capacity` records, or all that are left, and is written whole.
 class Block {
  public:
   Block(size_t capacity, uint64_t records) : capacity_(std::max<size_t>(capacity, 1)) {
     // Room for all of them at once: growing by doubling would hold the old
     // room and the new together.
-    heap_.reserve(static_cast<size_t>(std::min<uint64_t>(capacity_, records)));
+    kept_.reserve(static_cast<size_t>(std::min<uint64_t>(2 * uint64_t{capacity_}, records)));
   }
 
   void offer(const Listed& listed) {
-    if (last_ && listed.key() <= *last_) return;  // written already
-    if (heap_.size() < capacity_) {
-      heap_.push_back(listed);
-      std::push_heap(heap_.begin(), heap_.end(), before);
-    } else if (before(listed, heap_.front())) {
-      std::pop_heap(heap_.begin(), heap_.end(), before);
-      heap_.back() = listed;
-      std::push_heap(heap_.begin(), heap_.end(), before);
-    }
+    Key key = listed.key();
+    if ((last_ && key <= *last_) || (bound_ && key >= *bound_)) return;
+    kept_.push_back(listed);
+    if (kept_.size() == 2 * capacity_) keep_first();
   }
   // Whether none of these records can be in the block: all are written
-  // already, or the block is full of records before them.
+  // already, or all come at or after the bound.
   bool leaves_out(const Chunk& chunk) const {
-    return (last_ && chunk.last <= *last_) ||
-           (heap_.size() == capacity_ && heap_.front().key() < chunk.first);
+    return (last_ && chunk.last <= *last_) || (bound_ && chunk.first >= *bound_);
   }
   // The records kept, in order. The next pass starts after the last of them.
   const std::vector<Listed>& sorted() {
-    std::sort(heap_.begin(), heap_.end(), before);
-    if (!heap_.empty()) last_ = heap_.back().key();
-    return heap_;
+    std::sort(kept_.begin(), kept_.end(), before);
+    if (!kept_.empty()) last_ = kept_.back().key();
+    return kept_;
   }
-  void clear() { heap_.clear(); }
+  void clear() {
+    kept_.clear();
+    bound_.reset();
+  }
 
  private:
+  // Keeps the first `capacity_` records in wall-list order; the first of
+  // the others is the bound.
+  void keep_first() {
+    auto end = kept_.begin() + static_cast<std::ptrdiff_t>(capacity_);
+    std::nth_element(kept_.begin(), end, kept_.end(), before);
+    bound_ = end->key();
+    kept_.erase(end, kept_.end());
+  }
+
   size_t capacity_;
-  std::vector<Listed> heap_;  // a heap, the latest record on top, until sorted
+  std::vector<Listed> kept_;
   std::optional<Key> last_;   // of the last record written
+  std::optional<Key> bound_;  // of the first record left out of the block
 };
 
 // How many records a list file holds; a short one at its end counts.

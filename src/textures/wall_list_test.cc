@@ -302,9 +302,10 @@ TEST(MergeInBlocks, PassesReadOnlyTheChunksTheirBlockNeeds) {
     size_t reads;
   } cases[] = {
       {"one pass, one call per list", {}, WriteMode::behind, 2},
-      // A call per 4-byte record: the first pass reads all 2500 records, the
-      // second the first list's first 1000, the third its last 500.
-      {"three passes", {1000, 100}, WriteMode::direct, 4 * (2500 + 1000 + 500)},
+      // A call per 4-byte record. The first pass reads all 2500 records and
+      // writes the second list's; the second pass reads and writes the
+      // first list's.
+      {"two passes", {1000, 100}, WriteMode::direct, 4 * (2500 + 1500)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -320,12 +321,13 @@ TEST(MergeInBlocks, PassesReadOnlyTheChunksTheirBlockNeeds) {
 }
 
 TEST(MergeInBlocks, AListThatFailsInALaterPassStopsAtTheNextCheck) {
-  // A pass reads a list from its start when the list's one chunk may hold
-  // records of the block; the third such read, in the second pass, fails.
+  // In blocks of one record, the first pass writes "A"; the second reads
+  // each list from its start, and the read of the first list fails there,
+  // with "C" of the second list kept to be written.
   struct FailsInTheSecondPass : MemoryFileSystem {
     size_t starts = 0;
     Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
-      if (pos == 0 && ++starts == 3) return {EIO, 0};
+      if (pos == 0 && ++starts == 4) return {EIO, 0};
       return MemoryFileSystem::read_at(handle, pos, dst);
     }
   };
@@ -337,9 +339,9 @@ TEST(MergeInBlocks, AListThatFailsInALaterPassStopsAtTheNextCheck) {
     MemoryConsole console;
     Runtime runtime(fs, console);
     set_write_mode(runtime, mode);
-    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, {3}); }), EIO);
-    EXPECT_EQ(lines(console.out), "Sorting texture names.|\xF9.\xF9Runtime error 005 at 0004:0070.|");
-    EXPECT_EQ(fs.contents("WALLLIST.DAT").size(), 48u);
+    EXPECT_EQ(run_phase(runtime, [&] { write_wall_list(runtime, kFiles, {1}); }), EIO);
+    EXPECT_EQ(lines(console.out), "Sorting texture names.|\xF9Runtime error 005 at 0004:0050.|");
+    EXPECT_EQ(fs.contents("WALLLIST.DAT"), list_file(2, {"A"}));
   }
 }
 
