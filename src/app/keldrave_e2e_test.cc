@@ -102,6 +102,9 @@ constexpr int kBrokenPipe = kUnderWine ? 109 : EPIPE;  // ERROR_BROKEN_PIPE
 // A symbolic link at an output name: ELOOP; on Windows ERROR_STOPPED_ON_SYMLINK
 // (681), which folds to 250.
 constexpr int kLinkRefused = kUnderWine ? 250 : ELOOP;
+constexpr const char* kWineFollowsLinks =
+    "Wine shows a Windows program a symbolic link of Linux as the file it names, not as a reparse point, and "
+    "makes none of its own";
 
 // What a run may take at most: far more than any run needs, far less than a
 // guard that fails on a hostile header would take. The sanitizers, Wine and
@@ -295,6 +298,7 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (kUnderWine && c.before == Before::wall_list_link) continue;  // see kWineFollowsLinks
     Scratch dir;
     if (c.wad) dir.write("DOOM.WAD", *c.wad);
     if (c.before == Before::list_directory) fs::create_directory(dir.path() / "TEXTURE1.DAT");
@@ -626,6 +630,8 @@ TEST(Keldrave, AWriteCutShortByAFileSizeLimitIsAShortWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Windows has no such limit; Wine turns EFBIG into ERROR_GEN_FAILURE.
+    if (kUnderWine && c.limit == 65536) continue;
     Scratch dir;
     dir.write("DOOM.WAD", c.wad);
     Result result = run_keldrave(dir.path(), {}, {.file_bytes = c.limit});
@@ -817,6 +823,7 @@ TEST(Keldrave, CtrlCWhileAConsoleWriteWaitsEndsTheRunAtOnce) {
 }
 
 TEST(Keldrave, OutputFilesAreNeverWrittenThroughASymbolicLink) {
+  if (kUnderWine) GTEST_SKIP() << kWineFollowsLinks;
   struct Case {
     const char* name;
     const char* place;
@@ -934,6 +941,12 @@ TEST(Keldrave, StandardStreamsThatGoToTheWadOrAnOutputFileAreRefused) {
 }
 
 TEST(Keldrave, ClosedStandardDescriptorsAreNeverAnOutputFile) {
+  if (kUnderWine) {
+    GTEST_SKIP()
+        << "Wine opens its own files on a closed descriptor 0, 1 or 2 before keldrave.exe starts (its "
+           "connection to the Wine server among them); Windows hands out handles, not the lowest free "
+           "number";
+  }
   // Patches without a lump: their warnings go to standard error.
   const Bytes wad = game_wad({{{"B"}, {"A"}}, std::nullopt, {"P1", "P2", "P3"}, {}, {}}).build();
   constexpr int kClosed = kUnderWine ? 6 : EBADF;  // ERROR_INVALID_HANDLE
@@ -1015,7 +1028,7 @@ TEST(Keldrave, NamesOnStandardErrorCannotHideACharacter) {
   }
   // A backslash in a name, before what reads as an escape; on Windows a
   // folder's separator, shown as it is.
-  std::string err = run_keldrave(dir, {"bs\\x1B.wad"}).err;
+  std::string err = run_keldrave(root.path(), {"bs\\x1B.wad"}).err;
   EXPECT_TRUE(err.starts_with(kUnderWine
                                   ? "keldrave: cannot open bs\\x1B.wad: "
                                   : "keldrave: cannot open bs\\\\x1B.wad: No such file or directory\n"))

@@ -32,13 +32,6 @@ void on_interrupt(int) {
   }
 }
 
-// Ordinary files and block devices take a write at once; a pipe, a socket
-// or a terminal may make it wait.
-bool may_wait(int fd) {
-  struct stat st {};
-  return !(::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)));
-}
-
 bool writable_now(int fd) {
   pollfd ready{fd, POLLOUT, 0};
   // A failure of poll() is left for the write to find.
@@ -138,14 +131,21 @@ void PosixConsole::install_signal_handlers() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-PosixConsole::PosixConsole(ClosedStreams closed)
-    : output_may_wait_(may_wait(STDOUT_FILENO)), error_may_wait_(may_wait(STDERR_FILENO)) {
+PosixConsole::StreamFile PosixConsole::look_at(int fd) {
   struct stat st {};
-  char_device_ = !closed.output && ::fstat(STDOUT_FILENO, &st) == 0 && S_ISCHR(st.st_mode);
+  if (::fstat(fd, &st) != 0) return {};
+  // Ordinary files and block devices take a write at once.
+  bool ordinary = S_ISREG(st.st_mode);
+  return {S_ISCHR(st.st_mode), !ordinary && !S_ISBLK(st.st_mode), ordinary, st.st_dev, st.st_ino};
 }
 
+PosixConsole::PosixConsole(ClosedStreams closed)
+    : output_(look_at(STDOUT_FILENO)),
+      error_(look_at(STDERR_FILENO)),
+      char_device_(!closed.output && output_.char_device) {}
+
 Transferred PosixConsole::write_out(std::span<const uint8_t> src) {
-  return put(STDOUT_FILENO, output_may_wait_, src);
+  return put(STDOUT_FILENO, output_.may_wait, src);
 }
 
 void PosixConsole::warn(std::string_view line) {
@@ -154,7 +154,7 @@ void PosixConsole::warn(std::string_view line) {
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   size_t done = 0;
   while (done < bytes.size()) {
-    Transferred written = put(STDERR_FILENO, error_may_wait_, bytes.subspan(done));
+    Transferred written = put(STDERR_FILENO, error_.may_wait, bytes.subspan(done));
     if (written.code == code_from_errno(EINTR) && keyboard_interrupt == 0) continue;
     if (written.code != 0 || written.count == 0) return;
     done += written.count;
@@ -162,11 +162,10 @@ void PosixConsole::warn(std::string_view line) {
 }
 
 bool PosixConsole::writes_to(Stream stream, const std::string& name) const {
-  struct stat of_stream {};
+  const StreamFile& file = stream == Stream::output ? output_ : error_;
   struct stat of_name {};
-  return ::fstat(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, &of_stream) == 0 &&
-         S_ISREG(of_stream.st_mode) && ::stat(name.c_str(), &of_name) == 0 &&
-         of_stream.st_dev == of_name.st_dev && of_stream.st_ino == of_name.st_ino;
+  return file.ordinary && ::stat(name.c_str(), &of_name) == 0 && file.device == of_name.st_dev &&
+         file.inode == of_name.st_ino;
 }
 
 bool PosixConsole::interrupted() const { return keyboard_interrupt != 0; }

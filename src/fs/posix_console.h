@@ -1,6 +1,8 @@
 // Standard output and standard error of the process, and Ctrl-C.
 #pragma once
 
+#include <sys/types.h>
+
 #include "fs/file_system.h"
 
 namespace keldrave {
@@ -25,8 +27,9 @@ class PosixConsole : public Console {
   // SIGXFSZ ignored, so that a limit on the size of files is a short write.
   static void install_signal_handlers();
 
-  // Looks once whether standard output is a character device, and which
-  // streams may make a write wait.
+  // Looks once at standard output and standard error: whether standard
+  // output is a character device, which stream may make a write wait, and
+  // which is an ordinary file.
   explicit PosixConsole(ClosedStreams closed = {});
 
   bool is_char_device() const override { return char_device_; }
@@ -38,9 +41,19 @@ class PosixConsole : public Console {
   bool interrupted() const override;
 
  private:
+  // What a standard stream goes to.
+  struct StreamFile {
+    bool char_device = false;
+    bool may_wait = true;  // a pipe, a socket or a terminal; not a file or a block device
+    bool ordinary = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  static StreamFile look_at(int fd);
+
+  StreamFile output_;
+  StreamFile error_;
   bool char_device_ = false;
-  bool output_may_wait_ = true;
-  bool error_may_wait_ = true;
 };
 
 }  // namespace keldrave

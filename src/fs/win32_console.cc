@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "fs/error_code.h"
@@ -40,13 +41,16 @@ bool write_file(HANDLE handle, const void* data, DWORD size, DWORD* put) {
   return written != 0;
 }
 
+// The same file ID, on the same volume where both handles say which: Wine
+// gives a standard stream's file ID, but no volume serial number (0).
 bool same_file(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION of_a{};
-  BY_HANDLE_FILE_INFORMATION of_b{};
-  return GetFileInformationByHandle(a, &of_a) && GetFileInformationByHandle(b, &of_b) &&
-         (of_b.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-         of_a.dwVolumeSerialNumber == of_b.dwVolumeSerialNumber &&
-         of_a.nFileIndexHigh == of_b.nFileIndexHigh && of_a.nFileIndexLow == of_b.nFileIndexLow;
+  FILE_ID_INFO of_a{};
+  FILE_ID_INFO of_b{};
+  return GetFileInformationByHandleEx(a, FileIdInfo, &of_a, sizeof of_a) &&
+         GetFileInformationByHandleEx(b, FileIdInfo, &of_b, sizeof of_b) &&
+         std::memcmp(&of_a.FileId, &of_b.FileId, sizeof of_a.FileId) == 0 &&
+         (of_a.VolumeSerialNumber == of_b.VolumeSerialNumber || of_a.VolumeSerialNumber == 0 ||
+          of_b.VolumeSerialNumber == 0);
 }
 
 }  // namespace

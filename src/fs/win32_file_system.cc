@@ -173,7 +173,9 @@ Opened Win32FileSystem::create(const std::string& name) {
     CloseHandle(handle);
     return {code_from_win32_error(kStoppedOnSymlink)};
   }
-  if (!SetEndOfFile(handle)) {
+  // An empty file is left as it is: Wine fails to cut one on a full disk.
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size) || (size.QuadPart != 0 && !SetEndOfFile(handle))) {
     int code = code_from_win32_error(GetLastError());
     CloseHandle(handle);
     return {code};
