@@ -234,6 +234,7 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
     nothing,
     list_directory,  // a directory named TEXTURE1.DAT
     wall_list_link,  // WALLLIST.DAT a symbolic link to TEXTURE1.DAT
+    second_name,     // WALLLIST.DAT a second name of an old TEXTURE1.DAT (a hard link)
   };
   struct Case {
     const char* what;
@@ -295,6 +296,19 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
        "keldrave: WALLLIST.DAT is a symbolic link; keldrave writes only ordinary files\n"
        "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
        "untouched\n"},
+      // A second name is one file: creating the wall list cuts the open list
+      // file, whose next record then comes up short.
+      {"wall list a second name of a list file",
+       {},
+       small_wad(),
+       Before::second_name,
+       kShortRecord,
+       std::string(kSmallWadTranscript).substr(0, std::string(kSmallWadTranscript).find("..\xF9")) +
+           "Runtime error 100 at 0004:0050.\r\n",
+       {"DOOM.WAD", "TEXTURE1.DAT", "TEXTURE2.DAT", "WALLLIST.DAT"},
+       "keldrave: cannot read TEXTURE1.DAT: the file ends inside a record\n"
+       "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; "
+       "PATCINDX.DAT is untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,6 +317,10 @@ TEST(Keldrave, DefinedOutcomesOfFailedRuns) {
     if (c.wad) dir.write("DOOM.WAD", *c.wad);
     if (c.before == Before::list_directory) fs::create_directory(dir.path() / "TEXTURE1.DAT");
     if (c.before == Before::wall_list_link) fs::create_symlink("TEXTURE1.DAT", dir.path() / "WALLLIST.DAT");
+    if (c.before == Before::second_name) {
+      dir.write("TEXTURE1.DAT", {1, 2, 3});
+      fs::create_hard_link(dir.path() / "TEXTURE1.DAT", dir.path() / "WALLLIST.DAT");
+    }
     Result result = run_keldrave(dir.path(), c.args);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
