@@ -141,7 +141,8 @@ std::string failure_words(const Failure& failure, const FileSystem& fs) {
            "; one run at a time writes in a folder";
   }
   if (failure.operation == Operation::create && fs.is_symbolic_link(failure.file)) {
-    return std::string(kPrefix) + shown(failure.file) + " is a symbolic link; keldrave writes only ordinary files";
+    return std::string(kPrefix) + shown(failure.file) +
+           " is a symbolic link; keldrave writes only ordinary files";
   }
   if (failure.operation == Operation::create) return create_failure_words(failure, fs);
   std::string reason;

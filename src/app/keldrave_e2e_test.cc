@@ -790,9 +790,11 @@ TEST(Keldrave, CtrlCWhileAConsoleWriteWaitsEndsTheRunAtOnce) {
   const Bytes texture_phase = game_wad({many, std::nullopt, {}, {}, {}}).build();
   const Bytes merge = game_wad({some, some, {}, {}, {}}).build();
   const std::string kInTextures =
-      "keldrave: interrupted\nkeldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
+      "keldrave: interrupted\nkeldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are "
+      "untouched\n";
   const std::string kInMerge =
-      "keldrave: interrupted\nkeldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; PATCINDX.DAT is "
+      "keldrave: interrupted\nkeldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left "
+      "over; PATCINDX.DAT is "
       "untouched\n";
   enum class Reader {
     reads,   // reads everything after Ctrl-C

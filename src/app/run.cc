@@ -267,7 +267,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   lines.insert(lines.end(), words.begin(), words.end());
   if (status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();
-    if (runtime.made().count(state.arguments.gallery) != 0) outputs.results.push_back(state.arguments.gallery);
+    if (runtime.made().count(state.arguments.gallery) != 0)
+      outputs.results.push_back(state.arguments.gallery);
     lines.push_back(files_left_words(outputs, runtime.made()));
   }
   for (const std::string& line : lines) runtime.warn(line);

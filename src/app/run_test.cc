@@ -447,12 +447,14 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"doom2.wad", "--bogus"},
        {},
        {},
-       "keldrave: unknown option --bogus; the options are -h, --help, --version, -o DIR, --output DIR, -g FILE and --gallery FILE\n"},
+       "keldrave: unknown option --bogus; the options are -h, --help, --version, -o DIR, --output DIR, -g "
+       "FILE and --gallery FILE\n"},
       {"-o without its folder",
        {"doom2.wad", "-o"},
        {},
        {},
-       "keldrave: -o without its folder; the options are -h, --help, --version, -o DIR, --output DIR, -g FILE and --gallery FILE\n"},
+       "keldrave: -o without its folder; the options are -h, --help, --version, -o DIR, --output DIR, -g "
+       "FILE and --gallery FILE\n"},
       {"an output folder that does not exist",
        {"-o", "missing"},
        {{"DOOM.WAD", small_wad()}},
@@ -560,15 +562,15 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("pages/g.html").open = ENOENT; },
        "keldrave: cannot create g.html: there is no folder /home/doomer/wads/pages\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
-      {"a gallery on a full disk",
+      // Whatever the page's size (its images are compressed as the build can),
+      // its first write fails.
+      {"a gallery page that cannot be written",
        {"--gallery", "g.html"},
        {{"DOOM.WAD", small_wad()}},
-       [](MemoryFileSystem& fs, MemoryConsole&) {
-         fs.faults("g.html") = {.write = ENOSPC, .write_from = 1000};
-       },
-       "keldrave: cannot write g.html: " + std::string(std::strerror(ENOSPC)) +
-           " (1000 of 5236 bytes went out)\n"
-       "keldrave: g.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("g.html") = {.write = EIO, .write_from = 0}; },
+       "keldrave: cannot write g.html: " + std::string(std::strerror(EIO)) +
+           "\n"
+           "keldrave: g.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       {"a gallery option without its file",
        {"-g"},
        {{"DOOM.WAD", small_wad()}},

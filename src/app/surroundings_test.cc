@@ -160,7 +160,11 @@ TEST(Surroundings, CtrlCWhileTheConsoleWaitsEndsTheRunAtOnce) {
     std::string err;
     std::vector<std::string> files;
   } cases[] = {
-      {"in the texture phase", long_wad, 256, std::nullopt, "keldrave: interrupted\n" + kTexture1Left,
+      {"in the texture phase",
+       long_wad,
+       256,
+       std::nullopt,
+       "keldrave: interrupted\n" + kTexture1Left,
        {"DOOM.WAD", "TEXTURE1.DAT"}},
       // The transcript of the small WAD is 190 bytes: its last 62 go out once
       // the run has written everything else.
@@ -170,7 +174,11 @@ TEST(Surroundings, CtrlCWhileTheConsoleWaitsEndsTheRunAtOnce) {
        std::nullopt,
        "keldrave: interrupted\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n",
        {"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}},
-      {"the report of a full disk", small_wad(), 0, 6, "keldrave: interrupted\n" + kTexture1Left,
+      {"the report of a full disk",
+       small_wad(),
+       0,
+       6,
+       "keldrave: interrupted\n" + kTexture1Left,
        {"DOOM.WAD", "TEXTURE1.DAT"}},
   };
   for (const Case& c : cases) {
@@ -258,10 +266,11 @@ TEST(Surroundings, NamesOnStandardErrorCannotHideACharacter) {
   // A patch name with a backslash and a quote, inside the quotes of a warning.
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"P\\\"Q"}, {}, {}}).build());
-  EXPECT_EQ(run_in_memory(fs).err,
-            "keldrave: warning: 1 of the 1 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
-            "offset 0 and size 0:\n"
-            "keldrave: \"P\\\\\\\"Q\"\n");
+  EXPECT_EQ(
+      run_in_memory(fs).err,
+      "keldrave: warning: 1 of the 1 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+      "offset 0 and size 0:\n"
+      "keldrave: \"P\\\\\\\"Q\"\n");
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ Transferred Win32Console::write_out(std::span<const uint8_t> src) {
   if (write_file(out_, src.data(), static_cast<DWORD>(src.size()), &put)) return {0, put};
   DWORD error = GetLastError();
   if (error == ERROR_OPERATION_ABORTED && keyboard_interrupt) return {code_from_errno(EINTR), 0};
-  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return {0, 0, code_from_win32_error(error)};
+  if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+    return {0, 0, code_from_win32_error(error)};
   return {code_from_win32_error(error), 0};
 }
 

@@ -50,9 +50,9 @@ void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
   if (directory_outside_file() && what != directory_words()) {
     int64_t start = header_->directory_offset;
     unreadable.cause = ": " + directory_words() + " at offset " + std::to_string(start) +
-                       (start < 0              ? " lies before the start of the file"
+                       (start < 0            ? " lies before the start of the file"
                         : start >= file_size ? " lies past the end of the file" + size
-                                               : " runs past the end of the file" + size) +
+                                             : " runs past the end of the file" + size) +
                        "; the file looks cut short, as by an incomplete download";
   }
   runtime_.stop_unreadable(std::move(unreadable));
