@@ -1,6 +1,7 @@
 #include "textures/wall_list.h"
 
 #include <algorithm>
+#include <compare>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,11 @@ KELDRAVE_DEFINE_PLACES(kWallListPart, KELDRAVE_WALL_LIST_PLACES);
 struct Key {
   uint64_t name = 0;
   uint64_t place = 0;
-  friend auto operator<=>(const Key&, const Key&) = default;
+  // Written out: clang-tidy takes a defaulted one's comparisons with 0 for
+  // null pointers.
+  friend std::strong_ordering operator<=>(const Key& a, const Key& b) {
+    return a.name != b.name ? a.name <=> b.name : a.place <=> b.place;
+  }
 };
 
 struct Listed {

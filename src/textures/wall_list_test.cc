@@ -296,16 +296,16 @@ TEST(MergeInBlocks, PassesReadOnlyTheChunksTheirBlockNeeds) {
   // Lists of equal names, so in name order, as long as those of the
   // Freedoom WADs and longer: 1000 records in the second, 1500 in the first.
   struct Case {
-    const char* what;
+    const char* what = nullptr;
     WallListSizes sizes;
-    WriteMode mode;
-    size_t reads;
+    WriteMode mode = WriteMode::behind;
+    size_t reads = 0;
   } cases[] = {
       {"one pass, one call per list", {}, WriteMode::behind, 2},
       // A call per 4-byte record. The first pass reads all 2500 records and
       // writes the second list's; the second pass reads and writes the
       // first list's.
-      {"two passes", {1000, 100}, WriteMode::direct, 4 * (2500 + 1500)},
+      {"two passes", {1000, 100}, WriteMode::direct, size_t{4} * (2500 + 1500)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
