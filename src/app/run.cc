@@ -205,8 +205,6 @@ int run_command(Runtime& runtime, RunState& state) {
 
 }  // namespace
 
-std::string wad_path(const std::vector<std::string>& args) { return parse_arguments(args).wad; }
-
 void read_error_stop(Runtime& runtime) {
   runtime.writeln_regardless("Error reading DOOM.WAD");
   runtime.stop(kReadErrorStatus);

@@ -19,12 +19,9 @@ inline constexpr int kReadErrorStatus = 1;
 // with kReadErrorStatus.
 [[noreturn]] void read_error_stop(Runtime& runtime);
 
-// The WAD path: the first argument with a character above the blank, those
-// of code 32 or below taken off both its ends; "DOOM.WAD" when there is none.
-std::string wad_path(const std::vector<std::string>& args);
-
-// args are the arguments after the program's name. The output files are
-// created in the file system's current directory.
+// args are the arguments after the program's name (app/arguments.h). The
+// output files are created in the file system's current directory, or in
+// the folder of -o.
 int run(const std::vector<std::string>& args, FileSystem& fs, Console& console);
 // The same run on a runtime that the caller has made.
 int run(const std::vector<std::string>& args, Runtime& runtime);
