@@ -8,6 +8,8 @@
 #include <map>
 #include <new>
 
+#include "app/arguments.h"
+#include "fs/error_code.h"
 #include "io/runtime.h"
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
@@ -411,6 +413,10 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   const std::string kFiles =
       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
   const std::string no_such_file = std::strerror(ENOENT);
+  // Windows takes "/?" for help too, and parts a folder from a name with "\\".
+  const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
+                              "--version, -o DIR, --output DIR, -g FILE and --gallery FILE\n";
+  const std::string sep = kWindows ? "\\" : "/";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -447,20 +453,18 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"doom2.wad", "--bogus"},
        {},
        {},
-       "keldrave: unknown option --bogus; the options are -h, --help, --version, -o DIR, --output DIR, -g "
-       "FILE and --gallery FILE\n"},
+       "keldrave: unknown option --bogus; " + options},
       {"-o without its folder",
        {"doom2.wad", "-o"},
        {},
        {},
-       "keldrave: -o without its folder; the options are -h, --help, --version, -o DIR, --output DIR, -g "
-       "FILE and --gallery FILE\n"},
+       "keldrave: -o without its folder; " + options},
       {"an output folder that does not exist",
        {"-o", "missing"},
        {{"DOOM.WAD", small_wad()}},
        {},
-       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads/missing\n"
-       "keldrave: missing/WALLLIST.DAT and missing/PATCINDX.DAT are untouched\n"},
+       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads" + sep + "missing\n" +
+           "keldrave: missing" + sep + "WALLLIST.DAT and missing" + sep + "PATCINDX.DAT are untouched\n"},
       {"an output name taken by a folder",
        {},
        {{"DOOM.WAD", small_wad()}},
@@ -471,7 +475,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
       {"a read-only output file",
        {},
        {{"DOOM.WAD", small_wad()}, {"WALLLIST.DAT", {}}},
-       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("WALLLIST.DAT").open = EACCES; },
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("WALLLIST.DAT").open = kAccessDenied; },
        "keldrave: cannot write over WALLLIST.DAT, a read-only file, in /home/doomer/wads\n"
        "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
        "untouched\n"},
@@ -523,9 +527,9 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"-o", "wads", "wads/WALLLIST.DAT"},
        {{"wads/WALLLIST.DAT", small_wad()}},
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("wads"); },
-       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads/wads: it is the WAD being read\n"
-       "keldrave: wads/TEXTURE1.DAT and wads/TEXTURE2.DAT are left over; wads/WALLLIST.DAT and "
-       "wads/PATCINDX.DAT are untouched\n"},
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads" + sep + "wads: it is the WAD being read\n" +
+           "keldrave: wads" + sep + "TEXTURE1.DAT and wads" + sep + "TEXTURE2.DAT are left over; wads" + sep +
+           "WALLLIST.DAT and wads" + sep + "PATCINDX.DAT are untouched\n"},
       {"a reader that went away",
        {},
        {{"DOOM.WAD", small_wad()}},
@@ -560,7 +564,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"--gallery=pages/g.html"},
        {{"DOOM.WAD", small_wad()}},
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("pages/g.html").open = ENOENT; },
-       "keldrave: cannot create g.html: there is no folder /home/doomer/wads/pages\n"
+       "keldrave: cannot create g.html: there is no folder /home/doomer/wads" + sep + "pages\n" +
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       // Whatever the page's size (its images are compressed as the build can),
       // its first write fails.
@@ -575,8 +579,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"-g"},
        {{"DOOM.WAD", small_wad()}},
        {},
-       "keldrave: -g without its file; the options are -h, --help, --version, -o DIR, --output DIR, -g FILE "
-       "and --gallery FILE\n"},
+       "keldrave: -g without its file; " + options},
       {"a complete run", {}, {{"DOOM.WAD", small_wad()}}, {}, ""},
   };
   for (const Case& c : cases) {

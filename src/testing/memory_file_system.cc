@@ -8,12 +8,19 @@
 
 namespace keldrave {
 
+std::string MemoryFileSystem::key(std::string name) {
+#ifdef _WIN32
+  std::replace(name.begin(), name.end(), '\\', '/');
+#endif
+  return name;
+}
+
 void MemoryFileSystem::put(const std::string& name, Bytes bytes) {
-  files_[name] = std::make_shared<Bytes>(std::move(bytes));
+  files_[key(name)] = std::make_shared<Bytes>(std::move(bytes));
 }
 
 std::string MemoryFileSystem::resolved(const std::string& name) const {
-  std::string at = name;
+  std::string at = key(name);
   // A loop of links ends nowhere, as a name that is not here.
   for (size_t hops = 0; hops <= links_.size(); ++hops) {
     auto link = links_.find(at);
@@ -53,7 +60,7 @@ size_t MemoryFileSystem::used() const {
 }
 
 int MemoryFileSystem::fault(const std::string& name, int Faults::*which) const {
-  auto it = faults_.find(name);
+  auto it = faults_.find(key(name));
   return it == faults_.end() ? 0 : it->second.*which;
 }
 
@@ -72,7 +79,8 @@ Opened MemoryFileSystem::open(const std::string& name, Access access) {
   return add_handle(name, file, access);
 }
 
-Opened MemoryFileSystem::create(const std::string& name) {
+Opened MemoryFileSystem::create(const std::string& given) {
+  const std::string name = key(given);
   if (int code = fault(name, &Faults::open)) return {code};
   if (links_.count(name)) return {code_from_errno(ELOOP)};
   if (directories_.count(name)) return {code_from_errno(EISDIR)};
@@ -148,14 +156,16 @@ int MemoryFileSystem::close(int handle) {
   return code;
 }
 
-int MemoryFileSystem::remove(const std::string& name) {
+int MemoryFileSystem::remove(const std::string& given) {
+  const std::string name = key(given);
   if (int code = fault(name, &Faults::remove)) return code;
   if (directories_.count(name)) return code_from_errno(EISDIR);
   if (links_.erase(name) != 0) return 0;
   return files_.erase(name) ? 0 : code_from_errno(ENOENT);
 }
 
-FileKind MemoryFileSystem::kind_of(const std::string& name) const {
+FileKind MemoryFileSystem::kind_of(const std::string& given) const {
+  const std::string name = key(given);
   if (directories_.count(name) != 0) return FileKind::folder;
   return files_.count(name) != 0 ? FileKind::file : FileKind::none;
 }
@@ -165,7 +175,8 @@ int64_t MemoryFileSystem::size_now(int handle) {
   return it == handles_.end() ? -1 : static_cast<int64_t>(it->second.bytes->size());
 }
 
-Locked MemoryFileSystem::lock_folder(const std::string& folder) {
+Locked MemoryFileSystem::lock_folder(const std::string& given) {
+  const std::string folder = key(given);
   bool held =
       locked_elsewhere_.count(folder) != 0 ||
       std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) { return lock.second == folder; });
@@ -178,10 +189,10 @@ Locked MemoryFileSystem::lock_folder(const std::string& folder) {
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }
 
 bool MemoryFileSystem::same_file(const std::string& a, const std::string& b) const {
-  auto first = files_.find(a);
-  auto second = files_.find(b);
+  auto first = files_.find(key(a));
+  auto second = files_.find(key(b));
   if (first == files_.end() || second == files_.end()) {
-    return first == files_.end() && second == files_.end() && a == b;
+    return first == files_.end() && second == files_.end() && key(a) == key(b);
   }
   return first->second == second->second;
 }

@@ -36,18 +36,24 @@ class MemoryFileSystem : public FileSystem {
   };
 
   void put(const std::string& name, Bytes bytes);
-  void make_directory(const std::string& name) { directories_.insert(name); }
+  void make_directory(const std::string& name) { directories_.insert(key(name)); }
   // A symbolic link to the target name, which may not exist.
-  void make_symbolic_link(const std::string& name, const std::string& target) { links_[name] = target; }
+  void make_symbolic_link(const std::string& name, const std::string& target) {
+    links_[key(name)] = key(target);
+  }
   // A symbolic link to a file that does not exist: opening it finds nothing.
   void make_dangling_link(const std::string& name) { make_symbolic_link(name, "no-such-file"); }
   // A second name of an existing file (a hard link): both names open the
   // same bytes.
-  void make_link(const std::string& name, const std::string& target) { files_[name] = files_.at(target); }
+  void make_link(const std::string& name, const std::string& target) {
+    files_[key(name)] = files_.at(key(target));
+  }
   // Cuts a file to this size, as another program may while the run reads it.
-  void cut(const std::string& name, size_t size) { files_.at(name)->resize(size); }
+  void cut(const std::string& name, size_t size) { files_.at(key(name))->resize(size); }
   // Whether the name is here: a file, or a link, dangling or not.
-  bool exists(const std::string& name) const { return files_.count(name) != 0 || links_.count(name) != 0; }
+  bool exists(const std::string& name) const {
+    return files_.count(key(name)) != 0 || links_.count(key(name)) != 0;
+  }
   // The bytes of a file, through links; empty when there is none.
   Bytes contents(const std::string& name) const;
   // The names of the files and links.
@@ -57,12 +63,12 @@ class MemoryFileSystem : public FileSystem {
   // Handles of files and folder locks.
   size_t open_handles() const { return handles_.size() + locks_.size(); }
   // Another run holds the lock of this folder.
-  void lock_elsewhere(const std::string& folder) { locked_elsewhere_.insert(folder); }
+  void lock_elsewhere(const std::string& folder) { locked_elsewhere_.insert(key(folder)); }
   // Calls of read_at and write_at so far, for the cost of a run.
   size_t reads = 0;
   size_t writes = 0;
 
-  Faults& faults(const std::string& name) { return faults_[name]; }
+  Faults& faults(const std::string& name) { return faults_[key(name)]; }
   // The disk takes this many more bytes of file data, then writes come up
   // short. As on a real disk, overwriting a file's bytes takes no room, and
   // a file cut to length 0, or deleted and closed, gives its room back.
@@ -75,7 +81,7 @@ class MemoryFileSystem : public FileSystem {
   int close(int handle) override;
   int remove(const std::string& name) override;
   int64_t size_now(int handle) override;
-  bool is_symbolic_link(const std::string& name) const override { return links_.count(name) != 0; }
+  bool is_symbolic_link(const std::string& name) const override { return links_.count(key(name)) != 0; }
   // Refused with EWOULDBLOCK while another run, or an earlier lock of this
   // file system not yet closed, holds the folder.
   Locked lock_folder(const std::string& folder) override;
@@ -94,6 +100,9 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<Bytes> bytes;
     bool read_only = false;
   };
+  // A name as this file system keeps it: on Windows "\\" and "/" both part
+  // a folder from a name, as they do there, and "/" is kept.
+  static std::string key(std::string name);
   int fault(const std::string& name, int Faults::*which) const;
   // The name that a name leads to, through links.
   std::string resolved(const std::string& name) const;
