@@ -250,6 +250,8 @@ TEST(Run, ALastWriteOutThatFailsTurnsOnlyACompleteRunIntoAFailure) {
        0,
        kShortWrite},
       {"version, broken pipe", {"--version"}, 0, EPIPE, EPIPE},
+      // The help is longer than the console buffer: it fails before its end.
+      {"help, broken pipe", {"--help"}, 0, EPIPE, EPIPE},
       // A run that has failed keeps its own status.
       {"read error, broken pipe", {}, 0, EPIPE, kReadErrorStatus, {'I', 'W', 'A', 'D', 0}},
   };
