@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
+#include <set>
+#include <sstream>
 
 #include "app/arguments.h"
 #include "fs/error_code.h"
@@ -222,6 +227,155 @@ TEST(Run, HelpAndVersionCreateNoFile) {
     EXPECT_NE(outcome.out.find(c.text), std::string::npos) << outcome.out;
     EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
   }
+}
+
+// The words of a text that name options: "-o", "--output=DIR", "/?"; the
+// text split at blanks and at the punctuation around them.
+std::vector<std::string> option_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::string_view(" \t,|`()[]:;").find(c) == std::string_view::npos) {
+      word += c;
+      continue;
+    }
+    if (word == "/?" || (word.size() > 1 && word[0] == '-' && word != "--")) words.push_back(word);
+    word.clear();
+  }
+  return words;
+}
+
+// An option's name as the parser knows it: "--output" of "--output=DIR",
+// "-o" of "-oDIR".
+std::string option_name(const std::string& spelling) {
+  if (spelling.starts_with("--")) return spelling.substr(0, spelling.find('='));
+  return spelling.substr(0, 2);
+}
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(std::string(KELDRAVE_SOURCE_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
+  MemoryFileSystem fs;
+  const std::string help = run_in_memory(fs, {"--help"}).out;
+  // The whole help, word for word.
+  EXPECT_EQ(
+      help,
+      std::string("keldrave builds index files for the wall textures and wall patches of a Doom WAD.\r\n"
+                  "\r\n"
+                  "format:  KELDRAVE [options] <filename>\r\n"
+                  "  where <filename> is the WAD to read; without it, DOOM.WAD in the current "
+                  "directory\r\n"
+                  "\r\n"
+                  "Writes into the current directory, or into the folder of -o:\r\n"
+                  "  WALLLIST.DAT  16 bytes per texture of TEXTURE1 and TEXTURE2, in name order:\r\n"
+                  "                name, definition offset, width, height, patch count, mark\r\n"
+                  "  PATCINDX.DAT  8 bytes per patch name of PNAMES, in its order: offset, size\r\n"
+                  "The WAD is only read. A patch is the first lump of its name after P_START, or\r\n"
+                  "without P_START the last of its name; one with no lump gets offset 0, size 0.\r\n"
+                  "\r\n"
+                  "Options, before or after the WAD; -- ends them:\r\n"
+                  "  -o DIR, --output DIR  write the index files into the folder DIR\r\n"
+                  "  -g FILE, --gallery FILE\r\n"
+                  "                        after the index, write FILE: an HTML page that shows\r\n"
+                  "                        every wall texture of WALLLIST.DAT, drawn from the\r\n"
+                  "                        index and the WAD\r\n") +
+          (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
+          "  --version             the version of keldrave\r\n"
+          "\r\n"
+          "Exit status: 0 done; 1 the WAD could not be opened or read, or an option is wrong;\r\n"
+          "255 interrupted; any other value the code of a runtime error.\r\n" +
+          (kWindows ? "More in README.txt, beside keldrave.exe.\r\n"
+                    : "More in the manual page: man keldrave\r\n"));
+
+  // The options of each: the help's from its list of options, the misuse
+  // words' list, the README's table, and the manual page's tagged
+  // paragraphs of OPTIONS.
+  std::vector<std::string> in_help, in_readme, in_manual;
+  const size_t help_from = help.find("Options,");
+  for (const std::string& word :
+       option_words(help.substr(help_from, help.find("\r\n\r\n", help_from) - help_from)))
+    in_help.push_back(word);
+  std::istringstream readme(file_text("README.md"));
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("| `-")) {
+      for (const std::string& word : option_words(line.substr(0, line.find(" | "))))
+        in_readme.push_back(word);
+    }
+  }
+  std::istringstream manual(file_text("keldrave.1"));
+  bool options = false;
+  bool tag = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.starts_with(".SH")) options = line == ".SH OPTIONS";
+    if (options && tag) {
+      // The tag as it reads: the macro's arguments joined, as .BR and .BI
+      // join them, without the changes of font.
+      std::string shown;
+      bool quoted = false;
+      for (char c : line.substr(line.find(' ') + 1)) {
+        if (c == '"') {
+          quoted = !quoted;
+        } else if (c != ' ' || quoted) {
+          shown += c;
+        }
+      }
+      for (const std::string from : {"\\fR", "\\fP", "\\fI", "\\fB", "\\"}) {
+        for (size_t at = 0; (at = shown.find(from, at)) != std::string::npos;) shown.erase(at, from.size());
+      }
+      for (const std::string& word : option_words(shown)) in_manual.push_back(word);
+    }
+    tag = options && line == ".TP";
+  }
+  // Each spelling is an option that the parser takes, with its value.
+  std::set<std::string> names_in_help, names_in_readme, names_in_manual;
+  for (auto [words, names] : {std::pair{&in_help, &names_in_help}, std::pair{&in_readme, &names_in_readme},
+                              std::pair{&in_manual, &names_in_manual}}) {
+    for (const std::string& spelling : *words) {
+      SCOPED_TRACE(spelling);
+      EXPECT_NE(parse_arguments({spelling, "VALUE"}, true).action, Arguments::Action::misused);
+      if (spelling == "/?" && !kWindows) continue;
+      names->insert(option_name(spelling));
+    }
+  }
+  // Every short option there is (each letter and digit tried), and no long
+  // one abbreviated.
+  std::set<std::string> taken;
+  for (char c = '0'; c <= 'z'; ++c) {
+    std::string option = std::string("-") + c;
+    if (std::isalnum(static_cast<unsigned char>(c)) &&
+        parse_arguments({option, "VALUE"}).action != Arguments::Action::misused) {
+      taken.insert(option);
+    }
+  }
+  for (const std::string& name : names_in_help) {
+    if (!name.starts_with("--")) continue;
+    taken.insert(name);
+    for (size_t n = 3; n < name.size(); ++n) {
+      EXPECT_EQ(parse_arguments({name.substr(0, n), "VALUE"}).action, Arguments::Action::misused) << name;
+    }
+  }
+  if (kWindows) taken.insert("/?");
+  std::set<std::string> listed;
+  for (const std::string& word : option_words(option_list())) listed.insert(word);
+  EXPECT_EQ(names_in_help, taken);
+  EXPECT_EQ(listed, taken);
+  EXPECT_EQ(names_in_readme, taken);
+  // The manual page is the one of POSIX systems.
+  std::set<std::string> posix_options = taken;
+  posix_options.erase("/?");
+  EXPECT_EQ(names_in_manual, posix_options);
+}
+
+TEST(Run, TheVersionIsTheProjectsAsTheManualPageHasIt) {
+  MemoryFileSystem fs;
+  EXPECT_EQ(run_in_memory(fs, {"--version"}).out, "keldrave " KELDRAVE_VERSION "\r\n");
+  const std::string manual = file_text("keldrave.1");
+  EXPECT_NE(manual.substr(0, manual.find('\n')).find("\"keldrave " KELDRAVE_VERSION "\""), std::string::npos);
+  EXPECT_TRUE(file_text("packaging/changelog").starts_with("keldrave (" KELDRAVE_VERSION ")"));
 }
 
 TEST(Run, AFailedAllocationIsARuntimeError) {
