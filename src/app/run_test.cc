@@ -589,7 +589,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // The small WAD cut where its directory starts, one byte into it, and
   // with its directory moved past the end or before the start.
   const Bytes small = small_wad();
-  const size_t directory_at = small.size() - 8 * 16;
+  const size_t directory_at = small.size() - size_t{8} * 16;
   const Bytes cut_at_directory(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(directory_at));
   const Bytes cut_in_directory(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(directory_at) + 1);
   auto with_directory_at = [&](int32_t offset) {

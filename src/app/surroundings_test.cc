@@ -254,11 +254,11 @@ TEST(Surroundings, NamesOnStandardErrorCannotHideACharacter) {
       {"a backslash before what reads as an escape", "bs\\x1B.wad",
        kBackslashInPaths == Backslash::escaped ? "bs\\\\x1B.wad" : "bs\\x1B.wad"},
       {"an escape character", "esc-\x1B.wad", "esc-\\x1B.wad"},
-      {"a control byte and DEL", "ctl-\x01\x7F.wad", "ctl-\\x01\\x7F.wad"},
-      {"bytes that are not UTF-8", "bad-\xFF\xC3.wad", "bad-\\xFF\\xC3.wad"},
-      {"an overlong slash", "over-\xC0\xAF\xE0\x80\xAF.wad", "over-\\xC0\\xAF\\xE0\\x80\\xAF.wad"},
-      {"a surrogate", "sur-\xED\xA0\x80.wad", "sur-\\xED\\xA0\\x80.wad"},
-      {"a double quote", "q-\"x\".wad", "q-\\\"x\\\".wad"},
+      {"a control byte and DEL", "ctl-\x01\x7F.wad", R"(ctl-\x01\x7F.wad)"},
+      {"bytes that are not UTF-8", "bad-\xFF\xC3.wad", R"(bad-\xFF\xC3.wad)"},
+      {"an overlong slash", "over-\xC0\xAF\xE0\x80\xAF.wad", R"(over-\xC0\xAF\xE0\x80\xAF.wad)"},
+      {"a surrogate", "sur-\xED\xA0\x80.wad", R"(sur-\xED\xA0\x80.wad)"},
+      {"a double quote", "q-\"x\".wad", R"(q-\"x\".wad)"},
       {"letters beyond ASCII", "Zo\u00eb \u00e9dition.wad", "Zo\u00eb \u00e9dition.wad"},
   };
   for (const Case& c : cases) {
