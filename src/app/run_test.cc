@@ -24,6 +24,9 @@
 namespace keldrave {
 namespace {
 
+// A reader that went away: EPIPE; on Windows ERROR_BROKEN_PIPE.
+constexpr int kBrokenPipe = kWindows ? 109 : EPIPE;
+
 TEST(Run, CompleteRunWritesTheTwoIndexFilesAndTheTranscript) {
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", small_wad());
@@ -1033,7 +1036,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        [](MemoryFileSystem&, MemoryConsole& console) {
          console.space_left = 0;
-         console.full_code = EPIPE;
+         console.full_code = kBrokenPipe;
        },
        ""},
       {"the help, a reader gone",
@@ -1041,7 +1044,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        [](MemoryFileSystem&, MemoryConsole& console) {
          console.space_left = 0;
-         console.full_code = EPIPE;
+         console.full_code = kBrokenPipe;
        },
        ""},
       {"the version, a full device",
