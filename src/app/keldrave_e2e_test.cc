@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,76 @@ void expect_words(const std::string& err, std::string expected, const fs::path& 
     expected.replace(at, 5, fs::canonical(dir).string());
   }
   EXPECT_EQ(err, expected);
+}
+
+// The system's words for a failure: strerror's on a POSIX system; under
+// Wine, those of Windows' code as Wine words them in English (the runs
+// have LANG=C.UTF-8), without the period that keldrave leaves off.
+std::string reason(int posix_error, int windows_error) {
+  if (!kUnderWine) return std::strerror(posix_error);
+  static const std::map<int, std::string> kWineWords = {
+      {2, "File not found"}, {3, "Path not found"}, {5, "Access denied"},
+      {109, "Broken pipe"},  {112, "Disk full"},
+  };
+  auto it = kWineWords.find(windows_error);
+  return it == kWineWords.end() ? "Windows error " + std::to_string(windows_error) : it->second;
+}
+
+TEST(Keldrave, TheSystemsWordsOnStandardError) {
+  const std::string kNoWadNamed =
+      "keldrave: with no WAD named, keldrave reads DOOM.WAD in the current folder\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    Launch launch;
+    int status;
+    std::string err;
+  } cases[] = {
+      // Only ordinary files are read: a device or a pipe is refused at its
+      // open, in keldrave's own words, not the system's of a failed seek.
+      {"a device as the WAD",
+       {"/dev/null"},
+       {},
+       1,
+       "keldrave: cannot open /dev/null: not an ordinary file\n"},
+      {"a pipe as the WAD", {"fifo"}, {}, 1, "keldrave: cannot open fifo: not an ordinary file\n"},
+      {"no WAD", {}, {}, 1, "keldrave: cannot open DOOM.WAD: " + reason(ENOENT, 2) + "\n" + kNoWadNamed},
+      {"a WAD in a folder that is not there",
+       {"missing/doom.wad"},
+       {},
+       1,
+       "keldrave: cannot open missing/doom.wad: " + reason(ENOENT, 3) + "\n"},
+      {"the version on a full device",
+       {"--version"},
+       {.stdout_file = "/dev/full"},
+       kShortWrite,
+       "keldrave: cannot write to standard output: " + reason(ENOSPC, 112) + "\n"},
+      {"the help on a full device",
+       {"--help"},
+       {.stdout_file = "/dev/full"},
+       kShortWrite,
+       "keldrave: cannot write to standard output: " + reason(ENOSPC, 112) + "\n"},
+      // The reader of the help or the version that went away wanted no more.
+      {"the version into a closed pipe", {"--version"}, {.stdout_closed = true}, kBrokenPipe, ""},
+      {"the help into a closed pipe", {"--help"}, {.stdout_closed = true}, kBrokenPipe, ""},
+      {"a run into a closed pipe",
+       {"small.wad"},
+       {.stdout_closed = true},
+       kBrokenPipe,
+       "keldrave: cannot write to standard output: " + reason(EPIPE, 109) +
+           "\n"
+           "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT is complete; PATCINDX.DAT is "
+           "untouched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    dir.write("small.wad", small_wad());
+    ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0666), 0);
+    Result result = run_keldrave(dir.path(), c.args, c.launch);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 TEST(Keldrave, CompleteRunOnABuiltWad) {
@@ -503,6 +574,7 @@ struct Expected {
   int status;
   std::string out;
   std::map<std::string, Bytes> files;
+  std::string err;  // in strerror's words
 };
 
 Expected in_memory(const std::map<std::string, Bytes>& before, std::optional<size_t> disk_space = {},
@@ -516,7 +588,7 @@ Expected in_memory(const std::map<std::string, Bytes>& before, std::optional<siz
     console.full_code = EPIPE;
   }
   RunOutcome outcome = run_in_memory(fs, console);
-  return {outcome.status, outcome.out, fs.files()};
+  return {outcome.status, outcome.out, fs.files(), outcome.err};
 }
 
 // The status, the transcript, and the files in dir, as in memory.
@@ -594,8 +666,12 @@ TEST(Keldrave, ADiskThatFillsUpEndsAsItDoesInMemory) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(result.out.ends_with(c.out_end)) << result.out;
     if (c.status == kShortWrite) {
-      EXPECT_NE(result.err.find(".DAT: " + std::string(std::strerror(ENOSPC))), std::string::npos)
-          << result.err;
+      // The same words, the system's for a full disk among them.
+      std::string err = expected.err;
+      const std::string full = std::strerror(ENOSPC);
+      if (size_t at = err.find(full); at != std::string::npos)
+        err.replace(at, full.size(), reason(ENOSPC, 112));
+      EXPECT_EQ(result.err, err);
     }
     expect_as_in_memory(disk.path("."), result, expected);
   }

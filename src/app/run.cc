@@ -123,6 +123,10 @@ std::vector<std::string> help_lines(bool windows) {
 
 void help(Runtime& runtime) {
   for (const std::string& line : help_lines(kWindows)) runtime.writeln(line).left_pending();
+  // A reader that went away in the middle of the help wanted no more of it:
+  // the run ends as when the version's text is cut off, with the failure's
+  // status and no words.
+  if (is_broken_pipe(runtime.failure())) runtime.stop(runtime.take_failure().code);
   runtime.check(kHelp);
 }
 

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
+#include <set>
+#include <sstream>
 
 #include "app/arguments.h"
 #include "fs/error_code.h"
@@ -18,6 +23,9 @@
 
 namespace keldrave {
 namespace {
+
+// A reader that went away: EPIPE; on Windows ERROR_BROKEN_PIPE.
+constexpr int kBrokenPipe = kWindows ? 109 : EPIPE;
 
 TEST(Run, CompleteRunWritesTheTwoIndexFilesAndTheTranscript) {
   MemoryFileSystem fs;
@@ -224,6 +232,155 @@ TEST(Run, HelpAndVersionCreateNoFile) {
   }
 }
 
+// The words of a text that name options: "-o", "--output=DIR", "/?"; the
+// text split at blanks and at the punctuation around them.
+std::vector<std::string> option_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::string_view(" \t,|`()[]:;").find(c) == std::string_view::npos) {
+      word += c;
+      continue;
+    }
+    if (word == "/?" || (word.size() > 1 && word[0] == '-' && word != "--")) words.push_back(word);
+    word.clear();
+  }
+  return words;
+}
+
+// An option's name as the parser knows it: "--output" of "--output=DIR",
+// "-o" of "-oDIR".
+std::string option_name(const std::string& spelling) {
+  if (spelling.starts_with("--")) return spelling.substr(0, spelling.find('='));
+  return spelling.substr(0, 2);
+}
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(std::string(KELDRAVE_SOURCE_DIR) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
+  MemoryFileSystem fs;
+  const std::string help = run_in_memory(fs, {"--help"}).out;
+  // The whole help, word for word.
+  EXPECT_EQ(
+      help,
+      std::string("keldrave builds index files for the wall textures and wall patches of a Doom WAD.\r\n"
+                  "\r\n"
+                  "format:  KELDRAVE [options] <filename>\r\n"
+                  "  where <filename> is the WAD to read; without it, DOOM.WAD in the current "
+                  "directory\r\n"
+                  "\r\n"
+                  "Writes into the current directory, or into the folder of -o:\r\n"
+                  "  WALLLIST.DAT  16 bytes per texture of TEXTURE1 and TEXTURE2, in name order:\r\n"
+                  "                name, definition offset, width, height, patch count, mark\r\n"
+                  "  PATCINDX.DAT  8 bytes per patch name of PNAMES, in its order: offset, size\r\n"
+                  "The WAD is only read. A patch is the first lump of its name after P_START, or\r\n"
+                  "without P_START the last of its name; one with no lump gets offset 0, size 0.\r\n"
+                  "\r\n"
+                  "Options, before or after the WAD; -- ends them:\r\n"
+                  "  -o DIR, --output DIR  write the index files into the folder DIR\r\n"
+                  "  -g FILE, --gallery FILE\r\n"
+                  "                        after the index, write FILE: an HTML page that shows\r\n"
+                  "                        every wall texture of WALLLIST.DAT, drawn from the\r\n"
+                  "                        index and the WAD\r\n") +
+          (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
+          "  --version             the version of keldrave\r\n"
+          "\r\n"
+          "Exit status: 0 done; 1 the WAD could not be opened or read, or an option is wrong;\r\n"
+          "255 interrupted; any other value the code of a runtime error.\r\n" +
+          (kWindows ? "More in README.txt, beside keldrave.exe.\r\n"
+                    : "More in the manual page: man keldrave\r\n"));
+
+  // The options of each: the help's from its list of options, the misuse
+  // words' list, the README's table, and the manual page's tagged
+  // paragraphs of OPTIONS.
+  std::vector<std::string> in_help, in_readme, in_manual;
+  const size_t help_from = help.find("Options,");
+  for (const std::string& word :
+       option_words(help.substr(help_from, help.find("\r\n\r\n", help_from) - help_from)))
+    in_help.push_back(word);
+  std::istringstream readme(file_text("README.md"));
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("| `-")) {
+      for (const std::string& word : option_words(line.substr(0, line.find(" | "))))
+        in_readme.push_back(word);
+    }
+  }
+  std::istringstream manual(file_text("keldrave.1"));
+  bool options = false;
+  bool tag = false;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.starts_with(".SH")) options = line == ".SH OPTIONS";
+    if (options && tag) {
+      // The tag as it reads: the macro's arguments joined, as .BR and .BI
+      // join them, without the changes of font.
+      std::string shown;
+      bool quoted = false;
+      for (char c : line.substr(line.find(' ') + 1)) {
+        if (c == '"') {
+          quoted = !quoted;
+        } else if (c != ' ' || quoted) {
+          shown += c;
+        }
+      }
+      for (const std::string from : {"\\fR", "\\fP", "\\fI", "\\fB", "\\"}) {
+        for (size_t at = 0; (at = shown.find(from, at)) != std::string::npos;) shown.erase(at, from.size());
+      }
+      for (const std::string& word : option_words(shown)) in_manual.push_back(word);
+    }
+    tag = options && line == ".TP";
+  }
+  // Each spelling is an option that the parser takes, with its value.
+  std::set<std::string> names_in_help, names_in_readme, names_in_manual;
+  for (auto [words, names] : {std::pair{&in_help, &names_in_help}, std::pair{&in_readme, &names_in_readme},
+                              std::pair{&in_manual, &names_in_manual}}) {
+    for (const std::string& spelling : *words) {
+      SCOPED_TRACE(spelling);
+      EXPECT_NE(parse_arguments({spelling, "VALUE"}, true).action, Arguments::Action::misused);
+      if (spelling == "/?" && !kWindows) continue;
+      names->insert(option_name(spelling));
+    }
+  }
+  // Every short option there is (each letter and digit tried), and no long
+  // one abbreviated.
+  std::set<std::string> taken;
+  for (char c = '0'; c <= 'z'; ++c) {
+    std::string option = std::string("-") + c;
+    if (std::isalnum(static_cast<unsigned char>(c)) &&
+        parse_arguments({option, "VALUE"}).action != Arguments::Action::misused) {
+      taken.insert(option);
+    }
+  }
+  for (const std::string& name : names_in_help) {
+    if (!name.starts_with("--")) continue;
+    taken.insert(name);
+    for (size_t n = 3; n < name.size(); ++n) {
+      EXPECT_EQ(parse_arguments({name.substr(0, n), "VALUE"}).action, Arguments::Action::misused) << name;
+    }
+  }
+  if (kWindows) taken.insert("/?");
+  std::set<std::string> listed;
+  for (const std::string& word : option_words(option_list())) listed.insert(word);
+  EXPECT_EQ(names_in_help, taken);
+  EXPECT_EQ(listed, taken);
+  EXPECT_EQ(names_in_readme, taken);
+  // The manual page is the one of POSIX systems.
+  std::set<std::string> posix_options = taken;
+  posix_options.erase("/?");
+  EXPECT_EQ(names_in_manual, posix_options);
+}
+
+TEST(Run, TheVersionIsTheProjectsAsTheManualPageHasIt) {
+  MemoryFileSystem fs;
+  EXPECT_EQ(run_in_memory(fs, {"--version"}).out, "keldrave " KELDRAVE_VERSION "\r\n");
+  const std::string manual = file_text("keldrave.1");
+  EXPECT_NE(manual.substr(0, manual.find('\n')).find("\"keldrave " KELDRAVE_VERSION "\""), std::string::npos);
+  EXPECT_TRUE(file_text("packaging/changelog").starts_with("keldrave (" KELDRAVE_VERSION ")"));
+}
+
 TEST(Run, AFailedAllocationIsARuntimeError) {
   struct Exhausted : MemoryFileSystem {
     Transferred read_at(int, int64_t, std::span<uint8_t>) override { throw std::bad_alloc(); }
@@ -233,6 +390,10 @@ TEST(Run, AFailedAllocationIsARuntimeError) {
   RunOutcome outcome = run_in_memory(fs);
   EXPECT_EQ(outcome.status, 12);
   EXPECT_EQ(outcome.out, "Runtime error 012 at 0001:00A0.\r\n");
+  EXPECT_EQ(outcome.err,
+            "keldrave: out of memory: " + fs.reason(code_from_errno(ENOMEM)) +
+                "\n"
+                "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n");
 }
 
 TEST(Run, ALastWriteOutThatFailsTurnsOnlyACompleteRunIntoAFailure) {
@@ -250,6 +411,8 @@ TEST(Run, ALastWriteOutThatFailsTurnsOnlyACompleteRunIntoAFailure) {
        0,
        kShortWrite},
       {"version, broken pipe", {"--version"}, 0, EPIPE, EPIPE},
+      // The help is longer than the console buffer: it fails before its end.
+      {"help, broken pipe", {"--help"}, 0, EPIPE, EPIPE},
       // A run that has failed keeps its own status.
       {"read error, broken pipe", {}, 0, EPIPE, kReadErrorStatus, {'I', 'W', 'A', 'D', 0}},
   };
@@ -417,6 +580,80 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
                               "--version, -o DIR, --output DIR, -g FILE and --gallery FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
+  const MemoryFileSystem words_of;  // the reasons, as the file system words them
+  auto reason = [&](int code) { return words_of.reason(code); };
+  const std::string kNoWadNamed =
+      "keldrave: with no WAD named, keldrave reads DOOM.WAD in the current folder\n";
+  const std::string kPwadHint =
+      "keldrave: a PWAD must carry TEXTURE1 and PNAMES itself, since the index points into this one file\n";
+  const std::string kListsLeft =
+      "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
+  const std::string kIndexComplete = "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n";
+  // The small WAD cut where its directory starts, one byte into it, and
+  // with its directory moved past the end or before the start.
+  const Bytes small = small_wad();
+  const size_t directory_at = small.size() - size_t{8} * 16;
+  const Bytes cut_at_directory(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(directory_at));
+  const Bytes cut_in_directory(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(directory_at) + 1);
+  auto with_directory_at = [&](int32_t offset) {
+    Bytes wad = small;
+    Bytes field;
+    put32(field, offset);
+    std::copy(field.begin(), field.end(), wad.begin() + 8);
+    return wad;
+  };
+  // A WAD whose directory comes first and is cut after its first entry, so
+  // that the lump of that entry, TEXTURE1, lies past the end.
+  Bytes cut_after_first_entry = WadBuilder()
+                                    .lump("TEXTURE1", texture_lump({{"A"}}))
+                                    .lump("PNAMES", pnames_lump({"P1"}))
+                                    .marker("P_START")
+                                    .directory_first()
+                                    .build();
+  cut_after_first_entry.resize(12 + 16 + 5);
+  // TEXTURE1 ends the file: a texture's definition cut after 10 of its 22
+  // fixed bytes; a table of 3 entries that ends inside the second, its
+  // first texture 100 bytes before the lump, where the header is.
+  Bytes cut_definition;
+  put32(cut_definition, 1);
+  put32(cut_definition, 8);
+  cut_definition.resize(cut_definition.size() + 10, 0);
+  Bytes before_start;
+  put32(before_start, 1);
+  put32(before_start, -100);
+  const Bytes one_texture = texture_lump({{"A"}});
+  const Bytes definition(one_texture.begin() + 8, one_texture.end());
+  Bytes cut_table;
+  put32(cut_table, 3);
+  put32(cut_table, -static_cast<int32_t>(definition.size()));
+  cut_table.resize(cut_table.size() + 2, 0);
+  auto ending_in = [](const Bytes& lump, const Bytes& before = {}) {
+    WadBuilder builder;
+    if (!before.empty()) builder.lump("DEF", before);
+    return builder.lump("TEXTURE1", lump).directory_first().build();
+  };
+  // PNAMES ends the file, cut inside its count's high half, and inside its
+  // second name.
+  const Bytes pnames = pnames_lump({"P1", "P2"});
+  auto ending_in_pnames = [&](size_t keep) {
+    return WadBuilder()
+        .lump("TEXTURE1", texture_lump({{"A"}}))
+        .marker("P_START")
+        .lump("P1", {1})
+        .lump("PNAMES", Bytes(pnames.begin(), pnames.begin() + static_cast<std::ptrdiff_t>(keep)))
+        .directory_first()
+        .build();
+  };
+  const Bytes pnames_count_cut = ending_in_pnames(3);
+  const Bytes pnames_names_cut = ending_in_pnames(pnames.size() - 1);
+  // A PWAD without P_START, one of its two patches far past its end.
+  const Bytes one_outside = WadBuilder()
+                                .lump("TEXTURE1", texture_lump({{"A"}}))
+                                .lump("PNAMES", pnames_lump({"P1", "FAR"}))
+                                .lump("P1", {1})
+                                .entry("FAR", 1000000, 4)
+                                .build();
+  auto at_end = [](const Bytes& wad, size_t lump_size) { return std::to_string(wad.size() - lump_size); };
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -578,6 +815,328 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        "keldrave: -g without its file; " + options},
       {"a complete run", {}, {{"DOOM.WAD", small_wad()}}, {}, ""},
+      // The WAD that cannot be opened, and the hints around it.
+      {"no WAD", {}, {}, {}, "keldrave: cannot open DOOM.WAD: " + no_such_file + "\n" + kNoWadNamed},
+      {"a blank argument",
+       {" ", "\t"},
+       {},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file + "\n" + kNoWadNamed},
+      {"DOOM.WAD named", {"DOOM.WAD"}, {}, {}, "keldrave: cannot open DOOM.WAD: " + no_such_file + "\n"},
+      {"DOOM.WAD named, in other letter case here",
+       {"DOOM.WAD"},
+       {{"doom.wad", small_wad()}},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: there is doom.wad here; to read it, name it: keldrave doom.wad\n"},
+      {"a WAD named in other letter case, three times",
+       {"doom2.wad"},
+       {{"Doom2.wad", {}}, {"DOOM2.WAD", {}}, {"doom2.WAD", {}}},
+       {},
+       "keldrave: cannot open doom2.wad: " + no_such_file +
+           "\n"
+           "keldrave: there are DOOM2.WAD, Doom2.wad and doom2.WAD here; to read one of them, name it: "
+           "keldrave "
+           "DOOM2.WAD\n"},
+      // The current folder's names only, and only for a name not found.
+      {"a WAD in a folder, in other letter case there",
+       {"wads/doom2.wad"},
+       {{"wads/DOOM2.WAD", {}}},
+       {},
+       "keldrave: cannot open wads/doom2.wad: " + no_such_file + "\n"},
+      {"a WAD that may not be read, another in other letter case",
+       {"doom2.wad"},
+       {{"doom2.wad", {}}, {"DOOM2.WAD", {}}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("doom2.wad").open = kAccessDenied; },
+       "keldrave: cannot open doom2.wad: " + reason(kAccessDenied) + "\n"},
+      {"the default WAD that may not be read",
+       {},
+       {{"DOOM.WAD", {}}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("DOOM.WAD").open = kAccessDenied; },
+       "keldrave: cannot open DOOM.WAD: " + reason(kAccessDenied) + "\n" + kNoWadNamed},
+      // One dash: "-" is a file's name; any other word an option, and a
+      // long name with one dash is no exception.
+      {"a lone dash", {"-"}, {}, {}, "keldrave: cannot open -: " + no_such_file + "\n"},
+      {"--version with one dash", {"-version"}, {}, {}, "keldrave: unknown option -version; " + options},
+      {"a dash word after --",
+       {"--", "-version"},
+       {},
+       {},
+       "keldrave: cannot open -version: " + no_such_file + "\n"},
+      {"--output= without its folder",
+       {"--output=", "DOOM.WAD"},
+       {},
+       {},
+       "keldrave: --output= without its folder; " + options},
+      {"--gallery without its file",
+       {"DOOM.WAD", "--gallery"},
+       {},
+       {},
+       "keldrave: --gallery without its file; " + options},
+      // The WAD cannot deliver what it points to.
+      {"a WAD shorter than its header",
+       {},
+       {{"DOOM.WAD", {'I', 'W', 'A', 'D', 0}}},
+       {},
+       "keldrave: DOOM.WAD: the 12-byte header at offset 0 runs past the end of the file (5 bytes)\n" +
+           kFiles},
+      {"an empty WAD",
+       {},
+       {{"DOOM.WAD", {}}},
+       {},
+       "keldrave: DOOM.WAD: the 12-byte header at offset 0 lies past the end of the file (0 bytes)\n" +
+           kFiles},
+      {"a WAD that ends where its directory starts",
+       {},
+       {{"DOOM.WAD", cut_at_directory}},
+       {},
+       "keldrave: DOOM.WAD: the directory of 8 entries at offset " + std::to_string(directory_at) +
+           " lies past the end of the file (" + std::to_string(directory_at) + " bytes)\n" + kFiles},
+      {"a WAD that ends a byte into its directory",
+       {},
+       {{"DOOM.WAD", cut_in_directory}},
+       {},
+       "keldrave: DOOM.WAD: the directory of 8 entries at offset " + std::to_string(directory_at) +
+           " runs past the end of the file (" + std::to_string(directory_at + 1) + " bytes)\n" + kFiles},
+      {"a directory past the end of the file",
+       {},
+       {{"DOOM.WAD", with_directory_at(static_cast<int32_t>(small.size()) + 100)}},
+       {},
+       "keldrave: DOOM.WAD: the directory of 8 entries at offset " + std::to_string(small.size() + 100) +
+           " lies past the end of the file (" + std::to_string(small.size()) + " bytes)\n" + kFiles},
+      {"a directory before the start of the file",
+       {},
+       {{"DOOM.WAD", with_directory_at(-16)}},
+       {},
+       "keldrave: DOOM.WAD: the directory of 8 entries at offset -16 lies before the start of the file\n" +
+           kFiles},
+      {"a lump past the end of a cut directory",
+       {},
+       {{"DOOM.WAD", cut_after_first_entry}},
+       {},
+       "keldrave: DOOM.WAD: the directory of 3 entries at offset 12 runs past the end of the file (33 "
+       "bytes); "
+       "the file looks cut short, as by an incomplete download\n"
+       "keldrave: DOOM.WAD: the texture count of TEXTURE1 at offset 60 lies past the end of the file (33 "
+       "bytes)\n" +
+           kFiles},
+      {"no TEXTURE1",
+       {},
+       {{"DOOM.WAD", WadBuilder().lump("PNAMES", pnames_lump({"P1"})).build()}},
+       {},
+       "keldrave: DOOM.WAD has no lump named TEXTURE1\n" + kPwadHint + kFiles},
+      {"no PNAMES",
+       {"pwad.wad"},
+       {{"pwad.wad", WadBuilder().lump("TEXTURE1", texture_lump({{"A"}})).build()}},
+       {},
+       "keldrave: pwad.wad has no lump named PNAMES\n" + kPwadHint +
+           "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+      {"a texture definition cut by the end of the file",
+       {},
+       {{"DOOM.WAD", ending_in(cut_definition)}},
+       {},
+       "keldrave: DOOM.WAD: texture 1 of TEXTURE1 at offset " + at_end(ending_in(cut_definition), 10) +
+           " needs 22 bytes, and the file ends at offset " +
+           std::to_string(ending_in(cut_definition).size()) + "\n" + kFiles},
+      {"a texture before the start of the file",
+       {},
+       {{"DOOM.WAD", ending_in(before_start)}},
+       {},
+       "keldrave: DOOM.WAD: texture 1 of TEXTURE1 at offset -72 lies before the start of the file\n" +
+           kFiles},
+      {"a table of textures cut by the end of the file",
+       {},
+       {{"DOOM.WAD", ending_in(cut_table, definition)}},
+       {},
+       "keldrave: DOOM.WAD: the offset table of TEXTURE1 (3 entries) at offset " +
+           at_end(ending_in(cut_table, definition), 6) + " runs past the end of the file (" +
+           std::to_string(ending_in(cut_table, definition).size()) + " bytes)\n" + kFiles},
+      {"the patch count cut by the end of the file",
+       {},
+       {{"DOOM.WAD", pnames_count_cut}},
+       {},
+       "keldrave: DOOM.WAD: the patch count of PNAMES (its high half) at offset " +
+           at_end(pnames_count_cut, 1) + " runs past the end of the file (" +
+           std::to_string(pnames_count_cut.size()) +
+           " bytes)\nkeldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+      {"the patch names cut by the end of the file",
+       {},
+       {{"DOOM.WAD", pnames_names_cut}},
+       {},
+       "keldrave: DOOM.WAD: the list of 2 patch names in PNAMES at offset " +
+           at_end(pnames_names_cut, pnames.size() - 5) + " runs past the end of the file (" +
+           std::to_string(pnames_names_cut.size()) +
+           " bytes)\nkeldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+      // Each file operation that fails.
+      {"a list file that cannot be created",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("TEXTURE1.DAT").open = kAccessDenied; },
+       "keldrave: cannot create TEXTURE1.DAT in /home/doomer/wads: " + reason(kAccessDenied) +
+           "\n"
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"a list file that cannot be read back",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("TEXTURE2.DAT").read = EIO; },
+       "keldrave: cannot read TEXTURE2.DAT: " + reason(EIO) +
+           "\n"
+           "keldrave: WALLLIST.DAT is incomplete; TEXTURE1.DAT and TEXTURE2.DAT are left over; PATCINDX.DAT "
+           "is "
+           "untouched\n"},
+      {"a list file that cannot be closed",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("TEXTURE1.DAT").close = EIO; },
+       "keldrave: cannot close TEXTURE1.DAT: " + reason(EIO) + "\n" + kFiles},
+      {"a list file that cannot be deleted",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("TEXTURE2.DAT").remove = kAccessDenied; },
+       "keldrave: cannot delete TEXTURE2.DAT: " + reason(kAccessDenied) +
+           "\n"
+           "keldrave: TEXTURE2.DAT is left over; WALLLIST.DAT is complete; PATCINDX.DAT is untouched\n"},
+      {"a WAD that cannot be closed",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("DOOM.WAD").close = EIO; },
+       "keldrave: cannot close DOOM.WAD: " + reason(EIO) +
+           "\n"
+           "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+      {"an index that cannot be closed",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("PATCINDX.DAT").close = EIO; },
+       "keldrave: cannot close PATCINDX.DAT: " + reason(EIO) +
+           "\n"
+           "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+      // The last write-out: of a complete run, of the help and the version,
+      // and of a run that has failed, which keeps its own words.
+      {"the last write-out of a complete run, a reader gone",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = std::string_view(kSmallWadTranscript).size() / 128 * 128;
+         console.full_code = EPIPE;
+       },
+       "keldrave: cannot write to standard output: " + reason(code_from_errno(EPIPE)) + "\n" +
+           kIndexComplete},
+      {"the last write-out of a complete run, a full disk",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = std::string_view(kSmallWadTranscript).size() / 128 * 128 + 10;
+       },
+       "keldrave: cannot write to standard output: " + reason(code_from_errno(ENOSPC)) + "\n" +
+           kIndexComplete},
+      // The reader of help or version text that went away wanted no more.
+      {"the version, a reader gone",
+       {"--version"},
+       {},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = 0;
+         console.full_code = kBrokenPipe;
+       },
+       ""},
+      {"the help, a reader gone",
+       {"--help"},
+       {},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = 0;
+         console.full_code = kBrokenPipe;
+       },
+       ""},
+      {"the version, a full device",
+       {"--version"},
+       {},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = 0;
+         console.full_code = ENOSPC;
+       },
+       "keldrave: cannot write to standard output: " + reason(code_from_errno(ENOSPC)) + "\n"},
+      {"the help, a failed write",
+       {"-h"},
+       {},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = 256;
+         console.full_code = EIO;
+       },
+       "keldrave: cannot write to standard output: " + reason(code_from_errno(EIO)) + "\n"},
+      // The usage text is more than the console buffer: its first write-out
+      // fails inside the run, a runtime error at its place.
+      {"the usage text, a failed write",
+       {"--bogus"},
+       {},
+       [](MemoryFileSystem&, MemoryConsole& console) {
+         console.space_left = 0;
+         console.full_code = EIO;
+       },
+       "keldrave: unknown option --bogus; " + options +
+           "keldrave: cannot write to standard output: " + reason(code_from_errno(EIO)) + "\n"},
+      // A signal other than Ctrl-C that cuts writes off: each is tried again.
+      {"writes cut off by another signal",
+       {},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem&, MemoryConsole& console) { console.signals = 3; },
+       ""},
+      // The gallery page that cannot be made.
+      {"a gallery name taken by a folder",
+       {"-g", "g.html"},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("g.html"); },
+       "keldrave: cannot create g.html in /home/doomer/wads: there is a folder of that name\n" +
+           kIndexComplete},
+      {"a gallery page that cannot be closed",
+       {"-g", "g.html"},
+       {{"DOOM.WAD", small_wad()}},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("g.html").close = EIO; },
+       "keldrave: cannot close g.html: " + reason(EIO) +
+           "\n"
+           "keldrave: g.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      // Warnings of a complete run: one name and several, empty names, lumps
+      // that the file does not hold.
+      {"one patch without a lump",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"GONE"}, {}, {}}).build()}},
+       {},
+       "keldrave: warning: 1 of the 1 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+       "offset 0 and size 0:\n"
+       "keldrave: GONE\n"},
+      {"patches without a lump, two of them empty",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"P1", "GONE", "", "GONE2", ""}, {"P1"}, {}}).build()}},
+       {},
+       "keldrave: warning: 4 of the 5 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives them "
+       "offset 0 and size 0:\n"
+       "keldrave: GONE GONE2\n"
+       "keldrave: and 2 empty names, numbers 3 and 5 in PNAMES\n"},
+      {"a patch without a lump, and one empty",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"GONE", ""}, {}, {}}).build()}},
+       {},
+       "keldrave: warning: 2 of the 2 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives them "
+       "offset 0 and size 0:\n"
+       "keldrave: GONE\n"
+       "keldrave: and an empty name, number 2 in PNAMES\n"},
+      {"one empty patch name alone",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {""}, {}, {}}).build()}},
+       {},
+       "keldrave: warning: 1 of the 1 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+       "offset 0 and size 0:\n"
+       "keldrave: an empty name, number 1 in PNAMES\n"},
+      {"one patch outside the file, without P_START",
+       {"pwad.wad"},
+       {{"pwad.wad", one_outside}},
+       {},
+       "keldrave: warning: pwad.wad has no lump named P_START; each patch is the last lump of its name in "
+       "the "
+       "whole directory\n"
+       "keldrave: warning: 1 of the 2 patch names in PNAMES has a lump that the file does not hold (" +
+           std::to_string(one_outside.size()) +
+           " bytes); pwad.wad looks cut short, as by an incomplete download:\n"
+           "keldrave: FAR\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -254,6 +254,12 @@ TEST(Surroundings, NamesOnStandardErrorCannotHideACharacter) {
       {"a backslash before what reads as an escape", "bs\\x1B.wad",
        kBackslashInPaths == Backslash::escaped ? "bs\\\\x1B.wad" : "bs\\x1B.wad"},
       {"an escape character", "esc-\x1B.wad", "esc-\\x1B.wad"},
+      {"a control byte and DEL", "ctl-\x01\x7F.wad", R"(ctl-\x01\x7F.wad)"},
+      {"bytes that are not UTF-8", "bad-\xFF\xC3.wad", R"(bad-\xFF\xC3.wad)"},
+      {"an overlong slash", "over-\xC0\xAF\xE0\x80\xAF.wad", R"(over-\xC0\xAF\xE0\x80\xAF.wad)"},
+      {"a surrogate", "sur-\xED\xA0\x80.wad", R"(sur-\xED\xA0\x80.wad)"},
+      {"a double quote", "q-\"x\".wad", R"(q-\"x\".wad)"},
+      {"letters beyond ASCII", "Zo\u00eb \u00e9dition.wad", "Zo\u00eb \u00e9dition.wad"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,14 +269,20 @@ TEST(Surroundings, NamesOnStandardErrorCannotHideACharacter) {
     EXPECT_EQ(run_in_memory(fs, {c.path}).err,
               "keldrave: cannot open " + c.shown + ": " + std::strerror(ENOENT) + "\n");
   }
-  // A patch name with a backslash and a quote, inside the quotes of a warning.
+  // Patch names with a backslash and a quote, a control byte, bytes that
+  // are not UTF-8 or an overlong form, a C1 control and an override, each
+  // inside the quotes of a warning.
   MemoryFileSystem fs;
-  fs.put("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"P\\\"Q"}, {}, {}}).build());
-  EXPECT_EQ(
-      run_in_memory(fs).err,
-      "keldrave: warning: 1 of the 1 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
-      "offset 0 and size 0:\n"
-      "keldrave: \"P\\\\\\\"Q\"\n");
+  fs.put("DOOM.WAD", game_wad({{{"A"}},
+                               std::nullopt,
+                               {"P\\\"Q", "\x01X", "\xFFY", "\xC0\xAF", "\xC2\x9B", "\xE2\x80\xAE"},
+                               {},
+                               {}})
+                         .build());
+  EXPECT_EQ(run_in_memory(fs).err,
+            "keldrave: warning: 6 of the 6 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
+            "them offset 0 and size 0:\n"
+            "keldrave: \"P\\\\\\\"Q\" \"\\x01X\" \"\\xFFY\" \"\\xC0\\xAF\" \"\\u009B\" \"\\u202E\"\n");
 }
 
 }  // namespace

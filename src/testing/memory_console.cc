@@ -8,6 +8,10 @@
 namespace keldrave {
 
 Transferred MemoryConsole::write_out(std::span<const uint8_t> src) {
+  if (signals != 0 && !src.empty()) {
+    --signals;
+    return {code_from_errno(EINTR), 0};
+  }
   size_t count = space_left ? std::min(src.size(), *space_left) : src.size();
   if (waits_after) {
     count = std::min(count, *waits_after - std::min(out.size(), *waits_after));

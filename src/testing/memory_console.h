@@ -27,6 +27,9 @@ class MemoryConsole : public Console {
   // Standard output cannot take more once it has taken this many bytes (a
   // pipe that nobody reads), and the user presses Ctrl-C while it waits.
   std::optional<size_t> waits_after;
+  // The next this many writes to standard output are cut off by a signal
+  // that is not Ctrl-C before any byte goes out.
+  size_t signals = 0;
   // The files that standard output and standard error go to, by name; none
   // when they go to the console.
   std::optional<std::string> output_file;
