@@ -31,6 +31,7 @@
 #include "io/place.h"
 #include "io/stop.h"
 #include "io/transcript.h"
+#include "io/write_journal.h"
 
 namespace keldrave {
 
@@ -48,13 +49,23 @@ enum class Made {
 class WritesBehind {
  public:
   virtual bool has_pending() const = 0;
-  // Writes the waiting records out; gives whether one of them failed. When
-  // the run would have stopped at a check made after the failing record, it
-  // stops there: the report, with that check's place.
-  virtual bool write_pending() = 0;
+  // Writes the waiting records out and gives what came of it; checks_logged
+  // is how many checks the run has logged since records began to wait. The
+  // file only writes: what the outcome means for the run (the failure, the
+  // console text dropped, the stop) the runtime does.
+  virtual WriteOut write_pending(size_t checks_logged) = 0;
 
  protected:
   ~WritesBehind() = default;
+};
+
+class RecordFile;
+
+// The key to the members of Runtime that only record files use: only a
+// RecordFile can make one, so no phase calls them.
+class RecordFileKey {
+  friend class RecordFile;
+  RecordFileKey() = default;
 };
 
 class Runtime {
@@ -70,7 +81,6 @@ class Runtime {
   // reference writes and reads one call per record instead, and every
   // outcome of a run must be the same both ways.
   void write_each_record_directly() { direct_ = true; }
-  bool writes_each_record_directly() const { return direct_; }
 
   // The code of the latest failure not yet taken; 0 when none.
   int failure() const { return failure_.code; }
@@ -113,22 +123,21 @@ class Runtime {
   // console makes it wait ends it: Stop, with kInterruptStatus.
   Failure write_out_at_end();
 
-  // For record files writing behind.
-  void attach(WritesBehind* file) { files_.push_back(file); }
-  void detach(WritesBehind* file);
   // Writes out the pending records of every record file; gives whether one
-  // of them failed.
+  // of them failed. A failure is recorded, and may end the run at the place
+  // of a check logged after the failing record.
   bool write_out_records();
-  // The length of the console buffer now.
-  size_t console_mark() const { return transcript_.mark(); }
-  // Drops the console text after a mark: it followed a failure.
-  void drop_console_after(size_t mark) { transcript_.drop_after(mark); }
-  // How many checks were made since records began to wait, and which.
-  size_t checks_logged() const { return checks_.size(); }
-  Place logged_check(size_t i) const { return checks_[i]; }
-  // The runtime-error report for the pending failure at this place; or the
-  // keyboard interrupt, when Ctrl-C comes while the console makes it wait.
-  [[noreturn]] void report(Place place);
+
+  // For record files writing behind, and for them alone.
+  void attach(WritesBehind* file, RecordFileKey /*unused*/) { files_.push_back(file); }
+  void detach(WritesBehind* file, RecordFileKey /*unused*/);
+  bool writes_each_record_directly(RecordFileKey /*unused*/) const { return direct_; }
+  // Where in the run a record written now is: the console buffer's length
+  // and the checks logged so far.
+  RecordMark record_mark(RecordFileKey /*unused*/) const { return {transcript_.mark(), checks_.size()}; }
+  // Writes out this file's waiting records, as write_out_records() does for
+  // all; gives whether one of them failed.
+  bool write_out_records_of(WritesBehind& file, RecordFileKey /*unused*/) { return write_out_one(file); }
 
  private:
   void statement(std::string_view text, bool line_end, bool regardless);
@@ -137,6 +146,11 @@ class Runtime {
   bool put(std::string_view text, bool regardless);
   bool write_out(bool regardless);
   bool records_pending() const;
+  // Writes out one file's waiting records and acts on what came of it.
+  bool write_out_one(WritesBehind& file);
+  // The runtime-error report for the pending failure at this place; or the
+  // keyboard interrupt, when Ctrl-C comes while the console makes it wait.
+  [[noreturn]] void report(Place place);
 
   FileSystem& fs_;
   Console& console_;

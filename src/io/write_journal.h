@@ -61,6 +61,18 @@ struct Replay {
   ShortWrite short_write{};  // of the pending failure, when it is kShortWrite
 };
 
+// What one write-out of a file's waiting records came to, for the runtime to
+// act on: the file has moved its own position already; the rest is the
+// run's. With a failure, the runtime records it as the pending failure, drops
+// the console text written after the failing record, and, at stop_at_check,
+// ends the run with the report at that logged check's place.
+struct WriteOut {
+  size_t advanced = 0;             // bytes that reached the file, from the first waiting record's position
+  std::optional<Failure> failure;  // the first record that did not go out whole: what the run saw
+  size_t console_cut = 0;          // with a failure: the console text after this mark followed it
+  std::optional<size_t> stop_at_check;  // with a failure: the logged check where the run stops
+};
+
 // Writes one record of the journal alone; the argument is its index, and its
 // byte position counts from the first record's (records after a short write
 // land where the short one ended, as they would have).
