@@ -1,6 +1,7 @@
 #include "io/file.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace keldrave {
 
@@ -47,15 +48,13 @@ int64_t InputFile::size_now() {
   return now < 0 ? size_ : std::min(size_, now);
 }
 
-size_t InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {
+ReadOutcome InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {
   runtime_.poll_interrupt();
-  if (!must_be_open(Operation::read)) return 0;
-  Transferred read = fs().read_at(handle_, pos, dst);
-  if (read.code != 0) {
-    fail(read.code, Operation::read);
-    return 0;
-  }
-  return read.count;
+  Transferred read = open_ ? fs().read_at(handle_, pos, dst) : Transferred{kNotOpen, 0, 0};
+  if (read.code == 0) return {read.count, {}};
+  Failure failure{read.code, Operation::read, name_};
+  runtime_.record_failure(failure);
+  return {0, std::move(failure)};
 }
 
 }  // namespace keldrave
