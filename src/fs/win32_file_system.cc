@@ -85,10 +85,7 @@ std::pair<std::wstring, std::wstring> folder_and_leaf(const std::wstring& name) 
 int code_from_win32_error(unsigned long error) {
   // A pipe whose reader has gone: Windows says so in three ways.
   if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) error = ERROR_BROKEN_PIPE;
-  if (error == 1) return 244;
-  if (error >= 100 && error <= 103) return static_cast<int>(240 + (error - 100));
-  if (error >= 2 && error <= 254) return static_cast<int>(error);
-  return 250;
+  return fold_error_number(error);
 }
 
 std::wstring utf16_from_utf8(const std::string& text) {

@@ -9,11 +9,10 @@
 
 namespace keldrave {
 
-// A Windows error number (GetLastError) as a failure code from 2 to 254: the
-// numbers from 2 to 254 keep their value, except 100 to 103, which move to
-// 240 to 243; 1 moves to 244, and anything else becomes 250. A pipe whose
-// reader has gone is always 109 (ERROR_BROKEN_PIPE). A full disk is no code:
-// the write comes up short.
+// A Windows error number (GetLastError) as a failure code from 2 to 254,
+// folded as the POSIX error numbers are (fold_error_number() in
+// fs/error_code.h). A pipe whose reader has gone is always 109
+// (ERROR_BROKEN_PIPE). A full disk is no code: the write comes up short.
 int code_from_win32_error(unsigned long error);
 
 std::wstring utf16_from_utf8(const std::string& text);

@@ -97,6 +97,9 @@ class Runtime {
 
   // Ends the run with the runtime-error report when a failure is pending:
   // the operation's own, or one that an earlier operation left pending.
+  // Otherwise it logs its place, but only while records wait to be written
+  // (a record that fails when it goes out later is reported at the first
+  // check logged after it); with no record waiting the log is emptied.
   void check(Place place);
   void check(Place place, MayFail) { check(place); }
 

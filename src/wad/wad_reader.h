@@ -64,7 +64,6 @@ class WadReader {
  public:
   WadReader(Runtime& runtime, InputFile& file) : runtime_(runtime), file_(file) {}
 
-  Runtime& runtime() { return runtime_; }
   int64_t file_size() const { return file_.size(); }
 
   // Why what a stop names did not arrive whole.
