@@ -22,8 +22,6 @@
 namespace keldrave {
 namespace {
 
-constexpr uint16_t kRunPart = 1;
-
 #define KELDRAVE_RUN_PLACES(X) \
   X(kUsageLine1, 0x10)         \
   X(kUsageLine2, 0x20)         \
@@ -38,10 +36,6 @@ constexpr uint16_t kRunPart = 1;
   X(kSharedStreams, 0xB0)      \
   X(kLockFolder, 0xC0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
-
-static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart,
-                                    kGalleryPart}),
-              "two parts of the program share a number");
 
 // The files a run writes, named here only, and their paths in the output
 // folder.
@@ -271,6 +265,14 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   }
   for (const std::string& line : lines) runtime.warn(line);
   return status;
+}
+
+std::vector<NamedPlace> all_places() {
+  std::vector<NamedPlace> places(kNamedPlaces.begin(), kNamedPlaces.end());
+  for (auto part : {texture_list_places(), wall_list_places(), patch_index_places(), gallery_places()}) {
+    places.insert(places.end(), part.begin(), part.end());
+  }
+  return places;
 }
 
 }  // namespace keldrave

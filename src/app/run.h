@@ -26,4 +26,7 @@ int run(const std::vector<std::string>& args, FileSystem& fs, Console& console);
 // The same run on a runtime that the caller has made.
 int run(const std::vector<std::string>& args, Runtime& runtime);
 
+// Every place of the program, part by part, each in the order of its spots.
+std::vector<NamedPlace> all_places();
+
 }  // namespace keldrave

@@ -454,11 +454,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        {},
        "keldrave: unknown option --bogus; " + options},
-      {"-o without its folder",
-       {"doom2.wad", "-o"},
-       {},
-       {},
-       "keldrave: -o without its folder; " + options},
+      {"-o without its folder", {"doom2.wad", "-o"}, {}, {}, "keldrave: -o without its folder; " + options},
       {"an output folder that does not exist",
        {"-o", "missing"},
        {{"DOOM.WAD", small_wad()}},
@@ -527,9 +523,10 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"-o", "wads", "wads/WALLLIST.DAT"},
        {{"wads/WALLLIST.DAT", small_wad()}},
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("wads"); },
-       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads" + sep + "wads: it is the WAD being read\n" +
-           "keldrave: wads" + sep + "TEXTURE1.DAT and wads" + sep + "TEXTURE2.DAT are left over; wads" + sep +
-           "WALLLIST.DAT and wads" + sep + "PATCINDX.DAT are untouched\n"},
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads" + sep +
+           "wads: it is the WAD being read\n" + "keldrave: wads" + sep + "TEXTURE1.DAT and wads" + sep +
+           "TEXTURE2.DAT are left over; wads" + sep + "WALLLIST.DAT and wads" + sep +
+           "PATCINDX.DAT are untouched\n"},
       {"a reader that went away",
        {},
        {{"DOOM.WAD", small_wad()}},
@@ -565,7 +562,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {{"DOOM.WAD", small_wad()}},
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("pages/g.html").open = ENOENT; },
        "keldrave: cannot create g.html: there is no folder /home/doomer/wads" + sep + "pages\n" +
-       "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       // Whatever the page's size (its images are compressed as the build can),
       // its first write fails.
       {"a gallery page that cannot be written",

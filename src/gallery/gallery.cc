@@ -311,4 +311,6 @@ void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
   runtime.check(kClosePage, page_file.close());
 }
 
+std::span<const NamedPlace> gallery_places() { return kNamedPlaces; }
+
 }  // namespace keldrave

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@
 
 namespace keldrave {
 
-inline constexpr uint16_t kGalleryPart = 6;
+// The places of this part, with their names, for the list of every place.
+std::span<const NamedPlace> gallery_places();
 
 struct GalleryFiles {
   std::string wad;

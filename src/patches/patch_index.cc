@@ -157,4 +157,6 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   runtime.check(kIndexDone, runtime.writeln("PATCINDX.DAT Done."));
 }
 
+std::span<const NamedPlace> patch_index_places() { return kNamedPlaces; }
+
 }  // namespace keldrave

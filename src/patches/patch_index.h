@@ -20,7 +20,8 @@
 
 namespace keldrave {
 
-inline constexpr uint16_t kPatchIndexPart = 5;
+// The places of this part, with their names, for the list of every place.
+std::span<const NamedPlace> patch_index_places();
 
 // A name of PNAMES, as matched, with its number there (from 1).
 struct PatchName {

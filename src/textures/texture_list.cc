@@ -160,4 +160,6 @@ void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, cons
   runtime.check(traits.close, list.close());
 }
 
+std::span<const NamedPlace> texture_list_places() { return kNamedPlaces; }
+
 }  // namespace keldrave

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "io/runtime.h"
@@ -11,7 +12,8 @@
 
 namespace keldrave {
 
-inline constexpr uint16_t kTextureListPart = 3;
+// The places of this part, with their names, for the list of every place.
+std::span<const NamedPlace> texture_list_places();
 
 enum class TextureLump { texture1, texture2 };
 

@@ -221,4 +221,6 @@ void write_wall_list(Runtime& runtime, const WallListFiles& files, WallListSizes
   runtime.check(kDeleteList2, list2.remove());
 }
 
+std::span<const NamedPlace> wall_list_places() { return kNamedPlaces; }
+
 }  // namespace keldrave

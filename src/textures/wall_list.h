@@ -16,13 +16,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "io/runtime.h"
 
 namespace keldrave {
 
-inline constexpr uint16_t kWallListPart = 4;
+// The places of this part, with their names, for the list of every place.
+std::span<const NamedPlace> wall_list_places();
 
 struct WallListFiles {
   std::string list1;  // of TEXTURE1
