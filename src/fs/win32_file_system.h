@@ -26,10 +26,10 @@ class Win32FileSystem : public FileSystem {
   // Closes what the run left open, as the end of the process would.
   ~Win32FileSystem() override;
 
-  Opened open(const std::string& name, Access access) override;
-  Opened create(const std::string& name) override;
-  Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
-  Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
+  OpenResult open(const std::string& name, Access access) override;
+  OpenResult create(const std::string& name) override;
+  IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
+  IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
   int64_t size_now(int handle) override;
@@ -37,7 +37,7 @@ class Win32FileSystem : public FileSystem {
   // A named mutex of the folder's volume serial number and file ID: the
   // first run makes it, a second finds it there (ERROR_BUSY). Windows lets
   // it go with the last handle on it, when the process ends however it ends.
-  Locked lock_folder(const std::string& folder) override;
+  LockResult lock_folder(const std::string& folder) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
@@ -52,7 +52,7 @@ class Win32FileSystem : public FileSystem {
     bool read_only;
   };
   bool held_read_only(const std::wstring& name) const;
-  Opened opened(void* handle, Access access);
+  OpenResult opened(void* handle, Access access);
   int add(void* handle, unsigned long volume, unsigned long long index, bool read_only);
 
   std::map<int, Open> open_;

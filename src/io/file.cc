@@ -12,9 +12,9 @@ File::~File() {
 void File::open_with(Access access, bool create) {
   runtime_.poll_interrupt();
   if (open_) close().left_pending();
-  Opened opened = create ? fs().create(name_) : fs().open(name_, access);
+  OpenResult opened = create ? fs().create(name_) : fs().open(name_, access);
   if (opened.code != 0) return fail(opened.code, create ? Operation::create : Operation::open);
-  if (create) runtime_.note(name_, Made::created);
+  if (create) runtime_.record_outcome(name_, FileOutcome::created);
   open_ = true;
   handle_ = opened.handle;
   size_ = opened.size;
@@ -36,9 +36,9 @@ MayFail File::close() {
     fail(code, Operation::close);
     return {};
   }
-  if (auto made = runtime_.made().find(name_);
-      made != runtime_.made().end() && made->second == Made::created) {
-    runtime_.note(name_, Made::complete);
+  if (auto made = runtime_.file_outcomes().find(name_);
+      made != runtime_.file_outcomes().end() && made->second == FileOutcome::created) {
+    runtime_.record_outcome(name_, FileOutcome::complete);
   }
   return {};
 }
@@ -50,7 +50,7 @@ int64_t InputFile::size_now() {
 
 ReadOutcome InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {
   runtime_.poll_interrupt();
-  Transferred read = open_ ? fs().read_at(handle_, pos, dst) : Transferred{kNotOpen, 0, 0};
+  IoResult read = open_ ? fs().read_at(handle_, pos, dst) : IoResult{kNotOpen, 0, 0};
   if (read.code == 0) return {read.count, {}};
   Failure failure{read.code, Operation::read, name_};
   runtime_.record_failure(failure);

@@ -126,15 +126,15 @@ TYPED_TEST(FileLayer, CreateNeverWritesThroughASymbolicLink) {
 TYPED_TEST(FileLayer, OneLockOfAFolderAtATime) {
   FileSystem& fs = this->backend.fs();
   this->backend.make_directory("OTHER");
-  Locked first = fs.lock_folder(this->path("."));
+  LockResult first = fs.lock_folder(this->path("."));
   EXPECT_EQ(first.code, 0);
   EXPECT_GE(first.handle, 0);
   EXPECT_EQ(fs.lock_folder(this->path(".")).code, TypeParam::kFolderBusy);
-  Locked other = fs.lock_folder(this->path("OTHER"));  // another folder is free
+  LockResult other = fs.lock_folder(this->path("OTHER"));  // another folder is free
   EXPECT_EQ(other.code, 0);
   EXPECT_EQ(fs.close(other.handle), 0);
   EXPECT_EQ(fs.close(first.handle), 0);
-  Locked again = fs.lock_folder(this->path("."));
+  LockResult again = fs.lock_folder(this->path("."));
   EXPECT_EQ(again.code, 0);
   EXPECT_EQ(fs.close(again.handle), 0);
 }

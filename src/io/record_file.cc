@@ -55,7 +55,7 @@ void RecordFile::read_one(std::span<uint8_t, kRecordBytes> record) {
   if (buffered < 0 || buffered + int64_t{kRecordBytes} > static_cast<int64_t>(read_ahead_.size())) {
     // Directly, one call per record; behind, one call for many.
     read_ahead_.resize(runtime_.writes_each_record_directly({}) ? kRecordBytes : kReadAheadBytes);
-    Transferred read = fs().read_at(handle_, position_, read_ahead_);
+    IoResult read = fs().read_at(handle_, position_, read_ahead_);
     if (read.code != 0) {
       read_ahead_.clear();
       return fail(read.code, Operation::read);
@@ -100,7 +100,7 @@ MayFail RecordFile::write_record(int32_t value) {
 }
 
 void RecordFile::write_one(std::span<const uint8_t, kRecordBytes> record) {
-  Transferred written = fs().write_at(handle_, position_, record);
+  IoResult written = fs().write_at(handle_, position_, record);
   if (written.code != 0) return fail(written.code, Operation::write);
   position_ += static_cast<int64_t>(written.count);
   size_ = std::max(size_, position_);
@@ -113,7 +113,7 @@ void RecordFile::write_one(std::span<const uint8_t, kRecordBytes> record) {
 WriteOut RecordFile::write_pending(size_t checks_logged) {
   if (journal_.empty()) return {};
   int64_t start = position_ - static_cast<int64_t>(journal_.size_in_bytes());
-  Transferred written = fs().write_at(handle_, start, journal_.bytes());
+  IoResult written = fs().write_at(handle_, start, journal_.bytes());
   if (written.code == 0 && written.count == journal_.size_in_bytes()) {
     journal_.clear();
     return {written.count, std::nullopt, 0, std::nullopt};
@@ -123,9 +123,9 @@ WriteOut RecordFile::write_pending(size_t checks_logged) {
     return fs().write_at(handle_, start + static_cast<int64_t>(position),
                          journal.bytes().subspan(record * kRecordBytes, kRecordBytes));
   });
-  position_ = start + static_cast<int64_t>(replayed.advanced);
+  position_ = start + static_cast<int64_t>(replayed.bytes_written);
   size_ = std::max(size_, position_);
-  WriteOut out{replayed.advanced, std::nullopt, 0, std::nullopt};
+  WriteOut out{replayed.bytes_written, std::nullopt, 0, std::nullopt};
   if (!replayed.failing) return out;
   out.failure = Failure{replayed.code, Operation::write, name_,
                         replayed.code == kShortWrite ? replayed.short_write : ShortWrite{}};
@@ -150,11 +150,11 @@ MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
   if (int code = fs().remove(name_); code != 0) {
     // Another program deleted it: the run leaves no file of the name.
-    if (code == kNoSuchFile) runtime_.note(name_, Made::removed);
+    if (code == kNoSuchFile) runtime_.record_outcome(name_, FileOutcome::removed);
     fail(code, Operation::remove);
     return {};
   }
-  runtime_.note(name_, Made::removed);
+  runtime_.record_outcome(name_, FileOutcome::removed);
   return {};
 }
 

@@ -168,7 +168,7 @@ TEST(WriteBehind, AFailedAllocationWithRecordsWaitingEndsAsOneCallPerRecord) {
   // table, when the records of the first piece are written but not all out.
   struct Exhausted : MemoryFileSystem {
     int64_t at = 0;
-    Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
+    IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
       if (pos == at) throw std::bad_alloc();
       return MemoryFileSystem::read_at(handle, pos, dst);
     }
@@ -229,7 +229,7 @@ TEST(WriteBehind, AWriteOutGivesWhatFailedAndTheRuntimeActsOnIt) {
     RecordFile file(runtime, "F");
     records_waiting(runtime, file);
     WriteOut out = file.write_pending(1);
-    EXPECT_EQ(out.advanced, 6u);
+    EXPECT_EQ(out.bytes_written, 6u);
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(out.failure->code, kShortWrite);
     EXPECT_EQ(out.failure->file, "F");

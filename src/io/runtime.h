@@ -37,8 +37,10 @@ namespace keldrave {
 
 inline constexpr int kInterruptStatus = 255;
 
-// What became of a file that the run created.
-enum class Made {
+// What became of a file that the run created, for the words on standard
+// error after a failed run (which files are left over, incomplete or
+// untouched).
+enum class FileOutcome {
   created,   // created, or cut to length 0, and not yet closed
   complete,  // closed without a failure
   removed,   // deleted again
@@ -91,9 +93,10 @@ class Runtime {
   // The pending failure, as it stands.
   const Failure& pending_failure() const { return failure_; }
 
-  // What became of each file that the run created, by name.
-  void note(const std::string& file, Made made) { made_[file] = made; }
-  const std::map<std::string, Made>& made() const { return made_; }
+  // What became of each file that the run created, by name: record_outcome()
+  // sets it as a file is created, closed or removed.
+  void record_outcome(const std::string& file, FileOutcome outcome) { file_outcomes_[file] = outcome; }
+  const std::map<std::string, FileOutcome>& file_outcomes() const { return file_outcomes_; }
 
   // Ends the run with the runtime-error report when a failure is pending:
   // the operation's own, or one that an earlier operation left pending.
@@ -161,7 +164,7 @@ class Runtime {
   bool direct_ = false;
   bool silent_ = false;
   Failure failure_;
-  std::map<std::string, Made> made_;
+  std::map<std::string, FileOutcome> file_outcomes_;
   std::vector<WritesBehind*> files_;
   std::vector<Place> checks_;
 };

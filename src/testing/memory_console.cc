@@ -7,7 +7,7 @@
 
 namespace keldrave {
 
-Transferred MemoryConsole::write_out(std::span<const uint8_t> src) {
+IoResult MemoryConsole::write_out(std::span<const uint8_t> src) {
   size_t count = space_left ? std::min(src.size(), *space_left) : src.size();
   if (waits_after) {
     count = std::min(count, *waits_after - std::min(out.size(), *waits_after));
