@@ -152,9 +152,9 @@ TEST(ReadBytes, TheCallSaysWhatAFailedReadIs) {
   // and a stop's words say "could not be read" only when its call says so.
   enum class Call { read_or_stop, read_checked, stop_not_in_file };
   struct Case {
-    Call call;
+    Call call = Call::read_or_stop;
     std::optional<int> status;  // of a Stop; none: Unreadable
-    const char* what;           // Unreadable's words
+    const char* what = "";      // Unreadable's words
   } cases[] = {
       {Call::read_or_stop, std::nullopt, ": the 4 bytes at offset 4 could not be read"},
       {Call::read_checked, EIO, ""},
