@@ -227,13 +227,13 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
   return lines;
 }
 
-std::string files_left_words(const OutputFiles& files, const std::map<std::string, Made>& made) {
+std::string files_left_words(const OutputFiles& files, const std::map<std::string, FileOutcome>& made) {
   std::vector<std::string> incomplete, left_over, untouched, complete;
   for (const std::string& name : files.results) {
     auto it = made.find(name);
     if (it == made.end()) {
       untouched.push_back(shown(name));
-    } else if (it->second == Made::complete) {
+    } else if (it->second == FileOutcome::complete) {
       complete.push_back(shown(name));
     } else {
       incomplete.push_back(shown(name));
@@ -241,7 +241,7 @@ std::string files_left_words(const OutputFiles& files, const std::map<std::strin
   }
   for (const std::string& name : files.intermediate) {
     auto it = made.find(name);
-    if (it != made.end() && it->second != Made::removed) left_over.push_back(shown(name));
+    if (it != made.end() && it->second != FileOutcome::removed) left_over.push_back(shown(name));
   }
   std::vector<std::string> parts;
   auto say = [&](const std::vector<std::string>& names, const char* one, const char* many) {

@@ -54,6 +54,6 @@ struct OutputFiles {
 
 // What a stop left on disk, in one line: the results it left incomplete,
 // the intermediate files left behind, and the results it did not touch.
-std::string files_left_words(const OutputFiles& files, const std::map<std::string, Made>& made);
+std::string files_left_words(const OutputFiles& files, const std::map<std::string, FileOutcome>& made);
 
 }  // namespace keldrave

@@ -263,9 +263,9 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   lines.insert(lines.end(), words.begin(), words.end());
   if (status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();
-    if (runtime.made().count(state.arguments.gallery) != 0)
+    if (runtime.file_outcomes().count(state.arguments.gallery) != 0)
       outputs.results.push_back(state.arguments.gallery);
-    lines.push_back(files_left_words(outputs, runtime.made()));
+    lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
   }
   for (const std::string& line : lines) runtime.warn(line);
   return status;

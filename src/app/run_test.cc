@@ -383,7 +383,7 @@ TEST(Run, TheVersionIsTheProjectsAsTheManualPageHasIt) {
 
 TEST(Run, AFailedAllocationIsARuntimeError) {
   struct Exhausted : MemoryFileSystem {
-    Transferred read_at(int, int64_t, std::span<uint8_t>) override { throw std::bad_alloc(); }
+    IoResult read_at(int, int64_t, std::span<uint8_t>) override { throw std::bad_alloc(); }
   };
   Exhausted fs;
   fs.put("DOOM.WAD", small_wad());
@@ -445,8 +445,8 @@ TEST(Run, AnInterruptThatEndsThePipelineToo) {
   // output goes at the moment the user presses it, so the write under way
   // fails. That is the interrupt still, in the merge as in the texture phase.
   struct Pipeline : MemoryConsole {
-    Transferred write_out(std::span<const uint8_t> src) override {
-      Transferred put = MemoryConsole::write_out(src);
+    IoResult write_out(std::span<const uint8_t> src) override {
+      IoResult put = MemoryConsole::write_out(src);
       if (put.code != 0) interrupt = true;
       return put;
     }

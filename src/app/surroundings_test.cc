@@ -92,8 +92,8 @@ TEST(Surroundings, ARunHoldsItsFolderWhileItWritesAndLeavesNothingOfTheLock) {
     explicit Probe(FileSystem& fs) : fs(fs) {}
     FileSystem& fs;
     std::vector<int> codes;
-    Transferred write_out(std::span<const uint8_t> src) override {
-      Locked other = fs.lock_folder(".");
+    IoResult write_out(std::span<const uint8_t> src) override {
+      LockResult other = fs.lock_folder(".");
       codes.push_back(other.code);
       if (other.handle >= 0) fs.close(other.handle);
       return MemoryConsole::write_out(src);
@@ -224,7 +224,7 @@ TEST(Surroundings, AWadCutWhileItIsReadIsDescribedWithItsSizeThen) {
   struct CutLater : MemoryFileSystem {
     int64_t directory = 0;
     int directory_reads = 0;
-    Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
+    IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
       if (pos == directory && ++directory_reads == 2) cut("DOOM.WAD", 100);
       return MemoryFileSystem::read_at(handle, pos, dst);
     }

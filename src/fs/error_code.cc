@@ -4,11 +4,17 @@
 
 namespace keldrave {
 
-int code_from_errno(int error) {
-  if (error == EPERM) return 244;
-  if (error >= 100 && error <= 103) return 240 + (error - 100);
-  if (error >= 2 && error <= 254) return error;
+static_assert(EPERM == 1, "the fold moves error number 1 as EPERM");
+
+int fold_error_number(unsigned long number) {
+  if (number == 1) return 244;
+  if (number >= 100 && number <= 103) return static_cast<int>(240 + (number - 100));
+  if (number >= 2 && number <= 254) return static_cast<int>(number);
   return 250;
+}
+
+int code_from_errno(int error) {
+  return error < 0 ? 250 : fold_error_number(static_cast<unsigned long>(error));
 }
 
 int errno_from_code(int code) {

@@ -33,12 +33,15 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kAccessDenied = 13;
 #endif
 
-// The operating system's error number as a failure code from 2 to 254.
-// Numbers from 2 to 255 keep their value, except 100 to 103, which the file
-// layer uses for its own failures and which move to 240 to 243. EPERM (1)
-// would read as the status of the usage text and of the read error, so it
-// moves to 244; anything else becomes 250. The same failure therefore always
-// gives the same code.
+// A system's error number folded into a failure code from 2 to 254, the
+// same fold for the POSIX error numbers and for Windows' error codes.
+// Numbers from 2 to 254 keep their value, except 100 to 103, which the file
+// layer uses for its own failures and which move to 240 to 243. 1 (EPERM;
+// ERROR_INVALID_FUNCTION) would read as the status of the usage text and of
+// the read error, so it moves to 244; anything else becomes 250. The same
+// failure therefore always gives the same code.
+int fold_error_number(unsigned long number);
+// The operating system's error number as a failure code (the fold above).
 int code_from_errno(int error);
 // The error number a failure code came from: the inverse of code_from_errno,
 // 0 for 250, whose number is lost.

@@ -17,6 +17,7 @@ TEST(CodeFromErrno, KeepsTheCodesOfTheFileLayerAndTheUsageFree) {
   EXPECT_EQ(code_from_errno(EPERM), 244);  // 1 is the status of the usage text
   for (int e = 100; e <= 103; ++e) EXPECT_EQ(code_from_errno(e), 240 + e - 100);
   EXPECT_EQ(code_from_errno(4000), 250);
+  EXPECT_EQ(code_from_errno(-1), 250);
   // And back, for the system's words; 250's number is lost.
   for (int e : {ENOENT, EPERM, 100, 103, 254}) EXPECT_EQ(errno_from_code(code_from_errno(e)), e);
   EXPECT_EQ(errno_from_code(250), 0);

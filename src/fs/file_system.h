@@ -13,13 +13,15 @@
 
 namespace keldrave {
 
-struct Opened {
+// What an open or a create gave: a handle and the file's size, or a code.
+struct OpenResult {
   int code = 0;  // 0, or a failure code
   int handle = -1;
   int64_t size = 0;  // bytes in the file when it was opened
 };
 
-struct Transferred {
+// What one read or write call gave: how many bytes it moved, or a code.
+struct IoResult {
   int code = 0;  // 0, or a failure code
   size_t count = 0;
   // For a write that came up short: the failure code of what stopped it (a
@@ -30,7 +32,8 @@ struct Transferred {
 // What a name in the file system is.
 enum class FileKind { none, file, folder, other };
 
-struct Locked {
+// What taking a folder's lock gave: a handle, none, or a code.
+struct LockResult {
   int code = 0;     // 0, or a failure code
   int handle = -1;  // closed with close(); -1 when the folder could not be locked at all
 };
@@ -44,22 +47,22 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Opens an existing ordinary file.
-  virtual Opened open(const std::string& name, Access access) = 0;
+  virtual OpenResult open(const std::string& name, Access access) = 0;
   // Creates an ordinary file, or cuts an existing one to length 0, and opens
   // it for reading and writing. A file that this file system holds open
   // read-only is never cut: that fails with kFileInUse. A name that is a
   // symbolic link is never followed, whatever it leads to: that fails with
   // the system's code for it (ELOOP on Linux), and the link and what it
   // leads to stay as they are.
-  virtual Opened create(const std::string& name) = 0;
+  virtual OpenResult create(const std::string& name) = 0;
   // Reads up to dst.size() bytes from byte position pos; fewer only at the
   // end of the file. A negative position lies outside the file and reads
   // nothing.
-  virtual Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) = 0;
+  virtual IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) = 0;
   // Writes the bytes at byte position pos. A full disk is a short count with
   // code 0, as is any failure after part of the bytes went out; a code means
   // that nothing went out.
-  virtual Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) = 0;
+  virtual IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) = 0;
   virtual int close(int handle) = 0;
   virtual int remove(const std::string& name) = 0;
   // The size of an open file now: another program may have changed it since
@@ -75,7 +78,7 @@ class FileSystem {
   // at all (some network file systems), so that the run goes on without
   // it; and the system's code for a busy resource when another run holds
   // the lock.
-  virtual Locked lock_folder(const std::string& folder) = 0;
+  virtual LockResult lock_folder(const std::string& folder) = 0;
 
   // The system's own words for a failure code that this file system or its
   // console gave, in the user's language where the system has one.
@@ -106,7 +109,7 @@ class Console {
   // EAGAIN on a non-blocking one), it waits until it can; Ctrl-C while it
   // waits, or a signal before any byte went out, gives the code of EINTR
   // and writes nothing.
-  virtual Transferred write_out(std::span<const uint8_t> src) = 0;
+  virtual IoResult write_out(std::span<const uint8_t> src) = 0;
   // One line to standard error; the line end is added here. A line that
   // would have to wait for standard error to take it, when the user presses
   // Ctrl-C, is dropped.

@@ -84,7 +84,7 @@ bool wait_writable(int fd) {
 }
 
 // One write to a standard stream, as many bytes as it takes at once.
-Transferred put(int fd, bool waits, std::span<const uint8_t> src) {
+IoResult put(int fd, bool waits, std::span<const uint8_t> src) {
   for (;;) {
     ssize_t written = waits ? write_watched(fd, src.data(), src.size()) : ::write(fd, src.data(), src.size());
     if (written >= 0) return {0, static_cast<size_t>(written)};
@@ -144,7 +144,7 @@ PosixConsole::PosixConsole(ClosedStreams closed)
       error_(look_at(STDERR_FILENO)),
       char_device_(!closed.output && output_.char_device) {}
 
-Transferred PosixConsole::write_out(std::span<const uint8_t> src) {
+IoResult PosixConsole::write_out(std::span<const uint8_t> src) {
   return put(STDOUT_FILENO, output_.may_wait, src);
 }
 
@@ -154,7 +154,7 @@ void PosixConsole::warn(std::string_view line) {
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   size_t done = 0;
   while (done < bytes.size()) {
-    Transferred written = put(STDERR_FILENO, error_.may_wait, bytes.subspan(done));
+    IoResult written = put(STDERR_FILENO, error_.may_wait, bytes.subspan(done));
     if (written.code == code_from_errno(EINTR) && keyboard_interrupt == 0) continue;
     if (written.code != 0 || written.count == 0) return;
     done += written.count;

@@ -35,7 +35,7 @@ class PosixConsole : public Console {
   bool is_char_device() const override { return char_device_; }
   // Ctrl-C ends a write that waits at once, however shortly before the wait
   // it came (HACKING.md says how).
-  Transferred write_out(std::span<const uint8_t> src) override;
+  IoResult write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;

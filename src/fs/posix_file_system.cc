@@ -32,7 +32,7 @@ PosixFileSystem::~PosixFileSystem() {
   for (const auto& [fd, identity] : open_) ::close(fd);
 }
 
-Opened PosixFileSystem::opened(int fd, Access access) {
+OpenResult PosixFileSystem::opened(int fd, Access access) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int code = code_from_errno(errno);
@@ -53,7 +53,7 @@ Opened PosixFileSystem::opened(int fd, Access access) {
   return {0, fd, static_cast<int64_t>(st.st_size)};
 }
 
-Opened PosixFileSystem::open(const std::string& name, Access access) {
+OpenResult PosixFileSystem::open(const std::string& name, Access access) {
   int mode = access == Access::read_only ? O_RDONLY : O_RDWR;
   int fd = ::open(name.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {code_from_errno(errno)};
@@ -72,7 +72,7 @@ bool PosixFileSystem::held_read_only(const std::string& name) const {
   return false;
 }
 
-Opened PosixFileSystem::create(const std::string& name) {
+OpenResult PosixFileSystem::create(const std::string& name) {
   if (held_read_only(name)) return {kFileInUse};
   // O_NOFOLLOW: a symbolic link at the name fails with ELOOP, dangling or
   // not, so that nothing is written where the name leads.
@@ -81,7 +81,7 @@ Opened PosixFileSystem::create(const std::string& name) {
   return opened(fd, Access::read_write);
 }
 
-Transferred PosixFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
+IoResult PosixFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
   if (pos < 0) return {};
   size_t done = 0;
   while (done < dst.size()) {
@@ -95,7 +95,7 @@ Transferred PosixFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t>
   return {0, done};
 }
 
-Transferred PosixFileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
+IoResult PosixFileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
   if (pos < 0) return {code_from_errno(EINVAL), 0};
   size_t done = 0;
   while (done < src.size()) {
@@ -131,7 +131,7 @@ bool PosixFileSystem::is_symbolic_link(const std::string& name) const {
   return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-Locked PosixFileSystem::lock_folder(const std::string& folder) {
+LockResult PosixFileSystem::lock_folder(const std::string& folder) {
   // A folder that cannot be opened: its first create says what is wrong.
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};

@@ -17,17 +17,17 @@ class PosixFileSystem : public FileSystem {
   // Closes what the run left open, as the end of the process would.
   ~PosixFileSystem() override;
 
-  Opened open(const std::string& name, Access access) override;
-  Opened create(const std::string& name) override;
-  Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
-  Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
+  OpenResult open(const std::string& name, Access access) override;
+  OpenResult create(const std::string& name) override;
+  IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
+  IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
   int64_t size_now(int handle) override;
   bool is_symbolic_link(const std::string& name) const override;
   // flock() on the folder itself, opened read-only: the kernel lets it go
   // when the process ends, however it ends.
-  Locked lock_folder(const std::string& folder) override;
+  LockResult lock_folder(const std::string& folder) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
@@ -41,7 +41,7 @@ class PosixFileSystem : public FileSystem {
     bool read_only;
   };
   bool held_read_only(const std::string& name) const;
-  Opened opened(int fd, Access access);
+  OpenResult opened(int fd, Access access);
 
   std::map<int, Identity> open_;
 };

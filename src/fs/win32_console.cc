@@ -87,7 +87,7 @@ void Win32Console::hold_window_if_alone() {
   }
 }
 
-Transferred Win32Console::write_out(std::span<const uint8_t> src) {
+IoResult Win32Console::write_out(std::span<const uint8_t> src) {
   DWORD put = 0;
   if (write_file(out_, src.data(), static_cast<DWORD>(src.size()), &put)) return {0, put};
   DWORD error = GetLastError();

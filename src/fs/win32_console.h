@@ -28,7 +28,7 @@ class Win32Console : public Console {
   void hold_window_if_alone();
 
   bool is_char_device() const override { return char_device_; }
-  Transferred write_out(std::span<const uint8_t> src) override;
+  IoResult write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;

@@ -85,10 +85,7 @@ std::pair<std::wstring, std::wstring> folder_and_leaf(const std::wstring& name) 
 int code_from_win32_error(unsigned long error) {
   // A pipe whose reader has gone: Windows says so in three ways.
   if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED) error = ERROR_BROKEN_PIPE;
-  if (error == 1) return 244;
-  if (error >= 100 && error <= 103) return static_cast<int>(240 + (error - 100));
-  if (error >= 2 && error <= 254) return static_cast<int>(error);
-  return 250;
+  return fold_error_number(error);
 }
 
 std::wstring utf16_from_utf8(const std::string& text) {
@@ -113,7 +110,7 @@ Win32FileSystem::~Win32FileSystem() {
   for (const auto& [id, file] : open_) CloseHandle(file.handle);
 }
 
-Opened Win32FileSystem::opened(void* handle, Access access) {
+OpenResult Win32FileSystem::opened(void* handle, Access access) {
   // Only disk files have positions and a size; a console, a pipe or a
   // device is refused here rather than half-read later.
   BY_HANDLE_FILE_INFORMATION info{};
@@ -137,7 +134,7 @@ int Win32FileSystem::add(void* handle, unsigned long volume, unsigned long long 
   return id;
 }
 
-Opened Win32FileSystem::open(const std::string& name, Access access) {
+OpenResult Win32FileSystem::open(const std::string& name, Access access) {
   DWORD rights = access == Access::read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   HANDLE handle = CreateFileW(utf16_from_utf8(name).c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -161,7 +158,7 @@ bool Win32FileSystem::held_read_only(const std::wstring& name) const {
   return false;
 }
 
-Opened Win32FileSystem::create(const std::string& name) {
+OpenResult Win32FileSystem::create(const std::string& name) {
   std::wstring wide = utf16_from_utf8(name);
   if (held_read_only(wide)) return {kFileInUse};
   // The name itself, not what a link there names: a link is refused, and
@@ -183,7 +180,7 @@ Opened Win32FileSystem::create(const std::string& name) {
   return opened(handle, Access::read_write);
 }
 
-Transferred Win32FileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
+IoResult Win32FileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
   auto it = open_.find(handle);
   if (it == open_.end()) return {code_from_win32_error(ERROR_INVALID_HANDLE), 0};
   if (pos < 0) return {};
@@ -203,7 +200,7 @@ Transferred Win32FileSystem::read_at(int handle, int64_t pos, std::span<uint8_t>
   return {0, done};
 }
 
-Transferred Win32FileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
+IoResult Win32FileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
   auto it = open_.find(handle);
   if (it == open_.end()) return {code_from_win32_error(ERROR_INVALID_HANDLE), 0};
   if (pos < 0) return {code_from_win32_error(ERROR_NEGATIVE_SEEK), 0};
@@ -251,7 +248,7 @@ bool Win32FileSystem::is_symbolic_link(const std::string& name) const {
   return link;
 }
 
-Locked Win32FileSystem::lock_folder(const std::string& folder) {
+LockResult Win32FileSystem::lock_folder(const std::string& folder) {
   HANDLE dir = CreateFileW(utf16_from_utf8(folder).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (dir == INVALID_HANDLE_VALUE) return {};  // its first create says what is wrong

@@ -9,11 +9,10 @@
 
 namespace keldrave {
 
-// A Windows error number (GetLastError) as a failure code from 2 to 254: the
-// numbers from 2 to 254 keep their value, except 100 to 103, which move to
-// 240 to 243; 1 moves to 244, and anything else becomes 250. A pipe whose
-// reader has gone is always 109 (ERROR_BROKEN_PIPE). A full disk is no code:
-// the write comes up short.
+// A Windows error number (GetLastError) as a failure code from 2 to 254,
+// folded as the POSIX error numbers are (fold_error_number() in
+// fs/error_code.h). A pipe whose reader has gone is always 109
+// (ERROR_BROKEN_PIPE). A full disk is no code: the write comes up short.
 int code_from_win32_error(unsigned long error);
 
 std::wstring utf16_from_utf8(const std::string& text);
@@ -27,10 +26,10 @@ class Win32FileSystem : public FileSystem {
   // Closes what the run left open, as the end of the process would.
   ~Win32FileSystem() override;
 
-  Opened open(const std::string& name, Access access) override;
-  Opened create(const std::string& name) override;
-  Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
-  Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
+  OpenResult open(const std::string& name, Access access) override;
+  OpenResult create(const std::string& name) override;
+  IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
+  IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
   int64_t size_now(int handle) override;
@@ -38,7 +37,7 @@ class Win32FileSystem : public FileSystem {
   // A named mutex of the folder's volume serial number and file ID: the
   // first run makes it, a second finds it there (ERROR_BUSY). Windows lets
   // it go with the last handle on it, when the process ends however it ends.
-  Locked lock_folder(const std::string& folder) override;
+  LockResult lock_folder(const std::string& folder) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
@@ -53,7 +52,7 @@ class Win32FileSystem : public FileSystem {
     bool read_only;
   };
   bool held_read_only(const std::wstring& name) const;
-  Opened opened(void* handle, Access access);
+  OpenResult opened(void* handle, Access access);
   int add(void* handle, unsigned long volume, unsigned long long index, bool read_only);
 
   std::map<int, Open> open_;

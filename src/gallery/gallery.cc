@@ -112,7 +112,7 @@ Palette palette_of(Runtime& runtime, WadReader& wad, const std::optional<Directo
     return Palette::grey_ramp();
   }
   std::array<uint8_t, Palette::kBytes> bytes{};
-  size_t delivered = lump->size >= int32_t{Palette::kBytes} ? wad.read(lump->offset, bytes) : 0;
+  size_t delivered = lump->size >= int32_t{Palette::kBytes} ? wad.read(lump->offset, bytes).count : 0;
   runtime.check(kReadWad);
   if (delivered < bytes.size()) {
     colours = "The PLAYPAL lump of the WAD (offset " + number(lump->offset) + ", size " + number(lump->size) +
@@ -219,7 +219,7 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.name = printable_name(record.name);
   entry.lump = lump_of(lumps, record.definition_offset);
   std::vector<uint8_t> bytes;
-  if (wad.read_up_to(record.definition_offset, kDefinitionBytes, bytes) < kDefinitionBytes) {
+  if (wad.read_up_to(record.definition_offset, kDefinitionBytes, bytes).count < kDefinitionBytes) {
     entry.marks.push_back("its definition at offset " + number(record.definition_offset) +
                           " is not whole in the file");
     return entry;
@@ -232,7 +232,8 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.width = layout.width;
   entry.height = layout.height;
   size_t delivered = wad.read_up_to(int64_t{record.definition_offset} + int64_t{kDefinitionBytes},
-                                    int64_t{kPatchBytes} * count, bytes) /
+                                    int64_t{kPatchBytes} * count, bytes)
+                         .count /
                      kPatchBytes;
   for (size_t i = 0; i < delivered; ++i) {
     std::span<const uint8_t> patch = std::span(bytes).subspan(i * kPatchBytes, kPatchBytes);

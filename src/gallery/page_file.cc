@@ -24,8 +24,8 @@ void PageFile::put(uint64_t at, std::string_view bytes) {
   runtime_.poll_interrupt();
   // Only a page whose create succeeded is written: the run stops otherwise.
   if (failed_ || bytes.empty()) return;
-  Transferred put = fs().write_at(handle_, static_cast<int64_t>(at),
-                                  std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  IoResult put = fs().write_at(handle_, static_cast<int64_t>(at),
+                               std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (put.code != 0 || put.count < bytes.size()) {
     failed_ = true;
     if (put.code != 0) return fail(put.code, Operation::write);

@@ -45,6 +45,7 @@ struct Failure {
   // Why, in keldrave's own words, where the run refuses an operation itself;
   // empty: the code says why.
   std::string reason{};
+  friend bool operator==(const Failure&, const Failure&) = default;
 };
 
 }  // namespace keldrave

@@ -1,6 +1,7 @@
 #include "io/file.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace keldrave {
 
@@ -11,9 +12,9 @@ File::~File() {
 void File::open_with(Access access, bool create) {
   runtime_.poll_interrupt();
   if (open_) close().left_pending();
-  Opened opened = create ? fs().create(name_) : fs().open(name_, access);
+  OpenResult opened = create ? fs().create(name_) : fs().open(name_, access);
   if (opened.code != 0) return fail(opened.code, create ? Operation::create : Operation::open);
-  if (create) runtime_.note(name_, Made::created);
+  if (create) runtime_.record_outcome(name_, FileOutcome::created);
   open_ = true;
   handle_ = opened.handle;
   size_ = opened.size;
@@ -35,9 +36,9 @@ MayFail File::close() {
     fail(code, Operation::close);
     return {};
   }
-  if (auto made = runtime_.made().find(name_);
-      made != runtime_.made().end() && made->second == Made::created) {
-    runtime_.note(name_, Made::complete);
+  if (auto made = runtime_.file_outcomes().find(name_);
+      made != runtime_.file_outcomes().end() && made->second == FileOutcome::created) {
+    runtime_.record_outcome(name_, FileOutcome::complete);
   }
   return {};
 }
@@ -47,15 +48,13 @@ int64_t InputFile::size_now() {
   return now < 0 ? size_ : std::min(size_, now);
 }
 
-size_t InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {
+ReadOutcome InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {
   runtime_.poll_interrupt();
-  if (!must_be_open(Operation::read)) return 0;
-  Transferred read = fs().read_at(handle_, pos, dst);
-  if (read.code != 0) {
-    fail(read.code, Operation::read);
-    return 0;
-  }
-  return read.count;
+  IoResult read = open_ ? fs().read_at(handle_, pos, dst) : IoResult{kNotOpen, 0, 0};
+  if (read.code == 0) return {read.count, {}};
+  Failure failure{read.code, Operation::read, name_};
+  runtime_.record_failure(failure);
+  return {0, std::move(failure)};
 }
 
 }  // namespace keldrave

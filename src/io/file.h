@@ -46,6 +46,16 @@ class File {
   int64_t size_ = 0;  // as opened, grown by the run's own writes
 };
 
+// What a read of an input file gave: the bytes delivered, and its failure
+// (code 0: none), which is also recorded as the run's pending failure, so
+// that the caller can say by its next call what the failure is: the read
+// error, or a runtime error at a check.
+struct ReadOutcome {
+  size_t count = 0;
+  Failure failure;
+  bool failed() const { return failure.code != 0; }
+};
+
 // A file that the run only reads (the WAD). Every read names its byte
 // position.
 class InputFile : public File {
@@ -62,8 +72,9 @@ class InputFile : public File {
   // reads, and the system's size now.
   int64_t size_now();
   // Reads up to dst.size() bytes from byte position pos; fewer at the end of
-  // the file, and none outside it, are no failure. A failure gives 0.
-  size_t read_at(int64_t pos, std::span<uint8_t> dst);
+  // the file, and none outside it, are no failure. A failure delivers 0
+  // bytes and is given back, as well as recorded.
+  ReadOutcome read_at(int64_t pos, std::span<uint8_t> dst);
 };
 
 }  // namespace keldrave

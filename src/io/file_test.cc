@@ -126,15 +126,15 @@ TYPED_TEST(FileLayer, CreateNeverWritesThroughASymbolicLink) {
 TYPED_TEST(FileLayer, OneLockOfAFolderAtATime) {
   FileSystem& fs = this->backend.fs();
   this->backend.make_directory("OTHER");
-  Locked first = fs.lock_folder(this->path("."));
+  LockResult first = fs.lock_folder(this->path("."));
   EXPECT_EQ(first.code, 0);
   EXPECT_GE(first.handle, 0);
   EXPECT_EQ(fs.lock_folder(this->path(".")).code, TypeParam::kFolderBusy);
-  Locked other = fs.lock_folder(this->path("OTHER"));  // another folder is free
+  LockResult other = fs.lock_folder(this->path("OTHER"));  // another folder is free
   EXPECT_EQ(other.code, 0);
   EXPECT_EQ(fs.close(other.handle), 0);
   EXPECT_EQ(fs.close(first.handle), 0);
-  Locked again = fs.lock_folder(this->path("."));
+  LockResult again = fs.lock_folder(this->path("."));
   EXPECT_EQ(again.code, 0);
   EXPECT_EQ(fs.close(again.handle), 0);
 }
@@ -147,7 +147,7 @@ TYPED_TEST(FileLayer, AFileCutWhileOpenIsReadAsItIsNow) {
   EXPECT_EQ(file.size(), 10);  // as opened
   EXPECT_EQ(file.size_now(), 4);
   std::array<uint8_t, 10> dst{};
-  EXPECT_EQ(file.read_at(0, dst), 4u);
+  EXPECT_EQ(file.read_at(0, dst).count, 4u);
   EXPECT_EQ(this->runtime.failure(), 0);
 }
 
@@ -158,16 +158,16 @@ TYPED_TEST(FileLayer, WadReadsDeliverWhatTheFileHolds) {
   EXPECT_EQ(file.size(), 10);
   std::array<uint8_t, 28> dst{};
   dst.fill(0xEE);
-  EXPECT_EQ(file.read_at(0, dst), 10u);
+  EXPECT_EQ(file.read_at(0, dst).count, 10u);
   EXPECT_EQ(dst[9], 19);
   EXPECT_EQ(dst[10], 0xEE);  // bytes not delivered keep their content
-  EXPECT_EQ(file.read_at(7, std::span(dst).first(2)), 2u);
+  EXPECT_EQ(file.read_at(7, std::span(dst).first(2)).count, 2u);
   EXPECT_EQ(dst[0], 17);
-  EXPECT_EQ(file.read_at(10, dst), 0u);
-  EXPECT_EQ(file.read_at(3, std::span(dst).first(0)), 0u);
-  EXPECT_EQ(file.read_at(1000, dst), 0u);  // past the end: nothing to read
-  EXPECT_EQ(file.read_at(-4, dst), 0u);    // before the start: nothing either
-  EXPECT_EQ(file.read_at(INT32_MIN, dst), 0u);
+  EXPECT_EQ(file.read_at(10, dst).count, 0u);
+  EXPECT_EQ(file.read_at(3, std::span(dst).first(0)).count, 0u);
+  EXPECT_EQ(file.read_at(1000, dst).count, 0u);  // past the end: nothing to read
+  EXPECT_EQ(file.read_at(-4, dst).count, 0u);    // before the start: nothing either
+  EXPECT_EQ(file.read_at(INT32_MIN, dst).count, 0u);
   EXPECT_EQ(this->runtime.failure(), 0);  // fewer bytes is no failure
 }
 
@@ -261,7 +261,9 @@ TYPED_TEST(FileLayer, OperationsOnAClosedFileFailWith103) {
   expect_103("close");
   InputFile wad(this->runtime, this->path("F"));
   std::array<uint8_t, 4> bytes{};
-  EXPECT_EQ(wad.read_at(0, bytes), 0u);
+  ReadOutcome read = wad.read_at(0, bytes);
+  EXPECT_EQ(read.count, 0u);
+  EXPECT_EQ(read.failure, this->runtime.pending_failure());  // given back as recorded
   expect_103("WAD read");
 }
 

@@ -4,7 +4,7 @@ namespace keldrave {
 
 MayFail FolderLock::take() {
   runtime_.poll_interrupt();
-  Locked locked = fs().lock_folder(name_);
+  LockResult locked = fs().lock_folder(name_);
   if (locked.code != 0) {
     fail(locked.code, Operation::lock);
     return {};

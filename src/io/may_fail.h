@@ -12,9 +12,15 @@
 
 namespace keldrave {
 
+// MayFail carries nothing. It exists so that every caller must decide, by
+// name, where a failure of the operation is looked at: being [[nodiscard]],
+// it cannot be dropped silently (the build turns the warning into an
+// error), so it goes either to runtime.check(place, ...), which looks at
+// once, or to left_pending().
 class [[nodiscard]] MayFail {
  public:
-  // Whatever failed waits for the next check.
+  // Does nothing: it says at the call that whatever failed waits for the
+  // next check.
   void left_pending() const {}
 };
 

@@ -10,14 +10,14 @@
 namespace keldrave {
 
 RecordFile::RecordFile(Runtime& runtime, std::string name) : File(runtime, std::move(name)) {
-  runtime_.attach(this);
+  runtime_.attach(this, {});
 }
 
 RecordFile::~RecordFile() {
   if (open_ && !journal_.empty()) {
     fs().write_at(handle_, position_ - static_cast<int64_t>(journal_.size_in_bytes()), journal_.bytes());
   }
-  runtime_.detach(this);
+  runtime_.detach(this, {});
 }
 
 void RecordFile::reset(int64_t position) {
@@ -50,12 +50,12 @@ MayFail RecordFile::read(std::span<uint8_t> records) {
 void RecordFile::read_one(std::span<uint8_t, kRecordBytes> record) {
   std::fill(record.begin(), record.end(), uint8_t{0});
   if (!must_be_open(Operation::read)) return;
-  write_pending();  // what is read back must be in the file
+  write_out();  // what is read back must be in the file
   auto buffered = position_ - read_ahead_at_;
   if (buffered < 0 || buffered + int64_t{kRecordBytes} > static_cast<int64_t>(read_ahead_.size())) {
     // Directly, one call per record; behind, one call for many.
-    read_ahead_.resize(runtime_.writes_each_record_directly() ? kRecordBytes : kReadAheadBytes);
-    Transferred read = fs().read_at(handle_, position_, read_ahead_);
+    read_ahead_.resize(runtime_.writes_each_record_directly({}) ? kRecordBytes : kReadAheadBytes);
+    IoResult read = fs().read_at(handle_, position_, read_ahead_);
     if (read.code != 0) {
       read_ahead_.clear();
       return fail(read.code, Operation::read);
@@ -75,13 +75,13 @@ MayFail RecordFile::write(std::span<const uint8_t> records) {
   if (!must_be_open(Operation::write)) return {};
   read_ahead_.clear();
   records = records.first(records.size() / kRecordBytes * kRecordBytes);
-  if (runtime_.writes_each_record_directly()) {
+  if (runtime_.writes_each_record_directly({})) {
     for (size_t at = 0; at < records.size(); at += kRecordBytes)
       write_one(records.subspan(at).first<kRecordBytes>());
     return {};
   }
-  if (journal_.size_in_bytes() + records.size() > kPendingBytes) write_pending();
-  journal_.add(records, {runtime_.console_mark(), runtime_.checks_logged()});
+  if (journal_.size_in_bytes() + records.size() > kPendingBytes) write_out();
+  journal_.add(records, runtime_.record_mark({}));
   position_ += static_cast<int64_t>(records.size());
   size_ = std::max(size_, position_);
   return {};
@@ -100,7 +100,7 @@ MayFail RecordFile::write_record(int32_t value) {
 }
 
 void RecordFile::write_one(std::span<const uint8_t, kRecordBytes> record) {
-  Transferred written = fs().write_at(handle_, position_, record);
+  IoResult written = fs().write_at(handle_, position_, record);
   if (written.code != 0) return fail(written.code, Operation::write);
   position_ += static_cast<int64_t>(written.count);
   size_ = std::max(size_, position_);
@@ -110,28 +110,28 @@ void RecordFile::write_one(std::span<const uint8_t, kRecordBytes> record) {
   }
 }
 
-bool RecordFile::write_pending() {
-  if (journal_.empty()) return false;
+WriteOut RecordFile::write_pending(size_t checks_logged) {
+  if (journal_.empty()) return {};
   int64_t start = position_ - static_cast<int64_t>(journal_.size_in_bytes());
-  Transferred written = fs().write_at(handle_, start, journal_.bytes());
+  IoResult written = fs().write_at(handle_, start, journal_.bytes());
   if (written.code == 0 && written.count == journal_.size_in_bytes()) {
     journal_.clear();
-    return false;
+    return {written.count, std::nullopt, 0, std::nullopt};
   }
   WriteJournal journal = std::exchange(journal_, WriteJournal{});
-  Replay replayed =
-      replay(journal.marks(), written, runtime_.checks_logged(), [&](size_t record, size_t position) {
-        return fs().write_at(handle_, start + static_cast<int64_t>(position),
-                             journal.bytes().subspan(record * kRecordBytes, kRecordBytes));
-      });
-  position_ = start + static_cast<int64_t>(replayed.advanced);
+  Replay replayed = replay(journal.marks(), written, checks_logged, [&](size_t record, size_t position) {
+    return fs().write_at(handle_, start + static_cast<int64_t>(position),
+                         journal.bytes().subspan(record * kRecordBytes, kRecordBytes));
+  });
+  position_ = start + static_cast<int64_t>(replayed.bytes_written);
   size_ = std::max(size_, position_);
-  if (!replayed.failing) return false;
-  runtime_.record_failure({replayed.code, Operation::write, name_,
-                           replayed.code == kShortWrite ? replayed.short_write : ShortWrite{}});
-  runtime_.drop_console_after(journal.marks()[*replayed.failing].console_mark);
-  if (replayed.stop_at_check) runtime_.report(runtime_.logged_check(*replayed.stop_at_check));
-  return true;
+  WriteOut out{replayed.bytes_written, std::nullopt, 0, std::nullopt};
+  if (!replayed.failing) return out;
+  out.failure = Failure{replayed.code, Operation::write, name_,
+                        replayed.code == kShortWrite ? replayed.short_write : ShortWrite{}};
+  out.console_cut = journal.marks()[*replayed.failing].console_mark;
+  out.stop_at_check = replayed.stop_at_check;
+  return out;
 }
 
 bool RecordFile::end_of_file() {
@@ -141,7 +141,7 @@ bool RecordFile::end_of_file() {
 
 MayFail RecordFile::seek(int64_t position) {
   runtime_.poll_interrupt();
-  write_pending();
+  write_out();
   reset(position);
   return {};
 }
@@ -150,11 +150,11 @@ MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
   if (int code = fs().remove(name_); code != 0) {
     // Another program deleted it: the run leaves no file of the name.
-    if (code == kNoSuchFile) runtime_.note(name_, Made::removed);
+    if (code == kNoSuchFile) runtime_.record_outcome(name_, FileOutcome::removed);
     fail(code, Operation::remove);
     return {};
   }
-  runtime_.note(name_, Made::removed);
+  runtime_.record_outcome(name_, FileOutcome::removed);
   return {};
 }
 

@@ -3,13 +3,16 @@
 // little-endian signed integers, one per record.
 //
 // Writes go behind: records wait in a journal of at most kPendingBytes and go
-// out in one call when it is full, before console text goes out, at the close
-// and at a stop (Runtime::write_out_records). Reads come from a buffer of
-// kReadAheadBytes filled in one call. Every outcome is the one that a call
-// per record gives: when a write of waiting records fails or comes up short,
-// replay() (io/write_journal.h) says what the run would have seen, and the
-// file applies it: the failure, the console text dropped after the failing
-// record, and the report at the check that followed that record.
+// out in one call when it is full, before console text goes out, before a
+// read of the file, at the close and at a stop (Runtime::write_out_records).
+// Reads come from a buffer of kReadAheadBytes filled in one call, which a
+// write drops. Every outcome is the one that a call per record gives: when a
+// write of waiting records fails or comes up short, replay()
+// (io/write_journal.h) says what the run would have seen, write_pending()
+// gives it back as a WriteOut, and the runtime acts on it: the failure, the
+// console text dropped after the failing record, and the report at the check
+// that followed that record. Every write-out goes through the runtime, the
+// file's own too (Runtime::write_out_records_of).
 #pragma once
 
 #include <cstddef>
@@ -58,10 +61,12 @@ class RecordFile : public File, public WritesBehind {
   MayFail remove();
 
   bool has_pending() const override { return !journal_.empty(); }
-  bool write_pending() override;
+  WriteOut write_pending(size_t checks_logged) override;
 
  private:
-  void before_close() override { write_pending(); }
+  void before_close() override { write_out(); }
+  // Has the runtime write this file's waiting records out, and act on it.
+  void write_out() { runtime_.write_out_records_of(*this, {}); }
   void reset(int64_t position);
   void read_one(std::span<uint8_t, kRecordBytes> record);
   // One call for one record, as the direct mode writes it.

@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 
 #include "app/run.h"
+#include "fs/error_code.h"
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
@@ -166,7 +168,7 @@ TEST(WriteBehind, AFailedAllocationWithRecordsWaitingEndsAsOneCallPerRecord) {
   // table, when the records of the first piece are written but not all out.
   struct Exhausted : MemoryFileSystem {
     int64_t at = 0;
-    Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
+    IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
       if (pos == at) throw std::bad_alloc();
       return MemoryFileSystem::read_at(handle, pos, dst);
     }
@@ -205,6 +207,55 @@ TEST(WriteBehind, TheReadErrorIsWrittenAfterARecordWriteFailed) {
     EXPECT_TRUE(outcome.out.ends_with(std::string(256, '.') + "Error reading DOOM.WAD\r\n")) << outcome.out;
     EXPECT_EQ(outcome.files["TEXTURE1.DAT"].size(), 4096u);
   }
+}
+
+TEST(WriteBehind, AWriteOutGivesWhatFailedAndTheRuntimeActsOnIt) {
+  // Two records of 4 bytes on a disk with room for 6; console text before
+  // each, and after both; then a check while they wait.
+  auto records_waiting = [](Runtime& runtime, RecordFile& file) {
+    runtime.check({9, 1}, file.create());
+    runtime.write("ab").left_pending();
+    file.write_record(1).left_pending();
+    runtime.write("cd").left_pending();
+    file.write_record(2).left_pending();
+    runtime.write("ef").left_pending();
+    runtime.check({9, 2});
+  };
+  {
+    MemoryFileSystem fs;
+    MemoryConsole console;
+    fs.set_space_left(6);
+    Runtime runtime(fs, console);
+    RecordFile file(runtime, "F");
+    records_waiting(runtime, file);
+    WriteOut out = file.write_pending(1);
+    EXPECT_EQ(out.bytes_written, 6u);
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.failure->code, kShortWrite);
+    EXPECT_EQ(out.failure->file, "F");
+    EXPECT_EQ(out.failure->short_write, (ShortWrite{code_from_errno(ENOSPC), 2, 4}));
+    EXPECT_EQ(out.console_cut, 4u);  // the second record's mark: "abcd"
+    EXPECT_EQ(out.stop_at_check, 0u);
+    EXPECT_EQ(runtime.failure(), 0);  // the file only writes
+    EXPECT_FALSE(file.has_pending());
+  }
+  MemoryFileSystem fs;
+  MemoryConsole console;
+  fs.set_space_left(6);
+  Runtime runtime(fs, console);
+  RecordFile file(runtime, "F");
+  records_waiting(runtime, file);
+  std::optional<Stop> stopped;
+  try {
+    runtime.write_out_records();
+  } catch (const Stop& stop) {
+    stopped = stop;
+  }
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(stopped->status, kShortWrite);
+  EXPECT_EQ(stopped->place, (Place{9, 2}));
+  EXPECT_EQ(console.out, "abcdRuntime error 101 at 0009:0002.\r\n");
+  EXPECT_EQ(fs.contents("F").size(), 6u);
 }
 
 TEST(WriteBehind, ACompleteRunWritesEachFileInAFewCalls) {

@@ -113,13 +113,25 @@ Failure Runtime::write_out_at_end() {
   return {sent.code, Operation::write, kStandardOutput, sent.short_write};
 }
 
-void Runtime::detach(WritesBehind* file) { std::erase(files_, file); }
+void Runtime::detach(WritesBehind* file, RecordFileKey /*unused*/) { std::erase(files_, file); }
 
 bool Runtime::write_out_records() {
   bool failed = false;
-  for (WritesBehind* file : files_) failed = file->write_pending() || failed;
+  for (WritesBehind* file : files_) failed = write_out_one(*file) || failed;
   if (!records_pending()) checks_.clear();
   return failed;
+}
+
+// A record that failed was written before what the run did since: its
+// failure replaces any later one, the console text after it was never
+// written, and a check logged after it is where the run would have stopped.
+bool Runtime::write_out_one(WritesBehind& file) {
+  WriteOut out = file.write_pending(checks_.size());
+  if (!out.failure) return false;
+  record_failure(std::move(*out.failure));
+  transcript_.drop_after(out.console_cut);
+  if (out.stop_at_check) report(checks_[*out.stop_at_check]);
+  return true;
 }
 
 bool Runtime::records_pending() const {

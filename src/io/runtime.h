@@ -31,13 +31,16 @@
 #include "io/place.h"
 #include "io/stop.h"
 #include "io/transcript.h"
+#include "io/write_journal.h"
 
 namespace keldrave {
 
 inline constexpr int kInterruptStatus = 255;
 
-// What became of a file that the run created.
-enum class Made {
+// What became of a file that the run created, for the words on standard
+// error after a failed run (which files are left over, incomplete or
+// untouched).
+enum class FileOutcome {
   created,   // created, or cut to length 0, and not yet closed
   complete,  // closed without a failure
   removed,   // deleted again
@@ -48,13 +51,23 @@ enum class Made {
 class WritesBehind {
  public:
   virtual bool has_pending() const = 0;
-  // Writes the waiting records out; gives whether one of them failed. When
-  // the run would have stopped at a check made after the failing record, it
-  // stops there: the report, with that check's place.
-  virtual bool write_pending() = 0;
+  // Writes the waiting records out and gives what came of it; checks_logged
+  // is how many checks the run has logged since records began to wait. The
+  // file only writes: what the outcome means for the run (the failure, the
+  // console text dropped, the stop) the runtime does.
+  virtual WriteOut write_pending(size_t checks_logged) = 0;
 
  protected:
   ~WritesBehind() = default;
+};
+
+class RecordFile;
+
+// The key to the members of Runtime that only record files use: only a
+// RecordFile can make one, so no phase calls them.
+class RecordFileKey {
+  friend class RecordFile;
+  RecordFileKey() = default;
 };
 
 class Runtime {
@@ -70,7 +83,6 @@ class Runtime {
   // reference writes and reads one call per record instead, and every
   // outcome of a run must be the same both ways.
   void write_each_record_directly() { direct_ = true; }
-  bool writes_each_record_directly() const { return direct_; }
 
   // The code of the latest failure not yet taken; 0 when none.
   int failure() const { return failure_.code; }
@@ -81,12 +93,16 @@ class Runtime {
   // The pending failure, as it stands.
   const Failure& pending_failure() const { return failure_; }
 
-  // What became of each file that the run created, by name.
-  void note(const std::string& file, Made made) { made_[file] = made; }
-  const std::map<std::string, Made>& made() const { return made_; }
+  // What became of each file that the run created, by name: record_outcome()
+  // sets it as a file is created, closed or removed.
+  void record_outcome(const std::string& file, FileOutcome outcome) { file_outcomes_[file] = outcome; }
+  const std::map<std::string, FileOutcome>& file_outcomes() const { return file_outcomes_; }
 
   // Ends the run with the runtime-error report when a failure is pending:
   // the operation's own, or one that an earlier operation left pending.
+  // Otherwise it logs its place, but only while records wait to be written
+  // (a record that fails when it goes out later is reported at the first
+  // check logged after it); with no record waiting the log is emptied.
   void check(Place place);
   void check(Place place, MayFail) { check(place); }
 
@@ -113,22 +129,21 @@ class Runtime {
   // console makes it wait ends it: Stop, with kInterruptStatus.
   Failure write_out_at_end();
 
-  // For record files writing behind.
-  void attach(WritesBehind* file) { files_.push_back(file); }
-  void detach(WritesBehind* file);
   // Writes out the pending records of every record file; gives whether one
-  // of them failed.
+  // of them failed. A failure is recorded, and may end the run at the place
+  // of a check logged after the failing record.
   bool write_out_records();
-  // The length of the console buffer now.
-  size_t console_mark() const { return transcript_.mark(); }
-  // Drops the console text after a mark: it followed a failure.
-  void drop_console_after(size_t mark) { transcript_.drop_after(mark); }
-  // How many checks were made since records began to wait, and which.
-  size_t checks_logged() const { return checks_.size(); }
-  Place logged_check(size_t i) const { return checks_[i]; }
-  // The runtime-error report for the pending failure at this place; or the
-  // keyboard interrupt, when Ctrl-C comes while the console makes it wait.
-  [[noreturn]] void report(Place place);
+
+  // For record files writing behind, and for them alone.
+  void attach(WritesBehind* file, RecordFileKey /*unused*/) { files_.push_back(file); }
+  void detach(WritesBehind* file, RecordFileKey /*unused*/);
+  bool writes_each_record_directly(RecordFileKey /*unused*/) const { return direct_; }
+  // Where in the run a record written now is: the console buffer's length
+  // and the checks logged so far.
+  RecordMark record_mark(RecordFileKey /*unused*/) const { return {transcript_.mark(), checks_.size()}; }
+  // Writes out this file's waiting records, as write_out_records() does for
+  // all; gives whether one of them failed.
+  bool write_out_records_of(WritesBehind& file, RecordFileKey /*unused*/) { return write_out_one(file); }
 
  private:
   void statement(std::string_view text, bool line_end, bool regardless);
@@ -137,6 +152,11 @@ class Runtime {
   bool put(std::string_view text, bool regardless);
   bool write_out(bool regardless);
   bool records_pending() const;
+  // Writes out one file's waiting records and acts on what came of it.
+  bool write_out_one(WritesBehind& file);
+  // The runtime-error report for the pending failure at this place; or the
+  // keyboard interrupt, when Ctrl-C comes while the console makes it wait.
+  [[noreturn]] void report(Place place);
 
   FileSystem& fs_;
   Console& console_;
@@ -144,7 +164,7 @@ class Runtime {
   bool direct_ = false;
   bool silent_ = false;
   Failure failure_;
-  std::map<std::string, Made> made_;
+  std::map<std::string, FileOutcome> file_outcomes_;
   std::vector<WritesBehind*> files_;
   std::vector<Place> checks_;
 };

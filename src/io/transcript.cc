@@ -46,7 +46,7 @@ size_t Transcript::send(std::span<const uint8_t> bytes, bool watch_interrupt, Se
       sent.interrupted = true;
       break;
     }
-    Transferred put = console_.write_out(bytes.subspan(done));
+    IoResult put = console_.write_out(bytes.subspan(done));
     if (put.code == code_from_errno(EINTR)) {
       // Ctrl-C while the console made the write wait: the run ends at once,
       // watched or not, and what the console has not taken is dropped.

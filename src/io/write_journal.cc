@@ -14,7 +14,7 @@ void WriteJournal::clear() {
   marks_.clear();
 }
 
-Replay replay(std::span<const RecordMark> marks, Transferred written, size_t checks_logged,
+Replay replay(std::span<const RecordMark> marks, IoResult written, size_t checks_logged,
               const WriteRecord& write_record) {
   Replay replay;
   // The run stops at the first check after the failing record, if it made one.
@@ -27,9 +27,9 @@ Replay replay(std::span<const RecordMark> marks, Transferred written, size_t che
   size_t next = 0;
   if (written.code == 0) {
     next = written.count / kRecordBytes;
-    replay.advanced = next * kRecordBytes;
+    replay.bytes_written = next * kRecordBytes;
     if (written.count % kRecordBytes != 0) {  // this record went out in part
-      replay.advanced = written.count;
+      replay.bytes_written = written.count;
       replay.code = kShortWrite;
       replay.short_write = {written.cause, written.count % kRecordBytes, kRecordBytes};
       replay.failing = next++;
@@ -40,12 +40,12 @@ Replay replay(std::span<const RecordMark> marks, Transferred written, size_t che
       replay.stop_at_check = check_after_failing(marks[record].checks_before);
       if (replay.stop_at_check) return replay;
     }
-    Transferred one = write_record(record, replay.advanced);
+    IoResult one = write_record(record, replay.bytes_written);
     bool whole = false;
     if (one.code != 0) {
       replay.code = one.code;
     } else {
-      replay.advanced += one.count;
+      replay.bytes_written += one.count;
       whole = one.count == kRecordBytes;
       if (!whole) {
         replay.code = kShortWrite;

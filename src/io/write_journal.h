@@ -52,7 +52,7 @@ class WriteJournal {
 
 // What the run would have seen, one call per record.
 struct Replay {
-  size_t advanced = 0;            // bytes past the first record's position that reached the file
+  size_t bytes_written = 0;       // bytes past the first record's position that reached the file
   int code = 0;                   // the failure pending afterwards; 0 when none
   std::optional<size_t> failing;  // the first record that did not go out whole
   // When the run would have stopped at a check logged after the failing
@@ -61,10 +61,22 @@ struct Replay {
   ShortWrite short_write{};  // of the pending failure, when it is kShortWrite
 };
 
+// What one write-out of a file's waiting records came to, for the runtime to
+// act on: the file has moved its own position already; the rest is the
+// run's. With a failure, the runtime records it as the pending failure, drops
+// the console text written after the failing record, and, at stop_at_check,
+// ends the run with the report at that logged check's place.
+struct WriteOut {
+  size_t bytes_written = 0;        // bytes that reached the file, from the first waiting record's position
+  std::optional<Failure> failure;  // the first record that did not go out whole: what the run saw
+  size_t console_cut = 0;          // with a failure: the console text after this mark followed it
+  std::optional<size_t> stop_at_check;  // with a failure: the logged check where the run stops
+};
+
 // Writes one record of the journal alone; the argument is its index, and its
 // byte position counts from the first record's (records after a short write
 // land where the short one ended, as they would have).
-using WriteRecord = std::function<Transferred(size_t record, size_t position)>;
+using WriteRecord = std::function<IoResult(size_t record, size_t position)>;
 
 // Replays a write of the records with these marks that gave `written`: the
 // records that went out whole stay written; from the first one that did not,
@@ -72,7 +84,7 @@ using WriteRecord = std::function<Transferred(size_t record, size_t position)>;
 // that went out in part came up short; one of which nothing went out is
 // written again on its own, for the outcome of its own call. checks_logged is
 // how many checks the run has logged by now.
-Replay replay(std::span<const RecordMark> marks, Transferred written, size_t checks_logged,
+Replay replay(std::span<const RecordMark> marks, IoResult written, size_t checks_logged,
               const WriteRecord& write_record);
 
 }  // namespace keldrave

@@ -14,15 +14,15 @@
 namespace keldrave {
 namespace {
 
-constexpr Transferred kWhole{0, kRecordBytes};
-constexpr Transferred kDiskFull{0, 0};
-constexpr Transferred kIoError{EIO, 0};
+constexpr IoResult kWhole{0, kRecordBytes};
+constexpr IoResult kDiskFull{0, 0};
+constexpr IoResult kIoError{EIO, 0};
 
 struct Case {
   const char* name;
-  std::vector<size_t> checks_before;      // one mark per record
-  Transferred batch;                      // the one call for all of them
-  std::map<size_t, Transferred> singles;  // each record written alone; whole unless listed
+  std::vector<size_t> checks_before;   // one mark per record
+  IoResult batch;                      // the one call for all of them
+  std::map<size_t, IoResult> singles;  // each record written alone; whole unless listed
   size_t checks_logged;
   Replay expected;
   std::vector<std::pair<size_t, size_t>> tried;  // (record, position) of each call made again
@@ -32,7 +32,7 @@ TEST(Replay, GivesWhatOneCallPerRecordWouldHaveGiven) {
   // clang-format off
   const Case cases[] = {
       // name; the records' checks_before; the one call; records written alone; checks logged;
-      // expected {advanced, code, failing, stop_at_check}; the calls made again
+      // expected {bytes_written, code, failing, stop_at_check}; the calls made again
       {"a disk that fills inside the second record",
        {0, 0, 0}, {0, 6}, {{2, kDiskFull}}, 0,
        {6, kShortWrite, 1, std::nullopt}, {{2, 6}}},
@@ -72,7 +72,7 @@ TEST(Replay, GivesWhatOneCallPerRecordWouldHaveGiven) {
       auto single = c.singles.find(record);
       return single == c.singles.end() ? kWhole : single->second;
     });
-    EXPECT_EQ(got.advanced, c.expected.advanced);
+    EXPECT_EQ(got.bytes_written, c.expected.bytes_written);
     EXPECT_EQ(got.code, c.expected.code);
     EXPECT_EQ(got.failing, c.expected.failing);
     EXPECT_EQ(got.stop_at_check, c.expected.stop_at_check);

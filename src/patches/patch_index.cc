@@ -53,7 +53,8 @@ class PatchLumps {
       }
       return true;
     });
-    cut_short_ = end == WadReader::ScanEnd::kCutShort;
+    cut_short_ = end == WadReader::ScanEnd::kCutShort || end == WadReader::ScanEnd::kReadFailed;
+    read_failed_ = end == WadReader::ScanEnd::kReadFailed;
   }
 
   struct Lumps {
@@ -63,13 +64,21 @@ class PatchLumps {
   const Lumps& of(const LumpName& name) const {
     return lumps_[static_cast<size_t>(std::lower_bound(names_.begin(), names_.end(), name) - names_.begin())];
   }
-  // Whether the file ends before the last entry the header counts.
+  // Whether the file ends, or a read fails, before the last entry the
+  // header counts.
   bool cut_short() const { return cut_short_; }
+  // Whether a read of the directory failed. Its failure stays pending until
+  // the first check of the patch loop, which reports it; a stop before that
+  // check is the read error, and says that the read failed.
+  WadReader::Shortfall shortfall() const {
+    return read_failed_ ? WadReader::Shortfall::read_failed : WadReader::Shortfall::not_in_file;
+  }
 
  private:
   std::vector<LumpName> names_;
   std::vector<Lumps> lumps_;
   bool cut_short_ = false;
+  bool read_failed_ = false;
 };
 
 // The directory entry of the patch, or none when the WAD has no lump of
@@ -79,17 +88,8 @@ std::optional<DirectoryEntry> find_patch(WadReader& wad, const PatchLumps& lumps
   if (found.first_after_start) return *found.first_after_start;
   // A directory cut short would have to be read to its end to know there is
   // no entry of the name after "P_START".
-  if (lumps.cut_short()) wad.stop_directory_cut();
+  if (lumps.cut_short()) wad.stop_directory_cut(lumps.shortfall());
   return found.last;
-}
-
-// Reads bytes at pos; a failure is reported at the check, and fewer bytes
-// than asked end the run as unreadable.
-void read_checked(Runtime& runtime, WadReader& wad, int64_t pos, std::span<uint8_t> dst, Place place,
-                  const std::string& what) {
-  size_t delivered = wad.read(pos, dst);
-  runtime.check(place);
-  if (delivered < dst.size()) wad.stop_at(what, pos);
 }
 
 // Whether the file holds the lump whole.
@@ -112,10 +112,9 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   // Only the low 16 bits of the count say how many names there are.
   int64_t pos = pnames.entry.offset;
   std::array<uint8_t, 2> count_low{};
-  read_checked(runtime, wad, pos, count_low, kReadCountLow, "the patch count of PNAMES");
+  wad.read_checked(pos, count_low, kReadCountLow, "the patch count of PNAMES");
   std::array<uint8_t, 2> count_high{};
-  read_checked(runtime, wad, pos + 2, count_high, kReadCountHigh,
-               "the patch count of PNAMES (its high half)");
+  wad.read_checked(pos + 2, count_high, kReadCountHigh, "the patch count of PNAMES (its high half)");
   size_t name_count = load_le16(count_low);
   report.name_count = name_count;
   runtime.check(kReadingPatches, runtime.writeln("Reading " + std::to_string(name_count) + " patches."));
@@ -124,8 +123,9 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   // count as names.
   int64_t names_at = pos + 4;
   std::vector<uint8_t> bytes;
-  size_t complete =
-      wad.read_up_to(names_at, int64_t{LumpName::kBytes} * int64_t(name_count), bytes) / LumpName::kBytes;
+  // A failed read is a runtime error here.
+  size_t complete = wad.read_up_to(names_at, int64_t{LumpName::kBytes} * int64_t(name_count), bytes).count /
+                    LumpName::kBytes;
   runtime.check(kReadNames);
   std::vector<LumpName> names;
   names.reserve(complete);
@@ -138,7 +138,8 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   lumps.scan(wad, first_patch);
   for (size_t i = 0; i < name_count; ++i) {
     if (i >= complete) {
-      wad.stop_at("the list of " + std::to_string(name_count) + " patch names in PNAMES", names_at);
+      wad.stop_at("the list of " + std::to_string(name_count) + " patch names in PNAMES", names_at, 0,
+                  lumps.shortfall());
     }
     std::optional<DirectoryEntry> found = find_patch(wad, lumps, names[i]);
     if (!found || !inside_file(*found, report.file_size)) {

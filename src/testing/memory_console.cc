@@ -7,7 +7,7 @@
 
 namespace keldrave {
 
-Transferred MemoryConsole::write_out(std::span<const uint8_t> src) {
+IoResult MemoryConsole::write_out(std::span<const uint8_t> src) {
   if (signals != 0 && !src.empty()) {
     --signals;
     return {code_from_errno(EINTR), 0};

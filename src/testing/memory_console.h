@@ -36,7 +36,7 @@ class MemoryConsole : public Console {
   std::optional<std::string> error_file;
 
   bool is_char_device() const override { return char_device; }
-  Transferred write_out(std::span<const uint8_t> src) override;
+  IoResult write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;

@@ -64,14 +64,14 @@ int MemoryFileSystem::fault(const std::string& name, int Faults::*which) const {
   return it == faults_.end() ? 0 : it->second.*which;
 }
 
-Opened MemoryFileSystem::add_handle(const std::string& name, const std::string& file, Access access) {
+OpenResult MemoryFileSystem::add_handle(const std::string& name, const std::string& file, Access access) {
   int handle = next_handle_++;
   const auto& bytes = files_.at(file);
   handles_[handle] = {name, bytes, access == Access::read_only};
   return {0, handle, static_cast<int64_t>(bytes->size())};
 }
 
-Opened MemoryFileSystem::open(const std::string& name, Access access) {
+OpenResult MemoryFileSystem::open(const std::string& name, Access access) {
   if (int code = fault(name, &Faults::open)) return {code};
   std::string file = resolved(name);
   if (directories_.count(file)) return {code_from_errno(EISDIR)};
@@ -79,7 +79,7 @@ Opened MemoryFileSystem::open(const std::string& name, Access access) {
   return add_handle(name, file, access);
 }
 
-Opened MemoryFileSystem::create(const std::string& given) {
+OpenResult MemoryFileSystem::create(const std::string& given) {
   const std::string name = key(given);
   if (int code = fault(name, &Faults::open)) return {code};
   if (links_.count(name)) return {code_from_errno(ELOOP)};
@@ -101,7 +101,7 @@ Opened MemoryFileSystem::create(const std::string& given) {
   return add_handle(name, name, Access::read_write);
 }
 
-Transferred MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
+IoResult MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
   ++reads;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {code_from_errno(EBADF)};
@@ -116,7 +116,7 @@ Transferred MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t
   return {0, count};
 }
 
-Transferred MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
+IoResult MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const uint8_t> src) {
   ++writes;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return {code_from_errno(EBADF)};
@@ -175,7 +175,7 @@ int64_t MemoryFileSystem::size_now(int handle) {
   return it == handles_.end() ? -1 : static_cast<int64_t>(it->second.bytes->size());
 }
 
-Locked MemoryFileSystem::lock_folder(const std::string& given) {
+LockResult MemoryFileSystem::lock_folder(const std::string& given) {
   const std::string folder = key(given);
   bool held =
       locked_elsewhere_.count(folder) != 0 ||

@@ -74,17 +74,17 @@ class MemoryFileSystem : public FileSystem {
   // a file cut to length 0, or deleted and closed, gives its room back.
   void set_space_left(size_t bytes) { capacity_ = used() + bytes; }
 
-  Opened open(const std::string& name, Access access) override;
-  Opened create(const std::string& name) override;
-  Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
-  Transferred write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
+  OpenResult open(const std::string& name, Access access) override;
+  OpenResult create(const std::string& name) override;
+  IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
+  IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove(const std::string& name) override;
   int64_t size_now(int handle) override;
   bool is_symbolic_link(const std::string& name) const override { return links_.count(key(name)) != 0; }
   // Refused with EWOULDBLOCK while another run, or an earlier lock of this
   // file system not yet closed, holds the folder.
-  Locked lock_folder(const std::string& folder) override;
+  LockResult lock_folder(const std::string& folder) override;
   // The words of strerror, as on a POSIX system: the codes here are errno's.
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
@@ -106,7 +106,7 @@ class MemoryFileSystem : public FileSystem {
   int fault(const std::string& name, int Faults::*which) const;
   // The name that a name leads to, through links.
   std::string resolved(const std::string& name) const;
-  Opened add_handle(const std::string& name, const std::string& file, Access access);
+  OpenResult add_handle(const std::string& name, const std::string& file, Access access);
 
   std::map<std::string, std::shared_ptr<Bytes>> files_;
   std::map<std::string, std::string> links_;  // name: the name it leads to

@@ -45,13 +45,16 @@ struct Definition {
   size_t delivered = 0;
 };
 
-// Reads the first bytes of the definitions at these file offsets.
+// Reads the first bytes of the definitions at these file offsets, into
+// definitions; gives the failure of the last read that failed (code 0: none).
 // Definitions lie side by side in a real lump, so reading them in file order,
 // neighbours together, costs a few reads per lump rather than one per
 // texture, and never more bytes than the spans they cover.
-std::vector<Definition> read_definitions(WadReader& wad, const std::vector<int32_t>& positions) {
+Failure read_definitions(WadReader& wad, const std::vector<int32_t>& positions,
+                         std::vector<Definition>& definitions) {
   constexpr auto kBytes = static_cast<int64_t>(TextureDefinition::kBytes);
-  std::vector<Definition> definitions(positions.size());
+  definitions.assign(positions.size(), Definition{});
+  Failure failed;
   std::vector<size_t> order(positions.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -72,7 +75,9 @@ std::vector<Definition> read_definitions(WadReader& wad, const std::vector<int32
       if (next > end + kCoalesceGap || next_end - start > kMaxSpan) break;
       end = std::max(end, next_end);
     }
-    auto got = static_cast<int64_t>(wad.read_up_to(start, end - start, span));
+    ReadOutcome read = wad.read_up_to(start, end - start, span);
+    if (read.failed()) failed = read.failure;
+    auto got = static_cast<int64_t>(read.count);
     for (size_t k = first; k < last; ++k) {
       Definition& definition = definitions[order[k]];
       int64_t offset = positions[order[k]] - start;
@@ -83,7 +88,7 @@ std::vector<Definition> read_definitions(WadReader& wad, const std::vector<int32
     }
     first = last;
   }
-  return definitions;
+  return failed;
 }
 
 // Walks the texture lump at lump_offset and appends one wall record per
@@ -92,7 +97,7 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
                     RecordFile& list) {
   const std::string lump_name = printable_name(lump);
   std::array<uint8_t, 4> count_bytes{};
-  wad.read_exact(lump_offset, count_bytes, "the texture count of " + lump_name);
+  wad.read_or_stop(lump_offset, count_bytes, "the texture count of " + lump_name);
   int32_t texture_count = load_le32(count_bytes);
   // The records and the dots go unchecked; whatever fails is reported at the
   // check after the list file's close.
@@ -100,10 +105,12 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
 
   std::vector<uint8_t> table;
   std::vector<int32_t> positions;
+  std::vector<Definition> definitions;
   int64_t table_at = int64_t{lump_offset} + 4;
   for (int64_t i = 0; i < texture_count;) {
     auto batch = static_cast<size_t>(std::min<int64_t>(kTableBatch, texture_count - i));
-    size_t entries = wad.read_up_to(table_at, int64_t{4} * static_cast<int64_t>(batch), table) / 4;
+    ReadOutcome table_read = wad.read_up_to(table_at, int64_t{4} * static_cast<int64_t>(batch), table);
+    size_t entries = table_read.count / 4;
     table_at += static_cast<int64_t>(4 * entries);
     positions.resize(entries);
     for (size_t k = 0; k < entries; ++k) {
@@ -111,18 +118,24 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
       auto entry = static_cast<uint32_t>(load_le32(std::span(table).subspan(4 * k).first<4>()));
       positions[k] = static_cast<int32_t>(entry + static_cast<uint32_t>(lump_offset));
     }
-    std::vector<Definition> definitions = read_definitions(wad, positions);
+    const Failure definitions_failed = read_definitions(wad, positions, definitions);
     for (size_t k = 0; k < entries; ++k) {
       if (definitions[k].delivered < TextureDefinition::kFixedBytes) {
+        // A failed read of the batch is the read error, and its words say so
+        // while its failure is the one pending: a record written since may
+        // have failed and replaced it, and then the words say where the
+        // definition lies.
+        bool read_failed = definitions_failed.code != 0 && runtime.pending_failure() == definitions_failed;
         wad.stop_at("texture " + std::to_string(i + static_cast<int64_t>(k) + 1) + " of " + lump_name,
-                    positions[k], TextureDefinition::kFixedBytes);
+                    positions[k], TextureDefinition::kFixedBytes,
+                    read_failed ? WadReader::Shortfall::read_failed : WadReader::Shortfall::not_in_file);
       }
       write_wall_record(list, WallRecord::from_definition(definitions[k].bytes, positions[k])).left_pending();
       runtime.write(".").left_pending();
     }
     if (entries < batch) {
       wad.stop_at("the offset table of " + lump_name + " (" + std::to_string(texture_count) + " entries)",
-                  int64_t{lump_offset} + 4);
+                  int64_t{lump_offset} + 4, 0, WadReader::shortfall_of(table_read));
     }
     i += static_cast<int64_t>(batch);
   }

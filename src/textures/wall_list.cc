@@ -183,6 +183,11 @@ void write_wall_list(Runtime& runtime, const WallListFiles& files, WallListSizes
   RecordFile list1(runtime, files.list1);
   RecordFile list2(runtime, files.list2);
   RecordFile wall_list(runtime, files.wall_list);
+  // Read-write, though the merge only reads them: the create of
+  // WALLLIST.DAT below refuses a file held read-only (kFileInUse), so a
+  // WALLLIST.DAT that is a second name of a list (a hard link) would be
+  // refused, where the run has always cut it and then found the list ending
+  // inside a record (the end-to-end test of a second name).
   runtime.check(kOpenList1, list1.open(Access::read_write));
   runtime.check(kOpenList2, list2.open(Access::read_write));
   runtime.check(kCreateWallList, wall_list.create());

@@ -326,7 +326,7 @@ TEST(MergeInBlocks, AListThatFailsInALaterPassStopsAtTheNextCheck) {
   // with "C" of the second list kept to be written.
   struct FailsInTheSecondPass : MemoryFileSystem {
     size_t starts = 0;
-    Transferred read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
+    IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override {
       if (pos == 0 && ++starts == 4) return {EIO, 0};
       return MemoryFileSystem::read_at(handle, pos, dst);
     }

@@ -8,13 +8,20 @@
 
 namespace keldrave {
 
-size_t WadReader::read_up_to(int64_t pos, int64_t count, std::vector<uint8_t>& bytes) {
+ReadOutcome WadReader::read_up_to(int64_t pos, int64_t count, std::vector<uint8_t>& bytes) {
   bytes.resize(static_cast<size_t>(std::clamp<int64_t>(file_size() - pos, 0, count)));
   return read(pos, bytes);
 }
 
-void WadReader::read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what) {
-  if (read(pos, dst) != dst.size()) stop_at(what, pos);
+void WadReader::read_or_stop(int64_t pos, std::span<uint8_t> dst, const std::string& what) {
+  ReadOutcome read = this->read(pos, dst);
+  if (read.count != dst.size()) stop_at(what, pos, 0, shortfall_of(read));
+}
+
+void WadReader::read_checked(int64_t pos, std::span<uint8_t> dst, Place place, const std::string& what) {
+  ReadOutcome read = this->read(pos, dst);
+  runtime_.check(place);
+  if (read.count < dst.size()) stop_at(what, pos, 0, Shortfall::not_in_file);
 }
 
 bool WadReader::directory_outside_file() const {
@@ -24,16 +31,14 @@ bool WadReader::directory_outside_file() const {
   return start < 0 || end > file_size();
 }
 
-void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs) {
+void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs, Shortfall shortfall) {
   std::string where = what + " at offset " + std::to_string(pos);
   // The size when the read came up short: another program may have cut the
   // file since it was opened.
   const int64_t file_size = file_.size_now();
   std::string size = " (" + std::to_string(file_size) + " bytes)";
   Unreadable unreadable;
-  // A failed read of this file, not a failure of another file pending.
-  if (const Failure& failure = runtime_.pending_failure();
-      failure.code != 0 && failure.operation == Operation::read && failure.file == file_.name()) {
+  if (shortfall == Shortfall::read_failed) {
     unreadable.what = ": " + where + " could not be read";
   } else if (pos < 0) {
     unreadable.what = ": " + where + " lies before the start of the file";
@@ -69,21 +74,23 @@ std::string WadReader::directory_words() {
   return "the directory of " + std::to_string(header().lump_count) + " entries";
 }
 
-void WadReader::stop_directory_cut() { stop_at(directory_words(), header().directory_offset); }
+void WadReader::stop_directory_cut(Shortfall shortfall) {
+  stop_at(directory_words(), header().directory_offset, 0, shortfall);
+}
 
 const WadHeader& WadReader::header() {
   if (!header_) {
     std::array<uint8_t, WadHeader::kBytes> bytes{};
-    read_exact(0, bytes, "the 12-byte header");
+    read_or_stop(0, bytes, "the 12-byte header");
     header_ = WadHeader::decode(bytes);
   }
   return *header_;
 }
 
-size_t WadReader::read_entries(size_t from, size_t n) {
+ReadOutcome WadReader::read_entries(size_t from, size_t n) {
   chunk_.resize(n * DirectoryEntry::kBytes);
   int64_t pos = int64_t{header().directory_offset} + static_cast<int64_t>(from * DirectoryEntry::kBytes);
-  return read(pos, chunk_) / DirectoryEntry::kBytes;
+  return read(pos, chunk_);
 }
 
 DirectoryEntry WadReader::entry_read(size_t i) const {
@@ -98,7 +105,8 @@ std::optional<WadReader::Found> WadReader::find_lump(const LumpName& name) {
     found = Found{index, entry};
     return false;
   });
-  if (end == ScanEnd::kCutShort) stop_directory_cut();
+  if (end == ScanEnd::kReadFailed) stop_directory_cut(Shortfall::read_failed);
+  if (end == ScanEnd::kCutShort) stop_directory_cut(Shortfall::not_in_file);
   return found;
 }
 

@@ -2,6 +2,12 @@
 // the stop when the file cannot deliver what it points to, with what was
 // being read. Nothing here writes to the WAD or knows the output files.
 //
+// What a failed read is, the phase says by the call it makes: read_or_stop()
+// makes it the read error (status 1, "could not be read"); read_checked()
+// makes it a runtime error at the place it names; read() and read_up_to()
+// give it back, for the phase to check at its place or to hand to stop_at()
+// as Shortfall::read_failed.
+//
 // A WAD is a 12-byte header, the lumps' data, and a directory of 16-byte
 // entries giving each lump's offset, size and name. The directory is the
 // header's count of entries from the header's offset, never more.
@@ -58,29 +64,43 @@ class WadReader {
  public:
   WadReader(Runtime& runtime, InputFile& file) : runtime_(runtime), file_(file) {}
 
-  Runtime& runtime() { return runtime_; }
   int64_t file_size() const { return file_.size(); }
 
+  // Why what a stop names did not arrive whole.
+  enum class Shortfall {
+    not_in_file,  // the file, as it is now, does not hold it whole
+    read_failed,  // its read failed: that failure is pending, and the run names it
+  };
+  static Shortfall shortfall_of(const ReadOutcome& read) {
+    return read.failed() ? Shortfall::read_failed : Shortfall::not_in_file;
+  }
+
   // Up to dst.size() bytes from byte position pos: fewer at the end of the
-  // file, none outside it. A failure is recorded and gives 0.
-  size_t read(int64_t pos, std::span<uint8_t> dst) { return file_.read_at(pos, dst); }
+  // file, none outside it. A failure is recorded, delivers nothing, and is
+  // given back.
+  ReadOutcome read(int64_t pos, std::span<uint8_t> dst) { return file_.read_at(pos, dst); }
   // Up to count bytes from pos into bytes, which is first sized to what the
   // file holds of them, so that a count the WAD claims never sizes a buffer
-  // beyond the file. Gives how many bytes arrived.
-  size_t read_up_to(int64_t pos, int64_t count, std::vector<uint8_t>& bytes);
-  // Exactly dst.size() bytes from pos; fewer end the run as unreadable,
-  // naming what: "the 12-byte header", say.
-  void read_exact(int64_t pos, std::span<uint8_t> dst, const std::string& what);
+  // beyond the file.
+  ReadOutcome read_up_to(int64_t pos, int64_t count, std::vector<uint8_t>& bytes);
+  // Exactly dst.size() bytes from pos, or the read error: a failed read and
+  // fewer bytes both end the run as unreadable, naming what: "the 12-byte
+  // header", say.
+  void read_or_stop(int64_t pos, std::span<uint8_t> dst, const std::string& what);
+  // Exactly dst.size() bytes from pos. A failed read is a runtime error at
+  // place (the check there reports it); fewer bytes are the read error, as
+  // in read_or_stop().
+  void read_checked(int64_t pos, std::span<uint8_t> dst, Place place, const std::string& what);
   // Ends the run: what lies at pos, and the file does not hold it whole. The
-  // words say where it lies against the file as it is now (another program
-  // may have cut it since it was opened), or that a read failed. With
-  // `needs`, what is that many bytes long, and a start inside the file says
-  // where the file ends instead.
-  [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs = 0);
+  // words say that its read failed, or else where it lies against the file
+  // as it is now (another program may have cut it since it was opened).
+  // With `needs`, what is that many bytes long, and a start inside the file
+  // says where the file ends instead.
+  [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs, Shortfall shortfall);
   // Ends the run: the directory has no lump of this name.
   [[noreturn]] void stop_missing(const LumpName& name);
-  // Ends the run: the directory runs past the end of the file.
-  [[noreturn]] void stop_directory_cut();
+  // Ends the run: the file does not deliver the whole directory.
+  [[noreturn]] void stop_directory_cut(Shortfall shortfall);
   // Whether the header, once read, places the directory partly or wholly
   // outside the file.
   bool directory_outside_file() const;
@@ -99,9 +119,10 @@ class WadReader {
   Found require_lump(const LumpName& name);
 
   enum class ScanEnd {
-    kStopped,   // the visitor asked to stop
-    kComplete,  // every entry the header counts was visited
-    kCutShort,  // the file ended (or a read failed) before the last entry
+    kStopped,     // the visitor asked to stop
+    kComplete,    // every entry the header counts was visited
+    kCutShort,    // the file ended before the last entry
+    kReadFailed,  // a read failed before the last entry; its failure is pending
   };
   // Visits the entries from index `from` on, in order, while
   // visit(index, entry) returns true. Every search of the directory goes
@@ -113,8 +134,8 @@ class WadReader {
  private:
   // "the directory of N entries".
   std::string directory_words();
-  // Reads entries [from, from + n) into chunk_; gives how many arrived whole.
-  size_t read_entries(size_t from, size_t n);
+  // Reads entries [from, from + n) into chunk_; the count is of bytes.
+  ReadOutcome read_entries(size_t from, size_t n);
   // Entry i of those read.
   DirectoryEntry entry_read(size_t i) const;
 
@@ -131,10 +152,12 @@ WadReader::ScanEnd WadReader::scan(size_t from, Visit visit) {
   const size_t declared = count > 0 ? static_cast<size_t>(count) : 0;
   for (size_t first = from; first < declared;) {
     size_t wanted = std::min(kChunkEntries, declared - first);
-    size_t arrived = read_entries(first, wanted);
+    ReadOutcome read = read_entries(first, wanted);
+    size_t arrived = read.count / DirectoryEntry::kBytes;
     for (size_t i = 0; i < arrived; ++i) {
       if (!visit(first + i, entry_read(i))) return ScanEnd::kStopped;
     }
+    if (read.failed()) return ScanEnd::kReadFailed;
     if (arrived < wanted) return ScanEnd::kCutShort;
     first += wanted;
   }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <string>
+
 #include "testing/memory_console.h"
 #include "testing/memory_file_system.h"
 #include "testing/run_in_memory.h"
@@ -140,6 +145,51 @@ TEST(ReadHeader, FileShorterThanTheHeaderIsTheReadError) {
   Searched result = search(wad, "A");
   EXPECT_EQ(result.index, kStopped);
   EXPECT_EQ(result.out, "Error reading DOOM.WAD\r\n");
+}
+
+TEST(ReadBytes, TheCallSaysWhatAFailedReadIs) {
+  // The same read fails each time; what ends the run is the call's choice,
+  // and a stop's words say "could not be read" only when its call says so.
+  enum class Call { read_or_stop, read_checked, stop_not_in_file };
+  struct Case {
+    Call call = Call::read_or_stop;
+    std::optional<int> status;  // of a Stop; none: Unreadable
+    const char* what = "";      // Unreadable's words
+  } cases[] = {
+      {Call::read_or_stop, std::nullopt, ": the 4 bytes at offset 4 could not be read"},
+      {Call::read_checked, EIO, ""},
+      {Call::stop_not_in_file, std::nullopt,
+       ": the 4 bytes at offset 4 needs 4 bytes, and the file ends at offset "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.call));
+    MemoryFileSystem fs;
+    MemoryConsole console;
+    fs.put("DOOM.WAD", three_lumps());
+    fs.faults("DOOM.WAD") = {.read = EIO, .read_from = 5};
+    Runtime runtime(fs, console);
+    InputFile file(runtime, "DOOM.WAD");
+    file.open().left_pending();
+    WadReader wad(runtime, file);
+    std::array<uint8_t, 4> bytes{};
+    std::optional<int> status;
+    std::string what;
+    try {
+      if (c.call == Call::read_or_stop) wad.read_or_stop(4, bytes, "the 4 bytes");
+      if (c.call == Call::read_checked) wad.read_checked(4, bytes, {9, 1}, "the 4 bytes");
+      if (c.call == Call::stop_not_in_file) {
+        EXPECT_TRUE(wad.read(4, bytes).failed());
+        wad.stop_at("the 4 bytes", 4, 4, WadReader::Shortfall::not_in_file);
+      }
+      ADD_FAILURE() << "the run went on";
+    } catch (const Stop& stop) {
+      status = stop.status;
+    } catch (const Unreadable& unreadable) {
+      what = unreadable.what;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(what.starts_with(c.what)) << what;
+  }
 }
 
 }  // namespace
