@@ -101,7 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   expect(outcome.files["DOOM.WAD"] == wad, "the WAD was changed");
   // Standard error: whole lines of keldrave's, valid UTF-8 without control
-  // characters or characters that reorder a line; after a complete run, only the patches without a lump.
+  // characters or characters that reorder a line; after a complete run, only
+  // the warnings about patches (no P_START, names without a lump, lumps the
+  // file does not hold), those that end in ":" followed by lines of names.
+  bool names_may_follow = false;
   for (size_t at = 0; at < outcome.err.size();) {
     size_t end = outcome.err.find('\n', at);
     expect(end != std::string::npos, "standard error ends inside a line");
@@ -112,10 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bare = line;
     std::erase_if(bare, [](char c) { return c == '\\' || c == '"'; });
     expect(keldrave::shown(bare) == bare, "a line on standard error that a terminal cannot show as it is");
+    if (outcome.status == 0) {
+      if (line.starts_with("keldrave: warning: ")) {
+        names_may_follow = line.ends_with(":");
+      } else {
+        expect(names_may_follow,
+               "a complete run wrote on standard error other than its warnings about patches");
+      }
+    }
     at = end + 1;
-  }
-  if (outcome.status == 0 && outcome.err.find(" no lump in the WAD") == std::string::npos) {
-    expect(outcome.err.empty(), "a complete run without missing patches wrote on standard error");
   }
   // Nothing fails in the in-memory file system, so a run either completes or
   // ends with the read error.
