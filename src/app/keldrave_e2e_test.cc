@@ -920,22 +920,9 @@ TEST(Keldrave, CtrlCWhileAConsoleWriteWaitsEndsTheRunAtOnce) {
 
 TEST(Keldrave, OutputFilesAreNeverWrittenThroughASymbolicLink) {
   if (kUnderWine) GTEST_SKIP() << kWineFollowsLinks;
-  struct Case {
-    const char* name;
-    const char* place;
-    const char* files_left;
-  } cases[] = {
-      {"TEXTURE1.DAT", "0003:0010", "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      {"TEXTURE2.DAT", "0003:0050",
-       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      {"WALLLIST.DAT", "0004:0040",
-       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
-       "untouched\n"},
-      {"PATCINDX.DAT", "0005:0010", "keldrave: WALLLIST.DAT is complete; PATCINDX.DAT is untouched\n"},
-  };
   // To a file elsewhere, to no file, and to the WAD.
   for (const char* target : {"../elsewhere/victim", "../elsewhere/none", "DOOM.WAD"}) {
-    for (const Case& c : cases) {
+    for (const LinkRefusal& c : kLinkRefusals) {
       SCOPED_TRACE(testing::Message() << c.name << " -> " << target);
       Scratch root;
       fs::create_directory(root.path() / "run");

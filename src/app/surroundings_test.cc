@@ -28,22 +28,9 @@ std::string report(int code, const char* place) {
 }
 
 TEST(Surroundings, AnOutputNameThatIsASymbolicLinkIsRefusedAtItsCreate) {
-  struct Case {
-    const char* name;
-    const char* place;
-    const char* files_left;
-  } cases[] = {
-      {"TEXTURE1.DAT", "0003:0010", "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      {"TEXTURE2.DAT", "0003:0050",
-       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      {"WALLLIST.DAT", "0004:0040",
-       "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
-       "untouched\n"},
-      {"PATCINDX.DAT", "0005:0010", "keldrave: WALLLIST.DAT is complete; PATCINDX.DAT is untouched\n"},
-  };
   // To a file elsewhere, to no file, and to the WAD.
   for (const char* target : {"../other/victim", "../other/none", "DOOM.WAD"}) {
-    for (const Case& c : cases) {
+    for (const LinkRefusal& c : kLinkRefusals) {
       SCOPED_TRACE(testing::Message() << c.name << " -> " << target);
       MemoryFileSystem fs;
       fs.put("DOOM.WAD", small_wad());

@@ -27,6 +27,22 @@ inline constexpr char kSmallWadTranscript[] =
     "PNAMES found.  Reading 1 patches.\r\n.\r\n"
     "PATCINDX.DAT Done.\r\n";
 
+// A symbolic link at each output name: the place of the create that refuses
+// it, and the files the run leaves.
+struct LinkRefusal {
+  const char* name;
+  const char* place;
+  const char* files_left;
+};
+inline constexpr LinkRefusal kLinkRefusals[] = {
+    {"TEXTURE1.DAT", "0003:0010", "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+    {"TEXTURE2.DAT", "0003:0050",
+     "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+    {"WALLLIST.DAT", "0004:0040",
+     "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+    {"PATCINDX.DAT", "0005:0010", "keldrave: WALLLIST.DAT is complete; PATCINDX.DAT is untouched\n"},
+};
+
 // 350 names of PNAMES, 187 of them without a lump, as in a game WAD that
 // names the patches of its full version: 5 to 8 characters long.
 inline GameWad many_missing_patches() {
