@@ -121,12 +121,17 @@ std::vector<std::string> help_lines(bool windows) {
   };
 }
 
+// Help or version text cut off by a reader that went away, in the middle
+// or at its last write-out, was cut off on purpose: the run ends with the
+// failure's status and nothing more to say.
+bool cut_off_on_purpose(const Arguments& arguments, int code) {
+  const bool text_only =
+      arguments.action == Arguments::Action::help || arguments.action == Arguments::Action::version;
+  return text_only && is_broken_pipe(code);
+}
+
 void help(Runtime& runtime) {
   for (const std::string& line : help_lines(kWindows)) runtime.writeln(line).left_pending();
-  // A reader that went away in the middle of the help wanted no more of it:
-  // the run ends as when the version's text is cut off, with the failure's
-  // status and no words.
-  if (is_broken_pipe(runtime.failure())) runtime.stop(runtime.take_failure().code);
   runtime.check(kHelp);
 }
 
@@ -240,7 +245,9 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     }
   } catch (const Stop& stop) {
     status = stop.status;
-    if (stop.failure) words.push_back(failure_words(*stop.failure, fs));
+    if (stop.failure && !cut_off_on_purpose(state.arguments, stop.failure->code)) {
+      words.push_back(failure_words(*stop.failure, fs));
+    }
     if (status == kInterruptStatus) words.push_back(std::string(kPrefix) + "interrupted");
   }
   // A run that went well but whose last text cannot go out has failed, with
@@ -248,11 +255,7 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   try {
     if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
       status = last.code;
-      // Help or version text cut off by a reader that went away was cut off
-      // on purpose: nothing more to say.
-      const bool text_only = state.arguments.action == Arguments::Action::help ||
-                             state.arguments.action == Arguments::Action::version;
-      if (!text_only || !is_broken_pipe(last.code)) words.push_back(failure_words(last, fs));
+      if (!cut_off_on_purpose(state.arguments, last.code)) words.push_back(failure_words(last, fs));
     }
   } catch (const Stop& stop) {  // Ctrl-C while the last text waited
     status = stop.status;
