@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "fs/path.h"
+
 namespace keldrave {
 
-#ifdef _WIN32
-inline constexpr bool kWindows = true;
-#else
-inline constexpr bool kWindows = false;
-#endif
 // Whether "/?" asks for the help, as it does on Windows.
 inline constexpr bool kSlashQuestionIsHelp = kWindows;
 
