@@ -6,6 +6,7 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "io/printable.h"
+#include "io/text.h"
 
 namespace keldrave {
 namespace {
@@ -44,13 +45,6 @@ std::string listed(const std::vector<std::string>& names) {
 // A folder by its path; the current one by its absolute path.
 std::string folder_shown(const std::string& folder, const FileSystem& fs) {
   return shown(folder == "." ? fs.current_directory() : folder);
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 std::string short_write_words(const ShortWrite& short_write, const FileSystem& fs) {
