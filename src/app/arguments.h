@@ -32,7 +32,7 @@ struct Arguments {
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without
   // ("its folder", "its file"); empty for an unknown option.
-  std::string misused;
+  std::string misused_option;
   std::string misused_without;
 };
 

@@ -184,8 +184,8 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
 
 std::string misuse_words(const Arguments& arguments) {
   std::string what = arguments.misused_without.empty()
-                         ? "unknown option " + shown(arguments.misused)
-                         : shown(arguments.misused) + " without " + arguments.misused_without;
+                         ? "unknown option " + shown(arguments.misused_option)
+                         : shown(arguments.misused_option) + " without " + arguments.misused_without;
   return std::string(kPrefix) + what + "; the options are " + option_list();
 }
 
