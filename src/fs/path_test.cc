@@ -28,7 +28,7 @@ TEST(Path, JoinsANameToItsFolderInEachStyle) {
       {kWin, "C:", "W.DAT", "C:W.DAT"},  // the current folder of drive C
       {kPosix, "C:", "W.DAT", "C:/W.DAT"},
       {kWin, "C:\\", "W.DAT", "C:\\W.DAT"},
-      {kWin, "\\\\server\\share", "W.DAT", "\\\\server\\share\\W.DAT"},
+      {kWin, R"(\\server\share)", "W.DAT", R"(\\server\share\W.DAT)"},
       {kPosix, "/a/b", "W.DAT", "/a/b/W.DAT"},
   };
   for (const Case& c : cases) {
@@ -65,7 +65,7 @@ TEST(Path, SplitsAPathIntoFolderAndNameInEachStyle) {
       {kPosix, "C:W.DAT", ".", "C:W.DAT"},
       {kPosix, "C:\\W.DAT", ".", "C:\\W.DAT"},
       {kWin, "C:\\out\\W.DAT", "C:\\out", "W.DAT"},
-      {kWin, "\\\\server\\share\\W.DAT", "\\\\server\\share", "W.DAT"},
+      {kWin, R"(\\server\share\W.DAT)", R"(\\server\share)", "W.DAT"},
       {kPosix, "//server/share/W.DAT", "//server/share", "W.DAT"},
   };
   for (const Case& c : cases) {
@@ -87,7 +87,7 @@ TEST(Path, TellsAbsolutePathsAndSeparatorsInEachStyle) {
       {"C:\\a", false, true},
       {"C:", false, true},
       {"C:a", false, true},
-      {"\\\\server\\share", false, true},
+      {R"(\\server\share)", false, true},
       {"//server/share", true, true},
       {"a/b", false, false},
       {"a\\b", false, false},
