@@ -254,24 +254,30 @@ TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {
   dir.write(
       "DOOM.WAD",
       game_wad({std::vector<TextureDef>(300, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+  // The write calls of a run with standard output on the file, read before
+  // the process is reaped.
+  auto writes_of_run = [&](const char* stdout_file) {
+    int out[2] = {}, err[2] = {};
+    pid_t pid = start(dir.path(), {}, out, err, 0, {.stdout_file = stdout_file});
+    close(out[0]);
+    close(err[0]);
+    siginfo_t info{};
+    EXPECT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    size_t writes = 0;
+    for (size_t value = 0; io >> key >> value;) {
+      if (key == "syscw:") writes = value;
+    }
+    EXPECT_EQ(wait_status(pid), 0);
+    return writes;
+  };
   int master = -1, slave = -1;
   std::array<char, 128> terminal{};
   ASSERT_EQ(openpty(&master, &slave, terminal.data(), nullptr, nullptr), 0);
-  int out[2] = {}, err[2] = {};
-  pid_t pid = start(dir.path(), {}, out, err, 0, {.stdout_file = terminal.data()});
-  close(out[0]);
-  close(err[0]);
   // The transcript fits the terminal's buffer: nothing needs to read it
-  // before the program ends. Its counts are read before it is reaped.
-  siginfo_t info{};
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string key;
-  size_t writes = 0;
-  for (size_t value = 0; io >> key >> value;) {
-    if (key == "syscw:") writes = value;
-  }
-  EXPECT_EQ(wait_status(pid), 0);
+  // before the program ends.
+  const size_t writes = writes_of_run(terminal.data());
   fcntl(master, F_SETFL, O_NONBLOCK);
   std::string text = read_all(master);
   close(master);
@@ -281,6 +287,9 @@ TEST(Keldrave, OnATerminalEachStatementShowsAtOnce) {
   // A write of console text for each statement and one of records before
   // it; text sent 128 bytes at a time would take a tenth of that.
   EXPECT_GE(writes, progress);
+  // A character device that is no terminal takes the text as a file does,
+  // 128 bytes at a time.
+  EXPECT_LT(writes_of_run("/dev/null"), progress / 10);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "io/printable.h"
+#include "io/text.h"
 
 namespace keldrave {
 namespace {
@@ -45,13 +47,6 @@ std::string folder_shown(const std::string& folder, const FileSystem& fs) {
   return shown(folder == "." ? fs.current_directory() : folder);
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string short_write_words(const ShortWrite& short_write, const FileSystem& fs) {
   if (short_write.given == 0) return "a write put out fewer bytes than it was given";
   std::string counts =
@@ -61,20 +56,13 @@ std::string short_write_words(const ShortWrite& short_write, const FileSystem& f
   return fs.reason(short_write.cause) + " (" + counts + " went out)";
 }
 
-bool is_absolute(const std::string& path) {
-  if (path.starts_with('/')) return true;
-  return kWindows && (path.starts_with('\\') || (path.size() > 1 && path[1] == ':'));
-}
-
 // The folder of a file the run creates, as an absolute path, and the file's
 // own name.
 std::pair<std::string, std::string> folder_and_name(const std::string& file, const FileSystem& fs) {
-  size_t cut = file.find_last_of(kWindows ? "/\\" : "/");
-  if (cut == std::string::npos) return {fs.current_directory(), file};
-  std::string folder = file.substr(0, cut == 0 ? 1 : cut);
-  if (folder == ".") return {fs.current_directory(), file.substr(cut + 1)};
-  if (!is_absolute(folder)) folder = fs.current_directory() + (kWindows ? "\\" : "/") + folder;
-  return {folder, file.substr(cut + 1)};
+  auto [folder, name] = split(file);
+  if (folder == ".") return {fs.current_directory(), name};
+  if (!is_absolute(folder)) folder = fs.current_directory() + separator() + folder;
+  return {folder, name};
 }
 
 std::string create_failure_words(const Failure& failure, const FileSystem& fs) {
@@ -196,8 +184,8 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
 
 std::string misuse_words(const Arguments& arguments) {
   std::string what = arguments.misused_without.empty()
-                         ? "unknown option " + shown(arguments.misused)
-                         : shown(arguments.misused) + " without " + arguments.misused_without;
+                         ? "unknown option " + shown(arguments.misused_option)
+                         : shown(arguments.misused_option) + " without " + arguments.misused_without;
   return std::string(kPrefix) + what + "; the options are " + option_list();
 }
 

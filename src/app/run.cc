@@ -9,6 +9,7 @@
 #include "app/explain.h"
 #include "app/surroundings.h"
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "gallery/gallery.h"
 #include "io/file.h"
 #include "io/folder_lock.h"
@@ -45,12 +46,7 @@ constexpr const char* kWallList = "WALLLIST.DAT";
 constexpr const char* kPatchIndex = "PATCINDX.DAT";
 
 // The path of a file in a folder; the name alone for the current folder.
-std::string in_folder(const std::string& folder, const char* name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  if (last == '/' || (kWindows && (last == '\\' || last == ':'))) return folder + name;
-  return folder + (kWindows ? "\\" : "/") + name;
-}
+std::string in_folder(const std::string& folder, const char* name) { return join(folder, name); }
 
 struct OutputPaths {
   std::string list1, list2, wall_list, patch_index;

@@ -13,6 +13,7 @@
 #include "gallery/png.h"
 #include "io/file.h"
 #include "io/record_file.h"
+#include "io/text.h"
 #include "textures/wall_record.h"
 #include "wad/wad_reader.h"
 
@@ -50,8 +51,6 @@ constexpr size_t kWidthAt = TextureDefinition::kWidthAt;
 constexpr size_t kHeightAt = TextureDefinition::kHeightAt;
 constexpr size_t kPatchCountAt = TextureDefinition::kPatchCountAt;
 constexpr size_t kPatchBytes = 10;
-
-std::string number(int64_t value) { return std::to_string(value); }
 
 void refuse(Runtime& runtime, Place place, const std::string& page, const std::string& wad,
             const std::vector<std::string>& outputs) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "io/text.h"
+
 namespace keldrave {
 namespace {
 
@@ -55,8 +57,6 @@ document.addEventListener('DOMContentLoaded', () => {
 </script>
 )";
 
-std::string number(int64_t value) { return std::to_string(value); }
-
 // A name a saved file may carry on any system.
 std::string file_name(std::string_view name) {
   std::string file;
@@ -66,14 +66,6 @@ std::string file_name(std::string_view name) {
     file += plain ? c : '_';
   }
   return file + ".png";
-}
-
-std::string lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
 }
 
 std::string summary_line(const PageSummary& summary) {

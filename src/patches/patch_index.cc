@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/text.h"
+
 namespace keldrave {
 namespace {
 
@@ -27,7 +29,7 @@ KELDRAVE_DEFINE_PLACES(kPatchIndexPart, KELDRAVE_PATCH_INDEX_PLACES);
 // Patch names are matched in upper case: a to z only, no other byte changes.
 LumpName upper_case(LumpName name) {
   for (uint8_t& byte : name.bytes) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - ('a' - 'A'));
+    byte = static_cast<uint8_t>(upper(static_cast<char>(byte)));
   }
   return name;
 }
