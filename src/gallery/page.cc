@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "io/printable.h"
+
 namespace keldrave {
 namespace {
 
@@ -97,7 +99,7 @@ std::string summary_element(const std::string& text) {
 
 // Everything before the first texture; gives where the top line is.
 uint64_t write_head(PageSink& sink, const PageHead& head) {
-  const std::string wad = html_escaped(head.wad);
+  const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
   sink.append(R"(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -125,7 +127,7 @@ uint64_t write_head(PageSink& sink, const PageHead& head) {
 
 std::string html_escaped(std::string_view text) {
   std::string result;
-  for (char c : text) {
+  for (char c : visible(text)) {
     switch (c) {
       case '&':
         result += "&amp;";
