@@ -561,7 +561,7 @@ TEST(Keldrave, StandardErrorStaysReadableOnATerminal) {
     ++err_lines;
     EXPECT_TRUE(at > 0 && text[at - 1] == '\n') << "a line of standard error starts inside the transcript";
   }
-  EXPECT_EQ(err_lines, 1 + 19u);  // the summary and the names
+  EXPECT_EQ(err_lines, 1 + 8u);  // the summary and 8 lines of names, the last "and N more"
   EXPECT_LE(err_lines, 24u);
   EXPECT_NE(text.find("PATCINDX.DAT Done.\r\r\nkeldrave: warning: 187 of the 350 patch names"),
             std::string::npos)
@@ -1142,7 +1142,8 @@ TEST(Keldrave, AWadCutWhileItIsReadIsDescribedWithItsSizeThen) {
   expect_words(err_text,
                "keldrave: DOOM.WAD: the directory of " + std::to_string(count) + " entries at offset " +
                    std::to_string(directory) +
-                   " lies past the end of the file (300000 bytes)\n"
+                   " lies past the end of the file (300000 bytes); the file looks cut short, as by an "
+                   "incomplete download\n"
                    "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
                    "untouched\n",
                dir.path());
