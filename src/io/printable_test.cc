@@ -46,7 +46,10 @@ TEST(Printable, EscapesWhatCouldHideReorderOrBreakALine) {
 // UTF-8 of one code point.
 std::string utf8(char32_t c) {
   std::string text;
-  if (c < 0x80) return std::string(1, static_cast<char>(c));
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+    return text;
+  }
   if (c < 0x800) {
     text += static_cast<char>(0xC0 | (c >> 6));
   } else if (c < 0x10000) {
@@ -65,12 +68,13 @@ TEST(Printable, EscapesBothEndsOfEachRangeAndNothingJustAfter) {
   std::vector<CodePointRange> ranges = {{0x0080, 0x009F}, {0x2028, 0x2029}};
   ranges.insert(ranges.end(), kInvisibleRanges.begin(), kInvisibleRanges.end());
   // The table's own ends, written out for the ones users meet most.
-  const char32_t named[][2] = {{0x0080, 0x009F}, {0x202A, 0x202E}, {0x2060, 0x206F},
-                               {0x200B, 0x200F}, {0xFE00, 0xFE0F}, {0xE0000, 0xE0FFF}};
-  for (auto [first, last] : named) {
-    EXPECT_TRUE(std::any_of(ranges.begin(), ranges.end(),
-                            [&](const CodePointRange& r) { return r.first == first && r.last == last; }))
-        << std::hex << static_cast<unsigned>(first);
+  const CodePointRange named[] = {{0x0080, 0x009F}, {0x202A, 0x202E}, {0x2060, 0x206F},
+                                  {0x200B, 0x200F}, {0xFE00, 0xFE0F}, {0xE0000, 0xE0FFF}};
+  for (const CodePointRange& range : named) {
+    EXPECT_TRUE(
+        std::any_of(ranges.begin(), ranges.end(),
+                    [&](const CodePointRange& r) { return r.first == range.first && r.last == range.last; }))
+        << std::hex << static_cast<unsigned>(range.first);
   }
   char name[32];
   for (const CodePointRange& range : ranges) {
