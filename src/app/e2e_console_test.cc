@@ -59,7 +59,7 @@ TEST(Keldrave, StandardErrorStaysReadableOnATerminal) {
     ++err_lines;
     EXPECT_TRUE(at > 0 && text[at - 1] == '\n') << "a line of standard error starts inside the transcript";
   }
-  EXPECT_EQ(err_lines, 1 + 19u);  // the summary and the names
+  EXPECT_EQ(err_lines, 1 + 8u);  // the summary and 8 lines of names, the last "and N more"
   EXPECT_LE(err_lines, 24u);
   EXPECT_NE(text.find("PATCINDX.DAT Done.\r\r\nkeldrave: warning: 187 of the 350 patch names"),
             std::string::npos)

@@ -231,7 +231,8 @@ TEST(Keldrave, AWadCutWhileItIsReadIsDescribedWithItsSizeThen) {
   expect_words(err_text,
                "keldrave: DOOM.WAD: the directory of " + std::to_string(count) + " entries at offset " +
                    std::to_string(directory) +
-                   " lies past the end of the file (300000 bytes)\n"
+                   " lies past the end of the file (300000 bytes); the file looks cut short, as by an "
+                   "incomplete download\n"
                    "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and PATCINDX.DAT are "
                    "untouched\n",
                dir.path());

@@ -69,6 +69,7 @@ struct RunState {
   OutputPaths paths;
   bool indexing = false;  // set once the WAD is open and the files are about to be made
   PatchReport patches;
+  bool not_a_wad = false;  // the WAD, read whole, does not begin with IWAD or PWAD
 };
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -167,6 +168,7 @@ int index_wad(Runtime& runtime, RunState& state) {
   write_wall_list(runtime, {paths.list1, paths.list2, paths.wall_list});
   RecordFile index(runtime, paths.patch_index);
   write_patch_index(runtime, wad, index, state.patches);
+  state.not_a_wad = !wad.not_a_wad().empty();
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
@@ -258,7 +260,10 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     words.push_back(std::string(kPrefix) + "interrupted");
   }
   // Warnings first, after the transcript's last line; then the stop.
-  std::vector<std::string> lines = patch_warning_words(state.patches, state.wad_path);
+  std::vector<std::string> lines;
+  if (state.not_a_wad) lines.push_back(not_a_wad_warning(state.wad_path));
+  std::vector<std::string> patch_lines = patch_warning_words(state.patches, state.wad_path);
+  lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
   lines.insert(lines.end(), words.begin(), words.end());
   if (status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "io/printable.h"
 #include "io/text.h"
 
 namespace keldrave {
@@ -89,7 +90,7 @@ std::string summary_element(const std::string& text) {
 
 // Everything before the first texture; gives where the top line is.
 uint64_t write_head(PageSink& sink, const PageHead& head) {
-  const std::string wad = html_escaped(head.wad);
+  const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
   sink.append(R"(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -117,7 +118,7 @@ uint64_t write_head(PageSink& sink, const PageHead& head) {
 
 std::string html_escaped(std::string_view text) {
   std::string result;
-  for (char c : text) {
+  for (char c : visible(text)) {
     switch (c) {
       case '&':
         result += "&amp;";
