@@ -285,7 +285,11 @@ LockResult Win32FileSystem::lock_file(const std::string& name) {
   std::wstring leaf = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
   HANDLE dir =
       CreateFileW(folder.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (dir == INVALID_HANDLE_VALUE) return {};  // its create says what is wrong
+  // No such folder: refused as the create would refuse it.
+  if (dir == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return {.open_code = code_from_win32_error(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error)};
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   bool known = GetFileInformationByHandle(dir, &info) != 0;
   CloseHandle(dir);
