@@ -12,9 +12,12 @@ namespace {
 constexpr size_t kSummaryBytes = 400;
 // The page's first lines, then its mark (with the version) or, on a page of
 // keldrave 1.1.0, which had no mark, the start of its title.
-constexpr std::string_view kPageStart =
-    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-constexpr std::string_view kPageMark = "<meta name=\"generator\" content=\"keldrave ";
+constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+)";
+constexpr std::string_view kPageMark = R"(<meta name="generator" content="keldrave )";
 constexpr std::string_view kTitleStart = "<title>Wall textures of ";
 // Bytes of a PNG turned into base64 at a time: a multiple of 3.
 constexpr size_t kBase64Chunk = size_t{3} << 14;
