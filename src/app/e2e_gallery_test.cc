@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,29 +87,30 @@ TEST(Keldrave, TheGalleryPageIsTheOneOfARunInMemory) {
 }
 
 TEST(Keldrave, AGalleryOverTheWadOrAnOutputIsRefusedUnderAnyOfItsNames) {
+  const std::string kLinkReport = "Runtime error 0" + std::to_string(kLinkRefused) + " at 0001:00D0.\r\n";
   struct Case {
     const char* what;
     std::string gallery;
     const char* link_target;  // gallery is a symbolic link to this
+    int status;
     std::string out;
     std::string err;
   } cases[] = {
-      {"another spelling of the WAD", "./DOOM.WAD", nullptr, "Runtime error 026 at 0006:0010.\r\n",
+      {"another spelling of the WAD", "./DOOM.WAD", nullptr, 26, "Runtime error 026 at 0006:0010.\r\n",
        "keldrave: cannot create DOOM.WAD in {dir}: it is the WAD being read\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      {"a link to the WAD", "link.html", "DOOM.WAD", "Runtime error 026 at 0006:0010.\r\n",
+      {"a link to the WAD", "link.html", "DOOM.WAD", 26, "Runtime error 026 at 0006:0010.\r\n",
        "keldrave: link.html is a symbolic link; keldrave writes only ordinary files\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      {"an output that does not exist yet, through a folder", "sub/../WALLLIST.DAT", nullptr,
+      {"an output that does not exist yet, through a folder", "sub/../WALLLIST.DAT", nullptr, 26,
        "Runtime error 026 at 0006:0010.\r\n",
        "keldrave: cannot create WALLLIST.DAT in {dir}/sub/..: it is WALLLIST.DAT, which this run writes\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
-      // The link names no file until the run has made WALLLIST.DAT: the page
-      // is refused when it is about to be made.
-      {"a link to an output that does not exist yet", "late.html", "WALLLIST.DAT",
-       std::string(kSmallWadTranscript) + "Runtime error 026 at 0006:0070.\r\n",
+      // The link names no file until the run has made WALLLIST.DAT: it is
+      // refused as a link, before anything is written.
+      {"a link to an output that does not exist yet", "late.html", "WALLLIST.DAT", kLinkRefused, kLinkReport,
        "keldrave: late.html is a symbolic link; keldrave writes only ordinary files\n"
-       "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,27 +119,86 @@ TEST(Keldrave, AGalleryOverTheWadOrAnOutputIsRefusedUnderAnyOfItsNames) {
     fs::create_directory(dir.path() / "sub");
     if (c.link_target) fs::create_symlink(c.link_target, dir.path() / c.gallery);
     Result result = run_keldrave(dir.path(), {"--gallery", c.gallery});
-    EXPECT_EQ(result.status, 26);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out, c.out);
     expect_words(result.err, c.err, dir.path());
     EXPECT_EQ(dir.read("DOOM.WAD"), small_wad());
-    EXPECT_EQ(dir.read("WALLLIST.DAT").size(), c.out.size() > 40 ? 48u : 0u);
+    EXPECT_FALSE(fs::exists(dir.path() / "WALLLIST.DAT"));
   }
 }
 
-TEST(Keldrave, AGalleryThatCannotBeCreatedIsARuntimeErrorAfterACompleteIndex) {
+TEST(Keldrave, AGalleryThatCannotBeCreatedIsRefusedBeforeAnythingIsWritten) {
   Scratch dir;
   dir.write("DOOM.WAD", small_wad());
   Result result = run_keldrave(dir.path(), {"-g", "missing/g.html"});
   const int path_not_found = kUnderWine ? 3 : ENOENT;
   EXPECT_EQ(result.status, path_not_found);
-  EXPECT_EQ(result.out, std::string(kSmallWadTranscript) + "Runtime error 00" +
-                            std::to_string(path_not_found) + " at 0006:0080.\r\n");
+  EXPECT_EQ(result.out, "Runtime error 00" + std::to_string(path_not_found) + " at 0001:00D0.\r\n");
   expect_words(result.err,
                "keldrave: cannot create g.html: there is no folder {dir}/missing\n"
-               "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n",
+               "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n",
                dir.path());
-  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}));
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD"}));
+}
+
+TEST(Keldrave, AGalleryNamedAfterAnotherWadLeavesItIntact) {
+  // A folder holding DOOM.WAD and mymap.wad: "-g mymap.wad", meant as the
+  // gallery of mymap.wad.
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  const Bytes mymap = game_wad({{{"M"}}, std::nullopt, {"P1"}, {"P1"}, {}}).build();
+  dir.write("mymap.wad", mymap);
+  Result result = run_keldrave(dir.path(), {"-g", "mymap.wad"});
+  EXPECT_EQ(result.status, 26);
+  EXPECT_EQ(result.out, "Runtime error 026 at 0006:0010.\r\n");
+  expect_words(
+      result.err,
+      "keldrave: mymap.wad exists and is not a keldrave page; the gallery is written only to a new file "
+      "or over an earlier page (-g takes the page's name: keldrave -g page.html mymap.wad)\n"
+      "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n",
+      dir.path());
+  EXPECT_EQ(dir.read("mymap.wad"), mymap);
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "mymap.wad"}));
+  // A page written there before is written over.
+  ASSERT_EQ(run_keldrave(dir.path(), {"-g", "page.html"}).status, 0);
+  EXPECT_EQ(run_keldrave(dir.path(), {"-g", "page.html"}).status, 0);
+}
+
+TEST(Keldrave, OneRunAtATimeWritesAPage) {
+  // The first run holds its page, blocked on a pipe that is not read; the
+  // others write their index into folders of their own.
+  Scratch dir;
+  dir.write("DOOM.WAD",
+            game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
+  dir.write("SMALL.WAD", small_wad());
+  for (const char* folder : {"first", "second", "third"}) fs::create_directory(dir.path() / folder);
+  int out[2] = {}, err[2] = {};
+  pid_t first = start(dir.path(), {"-o", "first", "-g", "same.html"}, out, err, 4096);
+  ASSERT_TRUE(wait_until_full(out[0]));
+  Result second = run_keldrave(dir.path(), {"-o", "second", "-g", "same.html", "SMALL.WAD"});
+  constexpr int kBusy = kUnderWine ? 170 : EWOULDBLOCK;  // ERROR_BUSY
+  EXPECT_EQ(second.status, kBusy);
+  EXPECT_EQ(second.out,
+            kUnderWine ? "Runtime error 170 at 0001:00D0.\r\n" : "Runtime error 011 at 0001:00D0.\r\n");
+  expect_words(second.err,
+               "keldrave: another keldrave run is writing same.html; one run at a time writes a page\n"
+               "keldrave: second/WALLLIST.DAT and second/PATCINDX.DAT are untouched\n",
+               dir.path());
+  EXPECT_TRUE(fs::is_empty(dir.path() / "second"));
+  // A page into the folder that the first run holds is refused as that
+  // folder is; another page beside the first run's goes on.
+  Result into = run_keldrave(dir.path(), {"-o", "second", "-g", "first/WALLLIST.DAT", "SMALL.WAD"});
+  EXPECT_EQ(into.status, kBusy);
+  expect_words(into.err,
+               "keldrave: another keldrave run is writing in first; one run at a time writes in a folder\n"
+               "keldrave: second/WALLLIST.DAT and second/PATCINDX.DAT are untouched\n",
+               dir.path());
+  EXPECT_EQ(run_keldrave(dir.path(), {"-o", "third", "-g", "other.html", "SMALL.WAD"}).status, 0);
+  kill(first, SIGKILL);
+  EXPECT_EQ(wait_status(first), 1000 + SIGKILL);
+  for (int fd : {out[0], err[0]}) close(fd);
+  // The page that the killed run made, empty, is written by the next.
+  EXPECT_EQ(run_keldrave(dir.path(), {"-o", "second", "-g", "same.html", "SMALL.WAD"}).status, 0);
 }
 
 TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {

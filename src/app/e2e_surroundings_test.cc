@@ -144,19 +144,34 @@ TEST(Keldrave, StandardStreamsThatGoToTheWadOrAnOutputFileAreRefused) {
        "cannot share a file\n",
        {"DOOM.WAD", "WALLLIST.DAT"}},
       {"2>>DOOM.WAD", {.stderr_file = "DOOM.WAD"}, "Runtime error 026 at 0001:00B0.\r\n", "", {"DOOM.WAD"}},
+      // The page, which the run would write after the transcript.
+      {">page.html",
+       {.stdout_file = "page.html", .stdout_flags = O_WRONLY | O_CREAT | O_TRUNC},
+       "",
+       "keldrave: standard output is page.html, the gallery page of this run; the transcript and the page "
+       "cannot share a file\n",
+       {"DOOM.WAD", "page.html"}},
+      {"2>page.html",
+       {.stderr_file = "page.html"},
+       "Runtime error 026 at 0001:00B0.\r\n",
+       "",
+       {"DOOM.WAD", "page.html"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch dir;
     dir.write("DOOM.WAD", small_wad());
-    Result result = run_keldrave(dir.path(), {"DOOM.WAD", "extra"}, c.launch);
+    if (c.launch.stderr_file != nullptr && c.files.count("page.html") != 0) dir.write("page.html", {});
+    Result result = run_keldrave(dir.path(), {"-g", "page.html", "DOOM.WAD", "extra"}, c.launch);
     EXPECT_EQ(result.status, kFileInUse);
     EXPECT_EQ(result.out, c.out);
     expect_words(result.err, c.err, dir.path());
     EXPECT_EQ(dir.read("DOOM.WAD"), small_wad());
     EXPECT_EQ(dir.files(), c.files);
-    if (c.files.count("WALLLIST.DAT") != 0) {
-      EXPECT_TRUE(dir.read("WALLLIST.DAT").empty());
+    for (const char* made : {"WALLLIST.DAT", "page.html"}) {
+      if (c.files.count(made) != 0) {
+        EXPECT_TRUE(dir.read(made).empty()) << made;
+      }
     }
   }
 }

@@ -27,6 +27,7 @@ std::string verb(Operation operation) {
       return "cannot delete ";
     case Operation::allocate:
     case Operation::lock:
+    case Operation::refuse:
       break;
   }
   return "";
@@ -166,6 +167,14 @@ std::string shown(std::string_view text) { return printable(text, kBackslashInPa
 std::string failure_words(const Failure& failure, const FileSystem& fs) {
   if (failure.operation == Operation::allocate) {
     return std::string(kPrefix) + "out of memory: " + fs.reason(failure.code);
+  }
+  if (failure.operation == Operation::refuse) {
+    return std::string(kPrefix) + shown(failure.file) + " " + failure.reason;
+  }
+  // A file's lock gives why one run at a time writes it; a folder's does not.
+  if (failure.operation == Operation::lock && !failure.reason.empty()) {
+    return std::string(kPrefix) + "another keldrave run is writing " + shown(failure.file) + "; " +
+           failure.reason;
   }
   if (failure.operation == Operation::lock) {
     return std::string(kPrefix) + "another keldrave run is writing in " + folder_shown(failure.file, fs) +

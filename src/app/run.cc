@@ -35,7 +35,8 @@ namespace {
   X(kVersion, 0x90)            \
   X(kOutOfMemory, 0xA0)        \
   X(kSharedStreams, 0xB0)      \
-  X(kLockFolder, 0xC0)
+  X(kLockFolder, 0xC0)         \
+  X(kLockPage, 0xD0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 // The files a run writes, named here only, and their paths in the output
@@ -58,6 +59,18 @@ struct OutputPaths {
         patch_index(in_folder(folder, kPatchIndex)) {}
   OutputFiles files() const { return {{list1, list2}, {wall_list, patch_index}}; }
 };
+
+// Every file the run reads and writes, for the checks before its first write.
+RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Arguments& arguments) {
+  RunFiles files{wad,
+                 arguments.output_folder.empty() ? "." : arguments.output_folder,
+                 {{paths.list1, TargetKind::list},
+                  {paths.list2, TargetKind::list},
+                  {paths.wall_list, TargetKind::index},
+                  {paths.patch_index, TargetKind::index}}};
+  if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
+  return files;
+}
 
 // What a run knows beyond its runtime: the arguments, the files, and what
 // the patch phase found amiss, for the words at the end.
@@ -158,10 +171,8 @@ int index_wad(Runtime& runtime, RunState& state) {
   FolderLock lock(runtime, state.arguments.output_folder.empty() ? "." : state.arguments.output_folder);
   runtime.check(kLockFolder, lock.take());
   state.indexing = true;
-  if (!state.arguments.gallery.empty()) {
-    refuse_page_over(runtime, state.arguments.gallery, state.wad_path,
-                     {paths.list1, paths.list2, paths.wall_list, paths.patch_index});
-  }
+  TargetLocks page_lock(runtime);
+  refuse_targets(runtime, kLockPage, run_files(state.wad_path, paths, state.arguments), page_lock);
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
@@ -182,9 +193,7 @@ int run_command(Runtime& runtime, RunState& state) {
   if (state.arguments.action == Arguments::Action::index) {
     // Before anything is written, standard error included.
     state.wad_path = wad_to_read(state.arguments, runtime.file_system());
-    const OutputPaths& paths = state.paths;
-    refuse_shared_streams(runtime, kSharedStreams, state.wad_path,
-                          {paths.list1, paths.list2, paths.wall_list, paths.patch_index});
+    refuse_shared_streams(runtime, kSharedStreams, run_files(state.wad_path, state.paths, state.arguments));
   }
   name_ignored(runtime, state.arguments);
   switch (state.arguments.action) {

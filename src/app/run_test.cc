@@ -27,6 +27,9 @@ namespace {
 // A reader that went away: EPIPE; on Windows ERROR_BROKEN_PIPE.
 constexpr int kBrokenPipe = kWindows ? 109 : EPIPE;
 
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
 TEST(Run, CompleteRunWritesTheTwoIndexFilesAndTheTranscript) {
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", small_wad());
@@ -494,26 +497,87 @@ TEST(Run, AGalleryLeavesTheTranscriptAndTheIndexAsTheyAre) {
 }
 
 TEST(Run, AGalleryThatWouldBeTheWadOrAnOutputIsRefusedBeforeAnythingIsWritten) {
+  const std::string kUntouched = "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n";
+  const Bytes other_wad = game_wad({{{"M"}}, std::nullopt, {"P1"}, {"P1"}, {}}).build();
   struct Case {
     const char* gallery;
-    std::vector<std::string> files_before;  // besides DOOM.WAD
+    std::function<void(MemoryFileSystem&)> arrange;
+    int status;
+    const char* report;
+    std::string err;  // empty: another row's words, or the table of a stop's words
   } cases[] = {
-      {"DOOM.WAD", {}},
-      {"LINK", {"LINK"}},  // a second name of DOOM.WAD
-      {"WALLLIST.DAT", {}},
-      {"TEXTURE1.DAT", {"TEXTURE1.DAT"}},  // left over by an earlier run
+      {"DOOM.WAD", {}, 26, "Runtime error 026 at 0006:0010.\r\n", ""},
+      // A second name of DOOM.WAD.
+      {"LINK", [](MemoryFileSystem& fs) { fs.make_link("LINK", "DOOM.WAD"); }, 26,
+       "Runtime error 026 at 0006:0010.\r\n", ""},
+      {"WALLLIST.DAT", {}, 26, "Runtime error 026 at 0006:0010.\r\n", ""},
+      // Left over by an earlier run.
+      {"TEXTURE1.DAT",
+       [](MemoryFileSystem& fs) {
+         fs.put("TEXTURE1.DAT", {1, 2, 3, 4});
+       },
+       26, "Runtime error 026 at 0006:0010.\r\n", ""},
+      {"g.html", [](MemoryFileSystem& fs) { fs.make_directory("g.html"); }, EISDIR,
+       "Runtime error 021 at 0001:00D0.\r\n", ""},
+      // The WAD that was meant, beside the one read: the page's name left out.
+      {"mymap.wad", [&](MemoryFileSystem& fs) { fs.put("mymap.wad", other_wad); }, 26,
+       "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: mymap.wad exists and is not a keldrave page; the gallery is written only to a new file or "
+       "over an earlier page (-g takes the page's name: keldrave -g page.html mymap.wad)\n" +
+           kUntouched},
+      // The first lines of a page, then another title; one byte.
+      {"notes.html",
+       [](MemoryFileSystem& fs) {
+         fs.put("notes.html",
+                bytes_of("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                         "<title>Wall textures in my notes</title>\n"));
+       },
+       26, "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: notes.html exists and is not a keldrave page; the gallery is written only to a new file or "
+       "over an earlier page (-g takes the page's name: keldrave -g page.html notes.html)\n" +
+           kUntouched},
+      {"x", [](MemoryFileSystem& fs) { fs.put("x", {'<'}); }, 26, "Runtime error 026 at 0006:0010.\r\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gallery);
     MemoryFileSystem fs;
     fs.put("DOOM.WAD", small_wad());
-    if (c.files_before == std::vector<std::string>{"LINK"}) fs.make_link("LINK", "DOOM.WAD");
-    if (c.files_before == std::vector<std::string>{"TEXTURE1.DAT"}) fs.put("TEXTURE1.DAT", {1, 2, 3, 4});
+    if (c.arrange) c.arrange(fs);
     const auto before = fs.files();
     RunOutcome outcome = run_in_memory(fs, {"-g", c.gallery, "DOOM.WAD"});
-    EXPECT_EQ(outcome.status, 26);
-    EXPECT_EQ(outcome.out, "Runtime error 026 at 0006:0010.\r\n");
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.report);
+    if (!c.err.empty()) {
+      EXPECT_EQ(outcome.err, c.err);
+    }
     EXPECT_EQ(fs.files(), before);
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
+TEST(Run, AGalleryIsWrittenOverAnEmptyFileOrAnEarlierPage) {
+  const std::string kHead = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  struct Case {
+    const char* what;
+    std::string before;
+  } cases[] = {
+      {"an empty file", ""},
+      {"a page of keldrave 1.1.0", kHead + "<title>Wall textures of DOOM.WAD</title>\n<style>"},
+      {"a page of a later keldrave", kHead + "<meta name=\"generator\" content=\"keldrave 9.0.0\">\n<title>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.put("g.html", bytes_of(c.before));
+    RunOutcome outcome = run_in_memory(fs, {"-g", "g.html"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    // Its mark, which the next run finds.
+    EXPECT_TRUE(text_of(fs.contents("g.html"))
+                    .starts_with(kHead + "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION
+                                         "\">\n<title>Wall textures of DOOM.WAD</title>\n"));
+    EXPECT_EQ(run_in_memory(fs, {"-g", "g.html"}).status, 0);
   }
 }
 
@@ -527,8 +591,6 @@ TEST(Run, AGalleryThatCannotBeWrittenFailsOnlyOnceTheIndexIsComplete) {
     int status;
     const char* report;
   } cases[] = {
-      {"a folder of its name", [](MemoryFileSystem& fs) { fs.make_directory("g.html"); }, EISDIR,
-       "Runtime error 021 at 0006:0080.\r\n"},
       {"a write that fails", [](MemoryFileSystem& fs) { fs.faults("g.html").write = EIO; }, EIO,
        "Runtime error 005 at 0006:00C0.\r\n"},
       {"a full disk",
@@ -856,7 +918,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {{"DOOM.WAD", small_wad()}},
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("pages/g.html").open = ENOENT; },
        "keldrave: cannot create g.html: there is no folder /home/doomer/wads" + sep + "pages\n" +
-           "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       // Whatever the page's size (its images are compressed as the build can),
       // its first write fails.
       {"a gallery page that cannot be written",
@@ -1174,8 +1236,8 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {"-g", "g.html"},
        {{"DOOM.WAD", small_wad()}},
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("g.html"); },
-       "keldrave: cannot create g.html in /home/doomer/wads: there is a folder of that name\n" +
-           kIndexComplete},
+       "keldrave: cannot create g.html in /home/doomer/wads: there is a folder of that name\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       {"a gallery page that cannot be closed",
        {"-g", "g.html"},
        {{"DOOM.WAD", small_wad()}},

@@ -1,34 +1,103 @@
 #include "app/surroundings.h"
 
+#include <array>
 #include <optional>
+#include <utility>
 
 #include "app/explain.h"
 #include "fs/error_code.h"
+#include "gallery/gallery.h"
+#include "gallery/page.h"
 
 namespace keldrave {
 namespace {
 
 // What a stream goes to that the run must not write on it, in words; none
 // when it may write.
-std::optional<std::string> refused(Console& console, Stream stream, const std::string& wad_path,
-                                   const std::vector<std::string>& outputs) {
-  if (console.writes_to(stream, wad_path)) {
-    return shown(wad_path) + ", the WAD being read, which keldrave never writes to";
+std::optional<std::string> refused(Console& console, Stream stream, const RunFiles& files) {
+  if (console.writes_to(stream, files.wad)) {
+    return shown(files.wad) + ", the WAD being read, which keldrave never writes to";
   }
-  for (const std::string& output : outputs) {
-    if (console.writes_to(stream, output)) {
-      return shown(output) + ", an output file of this run; the transcript and the index cannot share a file";
+  for (const Target& target : files.targets) {
+    if (!console.writes_to(stream, target.path)) continue;
+    if (target.kind == TargetKind::page) {
+      return shown(target.path) +
+             ", the gallery page of this run; the transcript and the page cannot share a file";
     }
+    return shown(target.path) +
+           ", an output file of this run; the transcript and the index cannot share a file";
   }
   return std::nullopt;
 }
 
+[[noreturn]] void refuse(Runtime& runtime, Place place, Failure failure) {
+  const int code = failure.code;
+  runtime.record_failure(std::move(failure));
+  runtime.check(place);
+  runtime.stop(code);  // not reached: the check stops on the failure
+}
+
+// The folder a file is in: "." for a bare name; the root keeps its
+// separator.
+std::string folder_of(const std::string& path) {
+  const size_t cut = path.find_last_of(kWindows ? "/\\" : "/");
+  if (cut == std::string::npos) return ".";
+  if (cut == 0 || (kWindows && path[cut - 1] == ':')) return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+// A target a user names that is the WAD or another file of the run, under
+// any of its names: refused as a create over the WAD is.
+void refuse_other_files(Runtime& runtime, const Target& target, const RunFiles& files) {
+  const FileSystem& fs = runtime.file_system();
+  std::string reason;
+  if (fs.same_file(target.path, files.wad)) reason = "it is the WAD being read";
+  for (const Target& other : files.targets) {
+    if (reason.empty() && &other != &target && fs.same_file(target.path, other.path)) {
+      reason = "it is " + other.path + ", which this run writes";
+    }
+  }
+  if (!reason.empty())
+    refuse(runtime, page_refused_place(), {kFileInUse, Operation::create, target.path, {}, reason});
+}
+
+// A target in a folder that another run holds as its output folder: the
+// lock is taken and let go at once, as another run would take it.
+void refuse_held_folder(Runtime& runtime, Place place, const Target& target, const RunFiles& files) {
+  FileSystem& fs = runtime.file_system();
+  const std::string folder = folder_of(target.path);
+  if (fs.same_file(folder, files.folder)) return;  // the run's own, which it holds
+  LockResult lock = fs.lock_folder(folder);
+  if (lock.handle >= 0) fs.close(lock.handle);
+  if (lock.code != 0) refuse(runtime, place, {lock.code, Operation::lock, folder});
+}
+
+// A file that keldrave did not write: one with bytes that do not begin as
+// its page does.
+void refuse_foreign_file(Runtime& runtime, const Target& target) {
+  FileSystem& fs = runtime.file_system();
+  OpenResult opened = fs.open(target.path, Access::read_only);
+  if (opened.code != 0) refuse(runtime, page_refused_place(), {opened.code, Operation::open, target.path});
+  std::array<uint8_t, kPageStartBytes> start{};
+  IoResult read = fs.read_at(opened.handle, 0, start);
+  fs.close(opened.handle);
+  if (read.code != 0) refuse(runtime, page_refused_place(), {read.code, Operation::read, target.path});
+  if (read.count == 0 || is_keldrave_page({reinterpret_cast<const char*>(start.data()), read.count})) return;
+  refuse(runtime, page_refused_place(),
+         {kFileInUse,
+          Operation::refuse,
+          target.path,
+          {},
+          "exists and is not a keldrave page; the gallery is written only to a new file or over an earlier "
+          "page (-g takes the page's name: keldrave -g page.html " +
+              shown(target.path) + ")"});
+}
+
 }  // namespace
 
-void refuse_shared_streams(Runtime& runtime, Place place, const std::string& wad_path,
-                           const std::vector<std::string>& outputs) {
-  std::optional<std::string> output = refused(runtime.console(), Stream::output, wad_path, outputs);
-  bool error = refused(runtime.console(), Stream::error, wad_path, outputs).has_value();
+void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files) {
+  std::optional<std::string> output = refused(runtime.console(), Stream::output, files);
+  bool error = refused(runtime.console(), Stream::error, files).has_value();
   if (error) runtime.silence_warnings();
   if (output) {
     runtime.warn(std::string(kPrefix) + "standard output is " + *output);
@@ -37,6 +106,31 @@ void refuse_shared_streams(Runtime& runtime, Place place, const std::string& wad
   if (error) {
     runtime.record_failure({kFileInUse, Operation::write, "standard error"});
     runtime.check(place);
+  }
+}
+
+TargetLocks::~TargetLocks() {
+  FileSystem& fs = runtime_.file_system();
+  for (const Held& held : held_) {
+    if (held.made && runtime_.file_outcomes().count(held.path) == 0) fs.remove(held.path);
+    if (held.handle >= 0) fs.close(held.handle);
+  }
+}
+
+void refuse_targets(Runtime& runtime, Place lock_place, const RunFiles& files, TargetLocks& locks) {
+  FileSystem& fs = runtime.file_system();
+  for (const Target& target : files.targets) {
+    if (target.kind != TargetKind::page) continue;  // the run's own names
+    refuse_other_files(runtime, target, files);
+    refuse_held_folder(runtime, lock_place, target, files);
+    const LockResult lock = fs.lock_file(target.path);
+    if (lock.handle >= 0 || lock.made) locks.held_.push_back({target.path, lock.handle, lock.made});
+    if (lock.open_code != 0) refuse(runtime, lock_place, {lock.open_code, Operation::create, target.path});
+    if (lock.code != 0) {
+      refuse(runtime, lock_place,
+             {lock.code, Operation::lock, target.path, {}, "one run at a time writes a page"});
+    }
+    refuse_foreign_file(runtime, target);
   }
 }
 

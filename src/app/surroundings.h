@@ -1,6 +1,9 @@
-// What a run makes sure of before it writes anything: that standard output
-// and standard error go neither to the WAD nor to one of the run's output
-// files. (The lock of the output folder is io/folder_lock.h.)
+// What a run makes sure of before it writes anything, in one place: that
+// standard output and standard error go neither to the WAD nor to a file the
+// run writes, and that each file a user names for the run to write (the
+// gallery page) is neither the WAD nor another file of the run, holds nothing
+// that keldrave did not write, and is written by no other run. (The lock of
+// the output folder is io/folder_lock.h.)
 #pragma once
 
 #include <string>
@@ -11,12 +14,58 @@
 
 namespace keldrave {
 
+// What a file the run writes is. The run names the list and index files
+// itself; the user names the page.
+enum class TargetKind { list, index, page };
+
+struct Target {
+  std::string path;
+  TargetKind kind;
+};
+
+// The files of a run, for the checks before its first write.
+struct RunFiles {
+  std::string wad;
+  std::string folder;           // the output folder; "." for the current one
+  std::vector<Target> targets;  // every file the run writes, in the order it makes them
+};
+
 // Ends the run before anything is written when standard output or standard
-// error goes to the WAD at wad_path or to one of the output files: exit
-// status kFileInUse, nothing on such a stream, and on the other one what it
-// says of a stop: standard output the runtime-error report at this place,
-// standard error what standard output goes to.
-void refuse_shared_streams(Runtime& runtime, Place place, const std::string& wad_path,
-                           const std::vector<std::string>& outputs);
+// error goes to the WAD or to one of the targets: exit status kFileInUse,
+// nothing on such a stream, and on the other one what it says of a stop:
+// standard output the runtime-error report at this place, standard error
+// what standard output goes to. Made first, before any word on standard
+// error.
+void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files);
+
+// The locks of the targets a user names, held from the checks to the end of
+// the run. A page made empty to be locked goes again when the run ends
+// before it writes the page.
+class TargetLocks {
+ public:
+  explicit TargetLocks(Runtime& runtime) : runtime_(runtime) {}
+  TargetLocks(const TargetLocks&) = delete;
+  TargetLocks& operator=(const TargetLocks&) = delete;
+  ~TargetLocks();
+
+ private:
+  friend void refuse_targets(Runtime&, Place, const RunFiles&, TargetLocks&);
+  struct Held {
+    std::string path;
+    int handle;
+    bool made;
+  };
+  Runtime& runtime_;
+  std::vector<Held> held_;
+};
+
+// Refuses, before the first create, a target a user names that is the WAD
+// or another target, a file of another kind or one that keldrave did not
+// write (a WAD named where the page was meant): exit status kFileInUse,
+// reported at the gallery's place of refusal. Refuses with the lock's
+// status, at lock_place, one that another run writes or that lies in a
+// folder another run holds. Made once the WAD is open and the output folder
+// locked, so that those keep their words; the locks taken go into locks.
+void refuse_targets(Runtime& runtime, Place lock_place, const RunFiles& files, TargetLocks& locks);
 
 }  // namespace keldrave

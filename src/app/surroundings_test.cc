@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/arguments.h"
 #include "fs/error_code.h"
 #include "io/printable.h"
 #include "testing/expectations.h"
@@ -106,11 +107,24 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
   } cases[] = {
       {"standard output the WAD", "DOOM.WAD", std::nullopt, "",
        "keldrave: standard output is DOOM.WAD, the WAD being read, which keldrave never writes to\n"},
+      {"standard output the first list", "TEXTURE1.DAT", std::nullopt, "",
+       "keldrave: standard output is TEXTURE1.DAT, an output file of this run; the transcript and the index "
+       "cannot share a file\n"},
+      {"standard output the second list", "TEXTURE2.DAT", std::nullopt, "",
+       "keldrave: standard output is TEXTURE2.DAT, an output file of this run; the transcript and the index "
+       "cannot share a file\n"},
       {"standard output the wall list", "WALLLIST.DAT", std::nullopt, "",
        "keldrave: standard output is WALLLIST.DAT, an output file of this run; the transcript and the index "
        "cannot share a file\n"},
+      {"standard output the patch index", "PATCINDX.DAT", std::nullopt, "",
+       "keldrave: standard output is PATCINDX.DAT, an output file of this run; the transcript and the index "
+       "cannot share a file\n"},
+      {"standard output the page", "page.html", std::nullopt, "",
+       "keldrave: standard output is page.html, the gallery page of this run; the transcript and the page "
+       "cannot share a file\n"},
       {"standard error the WAD", std::nullopt, "DOOM.WAD", report(kFileInUse, "0001:00B0"), ""},
       {"standard error a list file", std::nullopt, "TEXTURE2.DAT", report(kFileInUse, "0001:00B0"), ""},
+      {"standard error the page", std::nullopt, "page.html", report(kFileInUse, "0001:00B0"), ""},
       {"both the WAD", "DOOM.WAD", "DOOM.WAD", "", ""},
   };
   for (const Case& c : cases) {
@@ -121,17 +135,79 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
     console.output_file = c.output_file;
     console.error_file = c.error_file;
     // An argument that would be named on standard error, before anything else.
-    RunOutcome outcome = run_in_memory(fs, console, {"DOOM.WAD", "extra"});
+    RunOutcome outcome = run_in_memory(fs, console, {"-g", "page.html", "DOOM.WAD", "extra"});
     EXPECT_EQ(outcome.status, kFileInUse);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
   }
-  // Only a run that reads a WAD is refused.
+  // Only a run that reads a WAD is refused, and only on the files of the run.
   MemoryFileSystem fs;
   MemoryConsole console;
   console.output_file = "DOOM.WAD";
   EXPECT_EQ(run_in_memory(fs, console, {"--version"}).status, 0);
+  fs.put("DOOM.WAD", small_wad());
+  console.output_file = "other.html";
+  console.error_file = "other.html";
+  EXPECT_EQ(run_in_memory(fs, console, {"-g", "page.html"}).status, 0);
+}
+
+TEST(Surroundings, APageThatAnotherRunWritesOrWhoseFolderItHoldsIsRefusedBeforeAnythingIsWritten) {
+  const std::string kBusy = report(code_from_errno(EWOULDBLOCK), "0001:00D0");
+  const std::string kUntouched = "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n";
+  const std::string kOutUntouched = "keldrave: out" + std::string(kWindows ? "\\" : "/") +
+                                    "WALLLIST.DAT and out" + (kWindows ? "\\" : "/") +
+                                    "PATCINDX.DAT are untouched\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* held_elsewhere;
+    std::string out;  // after the transcript, when there is one
+    std::string err;
+  } cases[] = {
+      {"the page",
+       {"-g", "same.html"},
+       "same.html",
+       kBusy,
+       "keldrave: another keldrave run is writing same.html; one run at a time writes a page\n" + kUntouched},
+      {"the page's folder",
+       {"-g", "out/WALLLIST.DAT"},
+       "out",
+       kBusy,
+       "keldrave: another keldrave run is writing in out; one run at a time writes in a folder\n" +
+           kUntouched},
+      // Another page in the same folder; a page in the run's own folder.
+      {"another page", {"-g", "mine.html"}, "theirs.html", kSmallWadTranscript, ""},
+      {"another folder, the page in the run's own",
+       {"-o", "out", "-g", "out/p.html"},
+       "elsewhere",
+       kSmallWadTranscript,
+       ""},
+      {"the run's own folder, the page elsewhere",
+       {"-o", "out", "-g", "p.html"},
+       ".",
+       kBusy,
+       "keldrave: another keldrave run is writing in /home/doomer/wads; one run at a time writes in a "
+       "folder\n" +
+           kOutUntouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.make_directory("out");
+    fs.lock_elsewhere(c.held_elsewhere);
+    RunOutcome outcome = run_in_memory(fs, c.args);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.open_handles(), 0u);
+    if (c.err.empty()) {
+      EXPECT_EQ(outcome.status, 0);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, code_from_errno(EWOULDBLOCK));
+    EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
+  }
 }
 
 TEST(Surroundings, CtrlCWhileTheConsoleWaitsEndsTheRunAtOnce) {

@@ -36,6 +36,11 @@ enum class FileKind { none, file, folder, other };
 struct LockResult {
   int code = 0;     // 0, or a failure code
   int handle = -1;  // closed with close(); -1 when the folder could not be locked at all
+  // lock_file() only: the file was made, empty, to be locked; or the code
+  // of a name that cannot be opened as a file to write (a symbolic link, a
+  // folder, no such folder), as create would give it.
+  bool made = false;
+  int open_code = 0;
 };
 
 enum class Access { read_only, read_write };
@@ -79,6 +84,13 @@ class FileSystem {
   // it; and the system's code for a busy resource when another run holds
   // the lock.
   virtual LockResult lock_folder(const std::string& folder) = 0;
+  // Takes the lock that lets one run at a time write the file of this name,
+  // held as lock_folder's is, and refused as it is when another run holds
+  // it. Where the system locks a file through the file itself, a name
+  // without a file gets an empty one (made). A name that is no ordinary
+  // file to write is refused with open_code, and a symbolic link is never
+  // followed. No handle and no code on a file system without locks.
+  virtual LockResult lock_file(const std::string& name) = 0;
 
   // The system's own words for a failure code that this file system or its
   // console gave, in the user's language where the system has one.

@@ -139,6 +139,31 @@ LockResult PosixFileSystem::lock_folder(const std::string& folder) {
   return {0, fd};
 }
 
+LockResult PosixFileSystem::lock_file(const std::string& name) {
+  // Opened to read only, so that a file that may not be written is locked
+  // all the same, and refused by its create.
+  bool made = true;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  }
+  if (fd < 0) return {.open_code = code_from_errno(errno)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : ESPIPE;
+    ::close(fd);
+    return {.open_code = code_from_errno(error)};
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    ::close(fd);
+    return {.code = error == EWOULDBLOCK ? code_from_errno(error) : 0, .made = made};
+  }
+  open_[fd] = {0, 0, false};  // as a folder's lock: never taken for the WAD
+  return {.handle = fd, .made = made};
+}
+
 std::string PosixFileSystem::reason(int code) const {
   // Only ordinary files are opened: anything else was refused with ESPIPE.
   if (code == code_from_errno(ESPIPE)) return "not an ordinary file";

@@ -28,6 +28,9 @@ class PosixFileSystem : public FileSystem {
   // flock() on the folder itself, opened read-only: the kernel lets it go
   // when the process ends, however it ends.
   LockResult lock_folder(const std::string& folder) override;
+  // flock() on the file, opened read-only without following a link, and
+  // made when there is none.
+  LockResult lock_file(const std::string& name) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;

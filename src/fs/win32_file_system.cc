@@ -237,6 +237,19 @@ bool Win32FileSystem::is_symbolic_link(const std::string& name) const {
   return link;
 }
 
+LockResult Win32FileSystem::named_lock(const std::wstring& name, unsigned long volume,
+                                       unsigned long long index) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  DWORD error = GetLastError();
+  // One that exists but may not be opened is another user's run.
+  if (mutex == nullptr) return {error == ERROR_ACCESS_DENIED ? code_from_win32_error(ERROR_BUSY) : 0};
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return {code_from_win32_error(ERROR_BUSY)};
+  }
+  return {0, add(mutex, volume, index, false)};
+}
+
 LockResult Win32FileSystem::lock_folder(const std::string& folder) {
   HANDLE dir = CreateFileW(utf16_from_utf8(folder).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -246,17 +259,38 @@ LockResult Win32FileSystem::lock_folder(const std::string& folder) {
   CloseHandle(dir);
   if (!known) return {};
   // In the session's namespace: the runs of one user at a time.
-  std::wstring name =
-      L"Local\\keldrave-folder-" + hex(info.dwVolumeSerialNumber, 8) + L"-" + hex(file_index(info), 16);
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  DWORD error = GetLastError();
-  // One that exists but may not be opened is another user's run.
-  if (mutex == nullptr) return {error == ERROR_ACCESS_DENIED ? code_from_win32_error(ERROR_BUSY) : 0};
-  if (error == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return {code_from_win32_error(ERROR_BUSY)};
+  return named_lock(
+      L"Local\\keldrave-folder-" + hex(info.dwVolumeSerialNumber, 8) + L"-" + hex(file_index(info), 16),
+      info.dwVolumeSerialNumber, file_index(info));
+}
+
+LockResult Win32FileSystem::lock_file(const std::string& name) {
+  // Refused as its create would refuse it.
+  if (is_symbolic_link(name)) return {.open_code = code_from_win32_error(kStoppedOnSymlink)};
+  if (kind_of(name) == FileKind::folder) return {.open_code = code_from_win32_error(ERROR_ACCESS_DENIED)};
+  std::wstring wide = utf16_from_utf8(name);
+  size_t cut = wide.find_last_of(L"/\\");
+  std::wstring folder = cut == std::wstring::npos ? L"." : wide.substr(0, cut + 1);
+  std::wstring leaf = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+  HANDLE dir =
+      CreateFileW(folder.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // No such folder: refused as the create would refuse it.
+  if (dir == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    return {.open_code = code_from_win32_error(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error)};
   }
-  return {0, add(mutex, info.dwVolumeSerialNumber, file_index(info), false)};
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool known = GetFileInformationByHandle(dir, &info) != 0;
+  CloseHandle(dir);
+  if (!known) return {};
+  // The name in capitals, as Windows compares names, hashed (FNV-1a) to
+  // keep the mutex's name short.
+  CharUpperBuffW(leaf.data(), static_cast<DWORD>(leaf.size()));
+  unsigned long long hash = 14695981039346656037ull;
+  for (wchar_t c : leaf) hash = (hash ^ static_cast<unsigned long long>(c)) * 1099511628211ull;
+  return named_lock(L"Local\\keldrave-file-" + hex(info.dwVolumeSerialNumber, 8) + L"-" +
+                        hex(file_index(info), 16) + L"-" + hex(hash, 16),
+                    info.dwVolumeSerialNumber, file_index(info));
 }
 
 std::string Win32FileSystem::reason(int code) const {

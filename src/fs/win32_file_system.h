@@ -38,6 +38,9 @@ class Win32FileSystem : public FileSystem {
   // first run makes it, a second finds it there (ERROR_BUSY). Windows lets
   // it go with the last handle on it, when the process ends however it ends.
   LockResult lock_folder(const std::string& folder) override;
+  // A named mutex of the file's folder, as lock_folder's, and of its name
+  // as Windows compares names: the file itself is not needed.
+  LockResult lock_file(const std::string& name) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
@@ -54,6 +57,7 @@ class Win32FileSystem : public FileSystem {
   bool held_read_only(const std::wstring& name) const;
   OpenResult opened(void* handle, Access access);
   int add(void* handle, unsigned long volume, unsigned long long index, bool read_only);
+  LockResult named_lock(const std::wstring& name, unsigned long volume, unsigned long long index);
 
   std::map<int, Open> open_;
   int next_ = 3;

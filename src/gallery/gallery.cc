@@ -262,10 +262,7 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
 
 }  // namespace
 
-void refuse_page_over(Runtime& runtime, const std::string& page, const std::string& wad,
-                      const std::vector<std::string>& outputs) {
-  refuse(runtime, kRefusePage, page, wad, outputs);
-}
+Place page_refused_place() { return kRefusePage; }
 
 void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
   InputFile wad_file(runtime, files.wad);

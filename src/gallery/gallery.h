@@ -34,11 +34,10 @@ struct GalleryFiles {
 inline constexpr uint64_t kPageWork = uint64_t{1} << 30;
 inline constexpr uint64_t kListingUnits = 4096;
 
-// Refuses a page that would be written over the WAD or an output file of the
-// run, as a create over the WAD is refused: failure 26, reported here. The
-// run calls it before it writes anything.
-void refuse_page_over(Runtime& runtime, const std::string& page, const std::string& wad,
-                      const std::vector<std::string>& outputs);
+// The place of the report when the run refuses a page before it writes
+// anything (the run makes those checks itself): kept from when the gallery
+// made them.
+Place page_refused_place();
 
 // Writes the page; `work` is what its drawing may cost at most.
 void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work = kPageWork);

@@ -13,6 +13,15 @@ namespace {
 // than the longest line, whose numbers have at most 20 digits), and
 // over it at the end, padded with blanks, which HTML does not show.
 constexpr size_t kSummaryBytes = 400;
+// The page's first lines, then its mark (with the version) or, on a page of
+// keldrave 1.1.0, which had no mark, the start of its title.
+constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+)";
+constexpr std::string_view kPageMark = R"(<meta name="generator" content="keldrave )";
+constexpr std::string_view kTitleStart = "<title>Wall textures of ";
 // Bytes of a PNG turned into base64 at a time: a multiple of 3.
 constexpr size_t kBase64Chunk = size_t{3} << 14;
 
@@ -91,12 +100,8 @@ std::string summary_element(const std::string& text) {
 // Everything before the first texture; gives where the top line is.
 uint64_t write_head(PageSink& sink, const PageHead& head) {
   const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
-  sink.append(R"(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>Wall textures of )" +
-              wad + "</title>\n");
+  sink.append(std::string(kPageStart) + std::string(kPageMark) + KELDRAVE_VERSION "\">\n" +
+              std::string(kTitleStart) + wad + "</title>\n");
   sink.append(kStyle);
   sink.append(kScript);
   sink.append("</head>\n<body>\n<header>\n");
@@ -115,6 +120,12 @@ uint64_t write_head(PageSink& sink, const PageHead& head) {
 }
 
 }  // namespace
+
+bool is_keldrave_page(std::string_view start) {
+  if (!start.starts_with(kPageStart)) return false;
+  start.remove_prefix(kPageStart.size());
+  return start.starts_with(kPageMark) || start.starts_with(kTitleStart);
+}
 
 std::string html_escaped(std::string_view text) {
   std::string result;

@@ -14,6 +14,7 @@
 //   TEXTURE2), its patches by PNAMES name with their origins, and its marks
 //   (class "mark"). A texture that is not drawn has the same, without the
 //   image: its name is then on a <span class="noimage">.
+// - its head names keldrave and its version as the page's generator.
 // For a person: a filter box by name, zoom 1x, 2x and 4x with sharp pixels,
 // and a link under each image that saves it as a PNG file as it is.
 #pragma once
@@ -83,6 +84,13 @@ class PageWriter {
   std::string wad_;
   uint64_t summary_at_ = 0;
 };
+
+// How many first bytes of a file tell whether keldrave wrote it as a page.
+inline constexpr size_t kPageStartBytes = 256;
+// Whether a file beginning with these bytes (up to kPageStartBytes of them)
+// is a page of keldrave: this page, or one of keldrave 1.1.0, by its first
+// lines.
+bool is_keldrave_page(std::string_view start);
 
 // Text as it may stand in HTML, in an element or a quoted attribute, with
 // what standard error escapes in a name escaped as it does there (visible(),

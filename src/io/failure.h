@@ -14,7 +14,9 @@ inline constexpr int kShortRecord = 100;  // a record read found fewer bytes
 inline constexpr int kShortWrite = 101;   // a write put out fewer bytes
 inline constexpr int kNotOpen = 103;      // the file is not open
 
-enum class Operation { open, create, read, write, close, remove, allocate, lock };
+// refuse: the run refuses to write the file at all; the reason says why,
+// after the file's name.
+enum class Operation { open, create, read, write, close, remove, allocate, lock, refuse };
 
 // The name that failures on standard output give as their file.
 inline constexpr const char* kStandardOutput = "standard output";

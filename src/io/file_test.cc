@@ -139,6 +139,34 @@ TYPED_TEST(FileLayer, OneLockOfAFolderAtATime) {
   EXPECT_EQ(fs.close(again.handle), 0);
 }
 
+TYPED_TEST(FileLayer, OneLockOfAFileAtATimeWhetherOrNotTheFileIsThere) {
+  FileSystem& fs = this->backend.fs();
+  this->backend.put("OLD", {1, 2});
+  const LockResult fresh = fs.lock_file(this->path("NEW"));
+  EXPECT_EQ(fresh.code, 0);
+  EXPECT_EQ(fresh.open_code, 0);
+  EXPECT_EQ(fs.lock_file(this->path("NEW")).code, TypeParam::kFolderBusy);
+  const LockResult old = fs.lock_file(this->path("OLD"));
+  EXPECT_EQ(old.code, 0);
+  EXPECT_FALSE(old.made);
+  EXPECT_EQ(this->backend.contents("OLD"), (Bytes{1, 2}));  // taken as it is
+  EXPECT_EQ(fs.lock_file(this->path("OLD")).code, TypeParam::kFolderBusy);
+  // The run that holds it writes it.
+  OpenResult created = fs.create(this->path("OLD"));
+  EXPECT_EQ(created.code, 0);
+  EXPECT_EQ(fs.close(created.handle), 0);
+  for (const LockResult& lock : {fresh, old}) EXPECT_EQ(fs.close(lock.handle), 0);
+  const LockResult again = fs.lock_file(this->path("NEW"));
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(fs.close(again.handle), 0);
+  // A folder and a symbolic link are refused as their create is.
+  this->backend.make_directory("DIR");
+  EXPECT_EQ(fs.lock_file(this->path("DIR")).open_code, TypeParam::kIsADirectory);
+  if (this->backend.make_symbolic_link("LINK", "OLD").empty()) {
+    EXPECT_EQ(fs.lock_file(this->path("LINK")).open_code, TypeParam::kSymbolicLinkRefused);
+  }
+}
+
 TYPED_TEST(FileLayer, AFileCutWhileOpenIsReadAsItIsNow) {
   this->backend.put("F", Bytes(10, 7));
   InputFile file(this->runtime, this->path("F"));

@@ -186,6 +186,22 @@ LockResult MemoryFileSystem::lock_folder(const std::string& given) {
   return {0, handle};
 }
 
+LockResult MemoryFileSystem::lock_file(const std::string& given) {
+  const std::string name = key(given);
+  if (int code = fault(name, &Faults::open)) return {.open_code = code};
+  if (links_.count(name) != 0) return {.open_code = code_from_errno(ELOOP)};
+  if (directories_.count(name) != 0) return {.open_code = code_from_errno(EISDIR)};
+  if (size_t slash = name.rfind('/');
+      slash != std::string::npos && directories_.count(name.substr(0, slash)) == 0) {
+    return {.open_code = code_from_errno(ENOENT)};
+  }
+  const bool made = files_.count(name) == 0;
+  if (made) files_[name] = std::make_shared<Bytes>();
+  LockResult locked = lock_folder(name);
+  locked.made = made;
+  return locked;
+}
+
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }
 
 bool MemoryFileSystem::same_file(const std::string& a, const std::string& b) const {

@@ -67,8 +67,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, Bytes> files() const;
   // Handles of files and folder locks.
   size_t open_handles() const { return handles_.size() + locks_.size(); }
-  // Another run holds the lock of this folder.
-  void lock_elsewhere(const std::string& folder) { locked_elsewhere_.insert(key(folder)); }
+  // Another run holds the lock of this folder, or of this file.
+  void lock_elsewhere(const std::string& name) { locked_elsewhere_.insert(key(name)); }
   // Calls of read_at and write_at so far, for the cost of a run.
   size_t reads = 0;
   size_t writes = 0;
@@ -90,6 +90,10 @@ class MemoryFileSystem : public FileSystem {
   // Refused with EWOULDBLOCK while another run, or an earlier lock of this
   // file system not yet closed, holds the folder.
   LockResult lock_folder(const std::string& folder) override;
+  // As on POSIX systems: made when there is none; a link, a folder, a name
+  // in no folder and an open fault refused with their codes; refused as
+  // lock_folder is when held.
+  LockResult lock_file(const std::string& name) override;
   // The words of strerror, as on a POSIX system: the codes here are errno's.
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;
@@ -115,7 +119,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, std::shared_ptr<Bytes>> files_;
   std::map<std::string, std::string> links_;  // name: the name it leads to
-  std::map<int, std::string> locks_;          // handle: the folder it locks
+  std::map<int, std::string> locks_;          // handle: the folder or file it locks
   std::set<std::string> locked_elsewhere_;
   std::set<std::string> directories_;
   std::map<std::string, Faults> faults_;
