@@ -136,7 +136,7 @@ class List {
   // after the last.
   uint64_t first_pass(Runtime& runtime, Block& block) {
     uint64_t place = first_;
-    while (runtime.failure() == 0 && !file_.end_of_file()) {
+    while (runtime.pending_code() == 0 && !file_.end_of_file()) {
       Listed listed{read_wall_record(file_), place++};
       Key key = listed.key();
       if (listed.place - first_ == chunk_records_ * chunks_.size()) {
@@ -153,14 +153,14 @@ class List {
   // Offers the records of each chunk that the block does not leave out.
   void next_pass(Runtime& runtime, Block& block) {
     bool in_place = false;  // the file's position is at the chunk's start
-    for (size_t c = 0; c < chunks_.size() && runtime.failure() == 0; ++c) {
+    for (size_t c = 0; c < chunks_.size() && runtime.pending_code() == 0; ++c) {
       if (block.leaves_out(chunks_[c])) {
         in_place = false;
         continue;
       }
       uint64_t place = first_ + c * chunk_records_;
       if (!in_place) file_.seek(static_cast<int64_t>(c * chunk_records_ * WallRecord::kBytes)).left_pending();
-      for (uint64_t k = 0; k < chunk_records_ && runtime.failure() == 0 && !file_.end_of_file(); ++k) {
+      for (uint64_t k = 0; k < chunk_records_ && runtime.pending_code() == 0 && !file_.end_of_file(); ++k) {
         block.offer({read_wall_record(file_), place++});
       }
       in_place = true;
