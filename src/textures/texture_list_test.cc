@@ -190,8 +190,10 @@ TEST(TexturePhases, AFailedReadOfADefinitionIsNamedWhateverRecordFailedBefore) {
   // file ends inside it, while the disk takes no record: the record of the
   // first definition fails, whether it is written at once or behind. The
   // stop says what its own read did, and names its failure.
-  const Bytes near = Bytes(texture_lump({{"NEAR"}}).begin() + 8, texture_lump({{"NEAR"}}).end());
-  const Bytes far = Bytes(texture_lump({{"FAR"}}).begin() + 8, texture_lump({{"FAR"}}).end());
+  const Bytes lumps = texture_lump({{"NEAR"}, {"FAR"}});
+  const size_t definition_bytes = (lumps.size() - 12) / 2;
+  const Bytes near(lumps.begin() + 12, lumps.end() - static_cast<std::ptrdiff_t>(definition_bytes));
+  const Bytes far(lumps.end() - static_cast<std::ptrdiff_t>(definition_bytes), lumps.end());
   const auto far_at = static_cast<int32_t>(12 + near.size() + 600);
   Bytes lump;
   put32(lump, 2);
@@ -202,7 +204,8 @@ TEST(TexturePhases, AFailedReadOfADefinitionIsNamedWhateverRecordFailedBefore) {
   lump.insert(lump.end(), far.begin(), far.end());
   const Bytes wad = wad_ending_in_texture1(lump);
   const auto far_pos = static_cast<size_t>(texture1_offset(wad) + far_at);
-  const std::string far_words = "keldrave: DOOM.WAD: texture 2 of TEXTURE1 at offset " + std::to_string(far_pos);
+  const std::string far_words =
+      "keldrave: DOOM.WAD: texture 2 of TEXTURE1 at offset " + std::to_string(far_pos);
   struct Case {
     const char* what;
     bool read_fails;  // else the file ends 10 bytes into the farther definition
@@ -222,6 +225,10 @@ TEST(TexturePhases, AFailedReadOfADefinitionIsNamedWhateverRecordFailedBefore) {
            "\n"
            "keldrave: cannot write TEXTURE1.DAT: No space left on device\n"
            "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"file cut", false, false,
+       far_words + " needs 22 bytes, and the file ends at offset " + std::to_string(far_pos + 10) +
+           "\n"
+           "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
   };
   for (const Case& c : cases) {
     for (WriteMode mode : {WriteMode::behind, WriteMode::direct}) {
@@ -235,9 +242,10 @@ TEST(TexturePhases, AFailedReadOfADefinitionIsNamedWhateverRecordFailedBefore) {
       MemoryConsole console;
       RunOutcome run = run_in_memory(fs, console, {}, mode);
       EXPECT_EQ(run.status, kReadErrorStatus);
-      // No dot follows a failed read; the record before the stop is written.
+      // No dot follows a failed read, nor a failed record; the record
+      // before the stop is written.
       EXPECT_EQ(lines(run.out), std::string("TEXTURE1 found.  Reading 2 textures.|") +
-                                    (c.read_fails ? "" : ".") + "Error reading DOOM.WAD|");
+                                    (c.read_fails || c.disk_full ? "" : ".") + "Error reading DOOM.WAD|");
       EXPECT_EQ(run.err, c.err);
       EXPECT_EQ(fs.contents("TEXTURE1.DAT").size(), c.disk_full ? 0u : 16u);
     }
