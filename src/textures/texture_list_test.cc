@@ -203,7 +203,7 @@ TEST(TexturePhases, AFailedReadOfADefinitionIsNamedWhateverRecordFailedBefore) {
   lump.resize(static_cast<size_t>(far_at));
   lump.insert(lump.end(), far.begin(), far.end());
   const Bytes wad = wad_ending_in_texture1(lump);
-  const auto far_pos = static_cast<size_t>(texture1_offset(wad) + far_at);
+  const size_t far_pos = static_cast<size_t>(texture1_offset(wad)) + static_cast<size_t>(far_at);
   const std::string far_words =
       "keldrave: DOOM.WAD: texture 2 of TEXTURE1 at offset " + std::to_string(far_pos);
   struct Case {

@@ -37,7 +37,7 @@ bool WadReader::directory_outside_file() const {
   return start < 0 || end > file_size();
 }
 
-void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs, Shortfall shortfall) {
+void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs, const Shortfall& shortfall) {
   std::string where = what + " at offset " + std::to_string(pos);
   // The size when the read came up short: another program may have cut the
   // file since it was opened.
@@ -82,7 +82,7 @@ std::string WadReader::directory_words() {
   return "the directory of " + std::to_string(header().lump_count) + " entries";
 }
 
-void WadReader::stop_directory_cut(Shortfall shortfall) {
+void WadReader::stop_directory_cut(const Shortfall& shortfall) {
   stop_at(directory_words(), header().directory_offset, 0, shortfall);
 }
 

@@ -104,11 +104,11 @@ class WadReader {
   // as it is now (another program may have cut it since it was opened).
   // With `needs`, what is that many bytes long, and a start inside the file
   // says where the file ends instead.
-  [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs, Shortfall shortfall);
+  [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs, const Shortfall& shortfall);
   // Ends the run: the directory has no lump of this name.
   [[noreturn]] void stop_missing(const LumpName& name);
   // Ends the run: the file does not deliver the whole directory.
-  [[noreturn]] void stop_directory_cut(Shortfall shortfall);
+  [[noreturn]] void stop_directory_cut(const Shortfall& shortfall);
   // Whether the header, once read, places the directory partly or wholly
   // outside the file.
   bool directory_outside_file() const;
