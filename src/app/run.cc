@@ -134,10 +134,17 @@ std::vector<std::string> help_lines(bool windows) {
 // Help or version text cut off by a reader that went away, in the middle
 // or at its last write-out, was cut off on purpose: the run ends with the
 // failure's status and nothing more to say.
-bool cut_off_on_purpose(const Arguments& arguments, int code) {
-  const bool text_only =
-      arguments.action == Arguments::Action::help || arguments.action == Arguments::Action::version;
-  return text_only && is_broken_pipe(code);
+bool cut_off_on_purpose(bool text_only, int code) { return text_only && is_broken_pipe(code); }
+
+// The read error's words: the cause, what did not fit, the failure behind
+// it, and the user's next step.
+void add_unreadable_words(const Unreadable& unreadable, const std::string& wad, const FileSystem& fs,
+                          std::vector<std::string>& words) {
+  const std::string file = std::string(kPrefix) + shown(wad);
+  if (!unreadable.cause.empty()) words.push_back(file + ": " + unreadable.cause);
+  words.push_back(file + (unreadable.of_file ? " " : ": ") + unreadable.what);
+  if (unreadable.failure) words.push_back(failure_words(*unreadable.failure, fs));
+  if (!unreadable.hint.empty()) words.push_back(std::string(kPrefix) + unreadable.hint);
 }
 
 void help(Runtime& runtime) {
@@ -225,23 +232,16 @@ int run(const std::vector<std::string>& args, FileSystem& fs, Console& console) 
   return run(args, runtime);
 }
 
-int run(const std::vector<std::string>& args, Runtime& runtime) {
-  FileSystem& fs = runtime.file_system();
-  RunState state(parse_arguments(args));
-  int status = 0;
-  std::vector<std::string> words;  // for standard error, once the run has ended
+RunEnd run_to_end(Runtime& runtime, const std::function<int()>& part, const std::string& wad,
+                  bool text_only) {
+  RunEnd end;
+  std::vector<std::string>& words = end.words;
   try {
     try {
       try {
-        status = run_command(runtime, state);
+        end.status = part();
       } catch (const Unreadable& unreadable) {
-        if (!unreadable.cause.empty())
-          words.push_back(std::string(kPrefix) + shown(state.wad_path) + unreadable.cause);
-        words.push_back(std::string(kPrefix) + shown(state.wad_path) + unreadable.what);
-        if (const Failure& failure = runtime.pending_failure(); failure.code != 0) {
-          words.push_back(failure_words(failure, fs));
-        }
-        if (!unreadable.hint.empty()) words.push_back(std::string(kPrefix) + unreadable.hint);
+        add_unreadable_words(unreadable, wad, runtime.file_system(), words);
         read_error_stop(runtime);
       }
     } catch (const std::bad_alloc&) {
@@ -251,37 +251,47 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
       runtime.check(kOutOfMemory);
     }
   } catch (const Stop& stop) {
-    status = stop.status;
-    if (stop.failure && !cut_off_on_purpose(state.arguments, stop.failure->code)) {
-      words.push_back(failure_words(*stop.failure, fs));
+    end.status = stop.status;
+    if (stop.failure && !cut_off_on_purpose(text_only, stop.failure->code)) {
+      words.push_back(failure_words(*stop.failure, runtime.file_system()));
     }
-    if (status == kInterruptStatus) words.push_back(std::string(kPrefix) + "interrupted");
+    if (end.status == kInterruptStatus) words.push_back(std::string(kPrefix) + "interrupted");
   }
   // A run that went well but whose last text cannot go out has failed, with
   // nowhere left to say so but the status and standard error.
   try {
-    if (Failure last = runtime.write_out_at_end(); status == 0 && last.code != 0) {
-      status = last.code;
-      if (!cut_off_on_purpose(state.arguments, last.code)) words.push_back(failure_words(last, fs));
+    if (Failure last = runtime.write_out_at_end(); end.status == 0 && last.code != 0) {
+      end.status = last.code;
+      if (!cut_off_on_purpose(text_only, last.code))
+        words.push_back(failure_words(last, runtime.file_system()));
     }
   } catch (const Stop& stop) {  // Ctrl-C while the last text waited
-    status = stop.status;
+    end.status = stop.status;
     words.push_back(std::string(kPrefix) + "interrupted");
   }
+  return end;
+}
+
+int run(const std::vector<std::string>& args, Runtime& runtime) {
+  RunState state(parse_arguments(args));
+  const Arguments::Action action = state.arguments.action;
+  const bool text_only = action == Arguments::Action::help || action == Arguments::Action::version;
+  RunEnd end = run_to_end(
+      runtime, [&] { return run_command(runtime, state); }, state.wad_path, text_only);
   // Warnings first, after the transcript's last line; then the stop.
   std::vector<std::string> lines;
   if (state.not_a_wad) lines.push_back(not_a_wad_warning(state.wad_path));
   std::vector<std::string> patch_lines = patch_warning_words(state.patches, state.wad_path);
   lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
-  lines.insert(lines.end(), words.begin(), words.end());
-  if (status != 0 && state.indexing) {
+  lines.insert(lines.end(), end.words.begin(), end.words.end());
+  if (end.status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();
     if (runtime.file_outcomes().count(state.arguments.gallery) != 0)
       outputs.results.push_back(state.arguments.gallery);
     lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
   }
   for (const std::string& line : lines) runtime.warn(line);
-  return status;
+  return end.status;
 }
 
 std::vector<NamedPlace> all_places() {

@@ -1,6 +1,7 @@
 // One run of the program, from the command-line arguments to the exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,23 @@ inline constexpr int kReadErrorStatus = 1;
 // "Error reading DOOM.WAD", whatever failure is pending, and ends the run
 // with kReadErrorStatus.
 [[noreturn]] void read_error_stop(Runtime& runtime);
+
+// How a run ended: its exit status, and the words of its stop for standard
+// error, one line each.
+struct RunEnd {
+  int status = 0;
+  std::vector<std::string> words;
+};
+
+// The end of a run, or in the tests of a part of one, as run() makes it:
+// part runs and gives the status. A stop ends it: the input that cannot be
+// read with the read error, a failed allocation with a runtime error, each
+// stop with its status and its words, which name the WAD as wad (read when
+// they are made). Last the console's buffer goes out, and its failure fails
+// a run that went well. With text_only (help or version text), a reader
+// that went away and cut the text off is worded nowhere.
+RunEnd run_to_end(Runtime& runtime, const std::function<int()>& part, const std::string& wad,
+                  bool text_only = false);
 
 // args are the arguments after the program's name (app/arguments.h). The
 // output files are created in the file system's current directory, or in

@@ -267,7 +267,8 @@ Place page_refused_place() { return kRefusePage; }
 void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
-  WadReader wad(runtime, wad_file);
+  // Every failed read of the WAD is a runtime error at the next check.
+  WadReader wad(runtime, wad_file, WadReader::ReadFailures::left_pending);
   const WadLumps lumps = find_lumps(wad);
   runtime.check(kReadWad);
   std::string colours;

@@ -50,4 +50,14 @@ struct Failure {
   friend bool operator==(const Failure&, const Failure&) = default;
 };
 
+// What a read of an input file gave: the bytes delivered, and its failure
+// (code 0: none). The failure travels here alone: the call that makes it a
+// runtime error records it (Runtime::check(place, read)), and a stop for
+// input that cannot be read carries it in its words (io/stop.h).
+struct ReadOutcome {
+  size_t count = 0;
+  Failure failure;
+  bool failed() const { return failure.code != 0; }
+};
+
 }  // namespace keldrave

@@ -52,9 +52,7 @@ ReadOutcome InputFile::read_at(int64_t pos, std::span<uint8_t> dst) {
   runtime_.poll_interrupt();
   IoResult read = open_ ? fs().read_at(handle_, pos, dst) : IoResult{kNotOpen, 0, 0};
   if (read.code == 0) return {read.count, {}};
-  Failure failure{read.code, Operation::read, name_};
-  runtime_.record_failure(failure);
-  return {0, std::move(failure)};
+  return {0, {read.code, Operation::read, name_}};
 }
 
 }  // namespace keldrave

@@ -1,7 +1,8 @@
 // A file of the run, named when it is made and closed when it goes out of
 // scope. Its operations record a failure in the runtime and give MayFail
-// (io/may_fail.h); a close at the end of the scope reports nothing, as the
-// end of the process would.
+// (io/may_fail.h), but for the reads of an input file, which give their
+// failure back (ReadOutcome); a close at the end of the scope reports
+// nothing, as the end of the process would.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,6 @@ class File {
   virtual ~File();
 
   const std::string& name() const { return name_; }
-  bool is_open() const { return open_; }
   // Bytes in the file as it was opened, and as the run's writes grew it.
   int64_t size() const { return size_; }
   // Afterwards the file is closed, even when the file system reports a
@@ -46,16 +46,6 @@ class File {
   int64_t size_ = 0;  // as opened, grown by the run's own writes
 };
 
-// What a read of an input file gave: the bytes delivered, and its failure
-// (code 0: none), which is also recorded as the run's pending failure, so
-// that the caller can say by its next call what the failure is: the read
-// error, or a runtime error at a check.
-struct ReadOutcome {
-  size_t count = 0;
-  Failure failure;
-  bool failed() const { return failure.code != 0; }
-};
-
 // A file that the run only reads (the WAD). Every read names its byte
 // position.
 class InputFile : public File {
@@ -72,7 +62,8 @@ class InputFile : public File {
   int64_t size_now();
   // Reads up to dst.size() bytes from byte position pos; fewer at the end of
   // the file, and none outside it, are no failure. A failure delivers 0
-  // bytes and is given back, as well as recorded.
+  // bytes and is given back, for the caller to say what it is: the read
+  // error, or a runtime error at a check. Nothing is recorded.
   ReadOutcome read_at(int64_t pos, std::span<uint8_t> dst);
 };
 

@@ -60,8 +60,7 @@ TYPED_TEST(FileLayer, OpenAndCreateFailuresLeaveTheFileClosed) {
       file.open(Access::read_write);
     }
     EXPECT_EQ(this->runtime.take_failure().code, c.code);
-    EXPECT_FALSE(file.is_open());
-    file.read_record();
+    file.read_record();  // the file stayed closed
     EXPECT_EQ(this->runtime.take_failure().code, kNotOpen);
   }
 }
@@ -70,7 +69,7 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
   this->backend.put("OLD", {1, 2, 3});
   RecordFile old(this->runtime, this->path("OLD"));
   old.create();
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   EXPECT_TRUE(this->backend.contents("OLD").empty());
 
   // Only the WAD is refused: a file that the run holds open for reading and
@@ -81,7 +80,7 @@ TYPED_TEST(FileLayer, CreateEmptiesAFileButNeverOneHeldOpenReadOnly) {
   list.open(Access::read_write);
   RecordFile other(this->runtime, this->path("OTHER"));
   other.create();
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   EXPECT_TRUE(this->backend.contents("LIST").empty());
 
   this->backend.put("WAD", {1, 2, 3});
@@ -109,7 +108,8 @@ TYPED_TEST(FileLayer, CreateNeverWritesThroughASymbolicLink) {
     RecordFile output(this->runtime, this->path(c.link));
     output.create();
     EXPECT_EQ(this->runtime.take_failure().code, TypeParam::kSymbolicLinkRefused);
-    EXPECT_FALSE(output.is_open());
+    output.close();  // the file stayed closed
+    EXPECT_EQ(this->runtime.take_failure().code, kNotOpen);
     EXPECT_TRUE(this->backend.fs().is_symbolic_link(this->path(c.link)));
   }
   EXPECT_FALSE(this->backend.fs().is_symbolic_link(this->path("WAD")));
@@ -119,7 +119,7 @@ TYPED_TEST(FileLayer, CreateNeverWritesThroughASymbolicLink) {
   // What is only read may be reached through a link.
   InputFile through(this->runtime, this->path("TO_WAD"));
   through.open();
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   EXPECT_EQ(through.size(), 3);
 }
 
@@ -176,7 +176,7 @@ TYPED_TEST(FileLayer, AFileCutWhileOpenIsReadAsItIsNow) {
   EXPECT_EQ(file.size_now(), 4);
   std::array<uint8_t, 10> dst{};
   EXPECT_EQ(file.read_at(0, dst).count, 4u);
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
 }
 
 TYPED_TEST(FileLayer, WadReadsDeliverWhatTheFileHolds) {
@@ -196,7 +196,7 @@ TYPED_TEST(FileLayer, WadReadsDeliverWhatTheFileHolds) {
   EXPECT_EQ(file.read_at(1000, dst).count, 0u);  // past the end: nothing to read
   EXPECT_EQ(file.read_at(-4, dst).count, 0u);    // before the start: nothing either
   EXPECT_EQ(file.read_at(INT32_MIN, dst).count, 0u);
-  EXPECT_EQ(this->runtime.failure(), 0);  // fewer bytes is no failure
+  EXPECT_EQ(this->runtime.pending_code(), 0);  // fewer bytes is no failure
 }
 
 TYPED_TEST(FileLayer, RecordFileOfOddLengthEndsWithAShortRecord) {
@@ -205,7 +205,7 @@ TYPED_TEST(FileLayer, RecordFileOfOddLengthEndsWithAShortRecord) {
   file.open(Access::read_write);
   EXPECT_FALSE(file.end_of_file());
   EXPECT_EQ(file.read_record(), 0x04030201);
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   EXPECT_FALSE(file.end_of_file());  // 2 bytes left: not at the end yet
   EXPECT_EQ(file.read_record(), 0x0605);
   EXPECT_EQ(this->runtime.take_failure().code, kShortRecord);
@@ -230,13 +230,13 @@ TYPED_TEST(FileLayer, WritesGoOutWholeUntilTheDiskIsFull) {
     out.create();
     for (int32_t i = 0; i < 1024; ++i) out.write_record(i);
     out.open(Access::read_write);  // closes first, the records written out
-    EXPECT_EQ(layer.failure(), 0);
+    EXPECT_EQ(layer.pending_code(), 0);
     EXPECT_EQ(out.read_record(), 0);
     EXPECT_EQ(out.read_record(), 1);
     out.open(Access::read_write);
     for (int32_t i = 0; i < 1026; ++i) out.write_record(-1);  // the disk is full after 1024
     out.close();
-    EXPECT_EQ(layer.failure(), kShortWrite);
+    EXPECT_EQ(layer.pending_code(), kShortWrite);
     EXPECT_EQ(disk.contents("OUT"), Bytes(4096, 0xFF));
   }
 }
@@ -265,7 +265,7 @@ TYPED_TEST(FileLayer, SeekReadsTheFileAgainWithWhatWasWritten) {
     EXPECT_EQ(file.read_record(), 1);
     EXPECT_EQ(file.read_record(), 3);
     EXPECT_TRUE(file.end_of_file());
-    EXPECT_EQ(layer.failure(), 0);
+    EXPECT_EQ(layer.pending_code(), 0);
   }
 }
 
@@ -274,7 +274,7 @@ TYPED_TEST(FileLayer, OperationsOnAClosedFileFailWith103) {
   RecordFile file(this->runtime, this->path("F"));
   file.open(Access::read_write);
   file.close();
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   auto expect_103 = [&](const char* what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(this->runtime.take_failure().code, kNotOpen);
@@ -291,8 +291,8 @@ TYPED_TEST(FileLayer, OperationsOnAClosedFileFailWith103) {
   std::array<uint8_t, 4> bytes{};
   ReadOutcome read = wad.read_at(0, bytes);
   EXPECT_EQ(read.count, 0u);
-  EXPECT_EQ(read.failure, this->runtime.pending_failure());  // given back as recorded
-  expect_103("WAD read");
+  EXPECT_EQ(read.failure, (Failure{kNotOpen, Operation::read, this->path("F")}));
+  EXPECT_EQ(this->runtime.pending_code(), 0);  // given back, not recorded
 }
 
 TYPED_TEST(FileLayer, DeletingAnOpenFileRemovesTheNameOnly) {
@@ -300,13 +300,12 @@ TYPED_TEST(FileLayer, DeletingAnOpenFileRemovesTheNameOnly) {
   RecordFile file(this->runtime, this->path("L"));
   file.open(Access::read_write);
   file.remove();
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   EXPECT_EQ(this->backend.exists("L"), TypeParam::kDeletedNameStaysWhileOpen);
-  EXPECT_TRUE(file.is_open());
-  EXPECT_EQ(file.read_record(), 0x04030201);
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(file.read_record(), 0x04030201);  // still open
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   file.close();
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
   EXPECT_FALSE(this->backend.exists("L"));
   file.remove();
   EXPECT_EQ(this->runtime.take_failure().code, ENOENT);
@@ -349,11 +348,10 @@ TYPED_TEST(FileLayer, AFailureStaysUntilTakenWhateverSucceedsAfterIt) {
   RecordFile file(this->runtime, this->path("F"));
   missing.open(Access::read_write);
   file.open(Access::read_write);  // these succeed; the code stays
-  file.read_record();
-  EXPECT_TRUE(file.is_open());
-  EXPECT_EQ(this->runtime.failure(), ENOENT);
+  EXPECT_EQ(file.read_record(), 0x04030201);
+  EXPECT_EQ(this->runtime.pending_code(), ENOENT);
   EXPECT_EQ(this->runtime.take_failure().code, ENOENT);
-  EXPECT_EQ(this->runtime.failure(), 0);
+  EXPECT_EQ(this->runtime.pending_code(), 0);
 }
 
 // What only the in-memory backend can do: a device error, and counting the
@@ -369,7 +367,7 @@ TEST(MemoryFileLayer, ADeviceErrorIsTheSystemsCode) {
     out.create();
     out.write_record(1);
     out.close();
-    EXPECT_EQ(layer.failure(), EIO);
+    EXPECT_EQ(layer.pending_code(), EIO);
     EXPECT_TRUE(disk.contents("OUT").empty());
   }
 }

@@ -150,7 +150,7 @@ MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
   if (int code = fs().remove(name_); code != 0) {
     // Another program deleted it: the run leaves no file of the name.
-    if (code == kNoSuchFile) runtime_.record_outcome(name_, FileOutcome::removed);
+    if (is_not_found(code)) runtime_.record_outcome(name_, FileOutcome::removed);
     fail(code, Operation::remove);
     return {};
   }

@@ -236,7 +236,7 @@ TEST(WriteBehind, AWriteOutGivesWhatFailedAndTheRuntimeActsOnIt) {
     EXPECT_EQ(out.failure->short_write, (ShortWrite{code_from_errno(ENOSPC), 2, 4}));
     EXPECT_EQ(out.console_cut, 4u);  // the second record's mark: "abcd"
     EXPECT_EQ(out.stop_at_check, 0u);
-    EXPECT_EQ(runtime.failure(), 0);  // the file only writes
+    EXPECT_EQ(runtime.pending_code(), 0);  // the file only writes
     EXPECT_FALSE(file.has_pending());
   }
   MemoryFileSystem fs;

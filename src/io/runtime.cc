@@ -31,6 +31,11 @@ void Runtime::check(Place place) {
   report(place);
 }
 
+void Runtime::check(Place place, const ReadOutcome& read) {
+  if (read.failed()) record_failure(read.failure);
+  check(place);
+}
+
 void Runtime::report(Place place) {
   int code = failure_.code;
   std::array<char, 48> report{};
@@ -74,6 +79,7 @@ void Runtime::stop_unreadable(Unreadable unreadable) {
   // fails is reported first, at its own check.
   poll_interrupt();
   write_out_records();
+  if (!unreadable.failure && failure_.code != 0) unreadable.failure = failure_;
   throw unreadable;
 }
 

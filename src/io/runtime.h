@@ -3,13 +3,17 @@
 //   through its 128-byte buffer;
 // - the pending failure: file operations never throw on failure; they record
 //   it here and return, and the run decides at its next check whether to
-//   stop. A later failure replaces an earlier one;
+//   stop. A later failure replaces an earlier one. A read of an input file
+//   gives its failure back instead (ReadOutcome), and the call that makes it
+//   a runtime error records it: check(place, read);
 // - the files whose records wait behind (io/write_journal.h), which go out
 //   before any console text does, at a close and at every stop, and the
 //   places of the checks made while records waited, where a failure found
 //   late is reported;
 // - what became of each file the run created, for the words on standard
-//   error.
+//   error;
+// - keep(): a fact kept for the words at the end of the run, such as a
+//   warning.
 // A stop (the report, the read error, the keyboard interrupt) throws Stop or
 // Unreadable, which only the run function catches. The calls that may stop
 // the run are check(), the stops, and every call that gives MayFail
@@ -84,8 +88,8 @@ class Runtime {
   // outcome of a run must be the same both ways.
   void write_each_record_directly() { direct_ = true; }
 
-  // The code of the latest failure not yet taken; 0 when none.
-  int failure() const { return failure_.code; }
+  // The code of the pending failure, the latest not yet taken; 0 when none.
+  int pending_code() const { return failure_.code; }
   // A file operation failed. It replaces any failure before it.
   void record_failure(Failure failure) { failure_ = std::move(failure); }
   // Gives the pending failure and clears it.
@@ -105,6 +109,20 @@ class Runtime {
   // check logged after it); with no record waiting the log is emptied.
   void check(Place place);
   void check(Place place, MayFail) { check(place); }
+  // The same for a read whose failure is a runtime error here: it is
+  // recorded first, replacing any failure before it.
+  void check(Place place, const ReadOutcome& read);
+
+  // Keeps a fact for the words at the end of the run (a warning): keep_fact
+  // adds it to what the caller gathers. The run keeps only what it would
+  // have reached with every record written at once: records still waiting
+  // go out first, and one that fails there may end the run at a check made
+  // after it, and then nothing is kept.
+  template <typename Keep>
+  void keep(Keep keep_fact) {
+    write_out_records();
+    keep_fact();
+  }
 
   // Write statements. While a failure is pending they write nothing.
   MayFail write(std::string_view text);
@@ -122,7 +140,8 @@ class Runtime {
   // Ends the run with this exit status, without a report.
   [[noreturn]] void stop(int status);
   // Ends the run because the input cannot deliver what it points to: the
-  // records written before go out, then Unreadable is thrown.
+  // records written before go out, then Unreadable is thrown. Without a
+  // failed read of its own, it carries the failure pending then, if any.
   [[noreturn]] void stop_unreadable(Unreadable unreadable);
   // What the end of every run does last: the console buffer goes out,
   // failures or not. Gives its failure; code 0 when none. Ctrl-C while the
@@ -131,7 +150,8 @@ class Runtime {
 
   // Writes out the pending records of every record file; gives whether one
   // of them failed. A failure is recorded, and may end the run at the place
-  // of a check logged after the failing record.
+  // of a check logged after the failing record. The run's own stops and
+  // statements call it; a phase keeps its facts with keep().
   bool write_out_records();
 
   // For record files writing behind, and for them alone.

@@ -71,7 +71,7 @@ TEST_F(RuntimeTest, AConsoleThatCannotTakeTheTextSetsTheStatus) {
     full.full_code = c.full_code;
     Runtime layer(fs, full);
     layer.writeln("hello");
-    EXPECT_EQ(layer.failure(), c.code);
+    EXPECT_EQ(layer.pending_code(), c.code);
     EXPECT_EQ(full.out, "hel");
   }
 }

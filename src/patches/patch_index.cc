@@ -45,8 +45,9 @@ class PatchLumps {
   }
 
   // Reads the directory; entries from first_patch on are after "P_START".
-  void scan(WadReader& wad, size_t first_patch) {
-    WadReader::ScanEnd end = wad.scan(0, [&](size_t index, const DirectoryEntry& entry) {
+  // A failed read is a runtime error at the next check.
+  void scan(Runtime& runtime, WadReader& wad, size_t first_patch) {
+    WadReader::ScanOutcome scanned = wad.scan(0, [&](size_t index, const DirectoryEntry& entry) {
       auto it = std::lower_bound(names_.begin(), names_.end(), entry.name);
       if (it != names_.end() && *it == entry.name) {
         Lumps& lumps = lumps_[static_cast<size_t>(it - names_.begin())];
@@ -55,8 +56,10 @@ class PatchLumps {
       }
       return true;
     });
-    cut_short_ = end == WadReader::ScanEnd::kCutShort || end == WadReader::ScanEnd::kReadFailed;
-    read_failed_ = end == WadReader::ScanEnd::kReadFailed;
+    cut_short_ =
+        scanned.end == WadReader::ScanEnd::kCutShort || scanned.end == WadReader::ScanEnd::kReadFailed;
+    read_failure_ = scanned.failure;
+    if (scanned.end == WadReader::ScanEnd::kReadFailed) runtime.record_failure(read_failure_);
   }
 
   struct Lumps {
@@ -72,15 +75,13 @@ class PatchLumps {
   // Whether a read of the directory failed. Its failure stays pending until
   // the first check of the patch loop, which reports it; a stop before that
   // check is the read error, and says that the read failed.
-  WadReader::Shortfall shortfall() const {
-    return read_failed_ ? WadReader::Shortfall::read_failed : WadReader::Shortfall::not_in_file;
-  }
+  WadReader::Shortfall shortfall() const { return {read_failure_}; }
 
  private:
   std::vector<LumpName> names_;
   std::vector<Lumps> lumps_;
   bool cut_short_ = false;
-  bool read_failed_ = false;
+  Failure read_failure_;  // code 0: none
 };
 
 // The directory entry of the patch, or none when the WAD has no lump of
@@ -107,7 +108,7 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   runtime.check(kFoundPatchNames, runtime.write("PNAMES found.  "));
   // Without "P_START", every patch is looked up in the whole directory.
   std::optional<WadReader::Found> patch_start = wad.find_lump(kPatchStart);
-  report.no_patch_start = !patch_start;
+  if (!patch_start) runtime.keep([&] { report.no_patch_start = true; });
   size_t first_patch = patch_start ? patch_start->index + 1 : std::numeric_limits<size_t>::max();
   report.file_size = wad.file_size();
 
@@ -126,9 +127,9 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   int64_t names_at = pos + 4;
   std::vector<uint8_t> bytes;
   // A failed read is a runtime error here.
-  size_t complete = wad.read_up_to(names_at, int64_t{LumpName::kBytes} * int64_t(name_count), bytes).count /
-                    LumpName::kBytes;
-  runtime.check(kReadNames);
+  ReadOutcome names_read = wad.read_up_to(names_at, int64_t{LumpName::kBytes} * int64_t(name_count), bytes);
+  runtime.check(kReadNames, names_read);
+  size_t complete = names_read.count / LumpName::kBytes;
   std::vector<LumpName> names;
   names.reserve(complete);
   for (size_t i = 0; i < complete; ++i) {
@@ -137,7 +138,7 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   }
 
   PatchLumps lumps(names);
-  lumps.scan(wad, first_patch);
+  lumps.scan(runtime, wad, first_patch);
   for (size_t i = 0; i < name_count; ++i) {
     if (i >= complete) {
       wad.stop_at("the list of " + std::to_string(name_count) + " patch names in PNAMES", names_at, 0,
@@ -145,10 +146,7 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
     }
     std::optional<DirectoryEntry> found = find_patch(wad, lumps, names[i]);
     if (!found || !inside_file(*found, report.file_size)) {
-      // What is reported is what the run saw before any earlier record
-      // failed: those records go out first, and may end the run.
-      runtime.write_out_records();
-      (found ? report.outside_file : report.without_lump).push_back({names[i], i + 1});
+      runtime.keep([&] { (found ? report.outside_file : report.without_lump).push_back({names[i], i + 1}); });
     }
     DirectoryEntry entry = found.value_or(DirectoryEntry{});
     runtime.check(kPatchOffset, index.write_record(entry.offset));

@@ -31,27 +31,19 @@ inline RunOutcome run_in_memory(MemoryFileSystem& fs, const std::vector<std::str
   return run_in_memory(fs, console, args);
 }
 
-// Runs part of a run and ends it as the run function would: a stop gives its
-// status, input that cannot be read ends in the read error, and the console
-// buffer goes out. Gives 0 when f returns.
+// Runs part of a run and ends it as the run function does (run_to_end()):
+// a stop gives its status, input that cannot be read ends in the read error,
+// and the console buffer goes out. Gives 0 when f returns.
 template <typename F>
 int run_phase(Runtime& runtime, F f) {
-  int status = 0;
-  try {
-    try {
-      f();
-    } catch (const Unreadable&) {
-      read_error_stop(runtime);
-    }
-  } catch (const Stop& stop) {
-    status = stop.status;
-  }
-  try {
-    runtime.write_out_at_end();
-  } catch (const Stop& stop) {
-    status = stop.status;
-  }
-  return status;
+  return run_to_end(
+             runtime,
+             [&] {
+               f();
+               return 0;
+             },
+             "DOOM.WAD")
+      .status;
 }
 
 // The text with each line end shown as "|".

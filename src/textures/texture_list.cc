@@ -43,18 +43,19 @@ constexpr int64_t kMaxSpan = 1 << 20;
 struct Definition {
   std::array<uint8_t, TextureDefinition::kBytes> bytes{};  // what was not delivered stays 0
   size_t delivered = 0;
+  Failure read_failure;  // of the read that was to deliver it; code 0: none
 };
 
 // Reads the first bytes of the definitions at these file offsets, into
-// definitions; gives the failure of the last read that failed (code 0: none).
+// definitions; gives whether a read failed.
 // Definitions lie side by side in a real lump, so reading them in file order,
 // neighbours together, costs a few reads per lump rather than one per
 // texture, and never more bytes than the spans they cover.
-Failure read_definitions(WadReader& wad, const std::vector<int32_t>& positions,
-                         std::vector<Definition>& definitions) {
+bool read_definitions(WadReader& wad, const std::vector<int32_t>& positions,
+                      std::vector<Definition>& definitions) {
   constexpr auto kBytes = static_cast<int64_t>(TextureDefinition::kBytes);
   definitions.assign(positions.size(), Definition{});
-  Failure failed;
+  bool failed = false;
   std::vector<size_t> order(positions.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -76,10 +77,11 @@ Failure read_definitions(WadReader& wad, const std::vector<int32_t>& positions,
       end = std::max(end, next_end);
     }
     ReadOutcome read = wad.read_up_to(start, end - start, span);
-    if (read.failed()) failed = read.failure;
+    failed = failed || read.failed();
     auto got = static_cast<int64_t>(read.count);
     for (size_t k = first; k < last; ++k) {
       Definition& definition = definitions[order[k]];
+      definition.read_failure = read.failure;
       int64_t offset = positions[order[k]] - start;
       definition.delivered = static_cast<size_t>(std::clamp<int64_t>(got - offset, 0, kBytes));
       if (definition.delivered != 0) {
@@ -118,20 +120,18 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
       auto entry = static_cast<uint32_t>(load_le32(std::span(table).subspan(4 * k).first<4>()));
       positions[k] = static_cast<int32_t>(entry + static_cast<uint32_t>(lump_offset));
     }
-    const Failure definitions_failed = read_definitions(wad, positions, definitions);
+    // A batch whose read failed ends in the read error, at its first
+    // definition not delivered; its textures before that one go into the
+    // list, but no dot follows the failed read.
+    const bool read_failed = read_definitions(wad, positions, definitions);
     for (size_t k = 0; k < entries; ++k) {
-      if (definitions[k].delivered < TextureDefinition::kFixedBytes) {
-        // A failed read of the batch is the read error, and its words say so
-        // while its failure is the one pending: a record written since may
-        // have failed and replaced it, and then the words say where the
-        // definition lies.
-        bool read_failed = definitions_failed.code != 0 && runtime.pending_failure() == definitions_failed;
+      const Definition& definition = definitions[k];
+      if (definition.delivered < TextureDefinition::kFixedBytes) {
         wad.stop_at("texture " + std::to_string(i + static_cast<int64_t>(k) + 1) + " of " + lump_name,
-                    positions[k], TextureDefinition::kFixedBytes,
-                    read_failed ? WadReader::Shortfall::read_failed : WadReader::Shortfall::not_in_file);
+                    positions[k], TextureDefinition::kFixedBytes, {definition.read_failure});
       }
-      write_wall_record(list, WallRecord::from_definition(definitions[k].bytes, positions[k])).left_pending();
-      runtime.write(".").left_pending();
+      write_wall_record(list, WallRecord::from_definition(definition.bytes, positions[k])).left_pending();
+      if (!read_failed) runtime.write(".").left_pending();
     }
     if (entries < batch) {
       wad.stop_at("the offset table of " + lump_name + " (" + std::to_string(texture_count) + " entries)",

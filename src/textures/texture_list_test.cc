@@ -184,6 +184,74 @@ TEST(TexturePhases, FailedRecordWriteIsReportedAfterTheClose) {
   EXPECT_EQ(fs.contents("TEXTURE1.DAT").size(), 40u);
 }
 
+TEST(TexturePhases, AFailedReadOfADefinitionIsNamedWhateverRecordFailedBefore) {
+  // Two definitions, far enough apart to be read in two calls; the table
+  // names the nearer one first. The read of the farther one fails, or the
+  // file ends inside it, while the disk takes no record: the record of the
+  // first definition fails, whether it is written at once or behind. The
+  // stop says what its own read did, and names its failure.
+  const Bytes lumps = texture_lump({{"NEAR"}, {"FAR"}});
+  const size_t definition_bytes = (lumps.size() - 12) / 2;
+  const Bytes near(lumps.begin() + 12, lumps.end() - static_cast<std::ptrdiff_t>(definition_bytes));
+  const Bytes far(lumps.end() - static_cast<std::ptrdiff_t>(definition_bytes), lumps.end());
+  const auto far_at = static_cast<int32_t>(12 + near.size() + 600);
+  Bytes lump;
+  put32(lump, 2);
+  put32(lump, 12);
+  put32(lump, far_at);
+  lump.insert(lump.end(), near.begin(), near.end());
+  lump.resize(static_cast<size_t>(far_at));
+  lump.insert(lump.end(), far.begin(), far.end());
+  const Bytes wad = wad_ending_in_texture1(lump);
+  const size_t far_pos = static_cast<size_t>(texture1_offset(wad)) + static_cast<size_t>(far_at);
+  const std::string far_words =
+      "keldrave: DOOM.WAD: texture 2 of TEXTURE1 at offset " + std::to_string(far_pos);
+  struct Case {
+    const char* what;
+    bool read_fails;  // else the file ends 10 bytes into the farther definition
+    bool disk_full;
+    std::string err;
+  } cases[] = {
+      {"read failed, disk full", true, true,
+       far_words + " could not be read\n"
+                   "keldrave: cannot read DOOM.WAD: Input/output error\n"
+                   "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"read failed", true, false,
+       far_words + " could not be read\n"
+                   "keldrave: cannot read DOOM.WAD: Input/output error\n"
+                   "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"file cut, disk full", false, true,
+       far_words + " needs 22 bytes, and the file ends at offset " + std::to_string(far_pos + 10) +
+           "\n"
+           "keldrave: cannot write TEXTURE1.DAT: No space left on device\n"
+           "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"file cut", false, false,
+       far_words + " needs 22 bytes, and the file ends at offset " + std::to_string(far_pos + 10) +
+           "\n"
+           "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+  };
+  for (const Case& c : cases) {
+    for (WriteMode mode : {WriteMode::behind, WriteMode::direct}) {
+      SCOPED_TRACE(testing::Message() << c.what << (mode == WriteMode::direct ? ", direct" : ", behind"));
+      MemoryFileSystem fs;
+      Bytes bytes = wad;
+      if (!c.read_fails) bytes.resize(far_pos + 10);
+      fs.put("DOOM.WAD", bytes);
+      if (c.read_fails) fs.faults("DOOM.WAD") = {.read = EIO, .read_from = far_pos};
+      if (c.disk_full) fs.set_space_left(0);
+      MemoryConsole console;
+      RunOutcome run = run_in_memory(fs, console, {}, mode);
+      EXPECT_EQ(run.status, kReadErrorStatus);
+      // No dot follows a failed read, nor a failed record; the record
+      // before the stop is written.
+      EXPECT_EQ(lines(run.out), std::string("TEXTURE1 found.  Reading 2 textures.|") +
+                                    (c.read_fails || c.disk_full ? "" : ".") + "Error reading DOOM.WAD|");
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(fs.contents("TEXTURE1.DAT").size(), c.disk_full ? 0u : 16u);
+    }
+  }
+}
+
 TEST(TexturePhases, ReadsTheWadInAFewCallsWhateverTheTextureCount) {
   std::vector<TextureDef> textures;
   textures.reserve(5000);

@@ -27,27 +27,27 @@ KELDRAVE_DEFINE_PLACES(kWallListPart, KELDRAVE_WALL_LIST_PLACES);
 
 // Where a record goes in the wall list: by name, its 8 bytes read as one
 // big-endian number, which orders as the bytes do compared as unsigned
-// values; then by its place in reading order, the second list's records
-// first, then the first list's, each list in file order. On equal names
+// values; then by its order of reading (its number from 0), the second
+// list's records first, then the first list's, each list in file order. On equal names
 // that puts the second list first and keeps each list's order.
 struct Key {
   uint64_t name = 0;
-  uint64_t place = 0;
+  uint64_t order = 0;
   // Written out: clang-tidy takes a defaulted one's comparisons with 0 for
   // null pointers.
   friend std::strong_ordering operator<=>(const Key& a, const Key& b) {
-    return a.name != b.name ? a.name <=> b.name : a.place <=> b.place;
+    return a.name != b.name ? a.name <=> b.name : a.order <=> b.order;
   }
 };
 
 struct Listed {
   WallRecord record;
-  uint64_t place = 0;
+  uint64_t order = 0;
 
   Key key() const {
     uint64_t name = 0;
     for (uint8_t byte : record.name.bytes) name = name << 8 | byte;
-    return {name, place};
+    return {name, order};
   }
 };
 static_assert(sizeof(Listed) == 24, "the block size is reckoned with 24 bytes per record");
@@ -123,7 +123,7 @@ uint64_t records_in(const RecordFile& file) {
 // hold records of the block they gather.
 class List {
  public:
-  // The first record gets the place `first`.
+  // The first record gets the order `first`.
   List(RecordFile& file, uint64_t first, size_t chunk_records)
       : file_(file),
         first_(first),
@@ -132,14 +132,14 @@ class List {
             std::max<uint64_t>({chunk_records, 1, (records_in(file) + kMaxChunks - 1) / kMaxChunks})) {}
 
   // Offers each record from the start to the end, or to the first failure,
-  // which stays pending for the next check of the merge. Gives the place
+  // which stays pending for the next check of the merge. Gives the order
   // after the last.
   uint64_t first_pass(Runtime& runtime, Block& block) {
-    uint64_t place = first_;
-    while (runtime.failure() == 0 && !file_.end_of_file()) {
-      Listed listed{read_wall_record(file_), place++};
+    uint64_t order = first_;
+    while (runtime.pending_code() == 0 && !file_.end_of_file()) {
+      Listed listed{read_wall_record(file_), order++};
       Key key = listed.key();
-      if (listed.place - first_ == chunk_records_ * chunks_.size()) {
+      if (listed.order - first_ == chunk_records_ * chunks_.size()) {
         chunks_.push_back({key, key});
       } else {
         chunks_.back().first = std::min(chunks_.back().first, key);
@@ -147,21 +147,21 @@ class List {
       }
       block.offer(listed);
     }
-    return place;
+    return order;
   }
 
   // Offers the records of each chunk that the block does not leave out.
   void next_pass(Runtime& runtime, Block& block) {
     bool in_place = false;  // the file's position is at the chunk's start
-    for (size_t c = 0; c < chunks_.size() && runtime.failure() == 0; ++c) {
+    for (size_t c = 0; c < chunks_.size() && runtime.pending_code() == 0; ++c) {
       if (block.leaves_out(chunks_[c])) {
         in_place = false;
         continue;
       }
-      uint64_t place = first_ + c * chunk_records_;
+      uint64_t order = first_ + c * chunk_records_;
       if (!in_place) file_.seek(static_cast<int64_t>(c * chunk_records_ * WallRecord::kBytes)).left_pending();
-      for (uint64_t k = 0; k < chunk_records_ && runtime.failure() == 0 && !file_.end_of_file(); ++k) {
-        block.offer({read_wall_record(file_), place++});
+      for (uint64_t k = 0; k < chunk_records_ && runtime.pending_code() == 0 && !file_.end_of_file(); ++k) {
+        block.offer({read_wall_record(file_), order++});
       }
       in_place = true;
     }
@@ -203,7 +203,7 @@ void write_wall_list(Runtime& runtime, const WallListFiles& files, WallListSizes
   for (uint64_t written = 0;;) {
     const std::vector<Listed>& records = block.sorted();
     for (const Listed& next : records) {
-      runtime.check(kProgress, runtime.write(next.place < listed2 ? "\xF9" : "."));
+      runtime.check(kProgress, runtime.write(next.order < listed2 ? "\xF9" : "."));
       runtime.check(kWallRecord, write_wall_record(wall_list, next.record));
     }
     written += records.size();

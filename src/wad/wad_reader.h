@@ -5,8 +5,10 @@
 // What a failed read is, the phase says by the call it makes: read_or_stop()
 // makes it the read error (status 1, "could not be read"); read_checked()
 // makes it a runtime error at the place it names; read() and read_up_to()
-// give it back, for the phase to check at its place or to hand to stop_at()
-// as Shortfall::read_failed.
+// give it back, for the phase to check at its place
+// (runtime.check(place, read)) or to hand to stop_at() in its Shortfall. A
+// reader made with ReadFailures::left_pending leaves the failure of each of
+// its reads pending as well, for the next check.
 //
 // A WAD is a 12-byte header, the lumps' data, and a directory of 16-byte
 // entries giving each lump's offset, size and name. The directory is the
@@ -62,23 +64,29 @@ struct DirectoryEntry {
 
 class WadReader {
  public:
-  WadReader(Runtime& runtime, InputFile& file) : runtime_(runtime), file_(file) {}
+  // What a failed read does besides being given back: nothing, or it is
+  // left pending, a runtime error at the next check, for a reader whose
+  // every failed read is one (the gallery page's).
+  enum class ReadFailures { given_back, left_pending };
+
+  WadReader(Runtime& runtime, InputFile& file, ReadFailures failures = ReadFailures::given_back)
+      : runtime_(runtime), file_(file), failures_(failures) {}
 
   int64_t file_size() const { return file_.size(); }
 
-  // Why what a stop names did not arrive whole.
-  enum class Shortfall {
-    not_in_file,  // the file, as it is now, does not hold it whole
-    read_failed,  // its read failed: that failure is pending, and the run names it
+  // Why what a stop names did not arrive whole: its read failed, and the
+  // stop's words name that failure; or, with code 0, the file as it is now
+  // does not hold it whole.
+  struct Shortfall {
+    Failure read_failure;
+    static Shortfall not_in_file() { return {}; }
+    bool read_failed() const { return read_failure.code != 0; }
   };
-  static Shortfall shortfall_of(const ReadOutcome& read) {
-    return read.failed() ? Shortfall::read_failed : Shortfall::not_in_file;
-  }
+  static Shortfall shortfall_of(const ReadOutcome& read) { return {read.failure}; }
 
   // Up to dst.size() bytes from byte position pos: fewer at the end of the
-  // file, none outside it. A failure is recorded, delivers nothing, and is
-  // given back.
-  ReadOutcome read(int64_t pos, std::span<uint8_t> dst) { return file_.read_at(pos, dst); }
+  // file, none outside it. A failure delivers nothing and is given back.
+  ReadOutcome read(int64_t pos, std::span<uint8_t> dst);
   // Up to count bytes from pos into bytes, which is first sized to what the
   // file holds of them, so that a count the WAD claims never sizes a buffer
   // beyond the file.
@@ -96,11 +104,11 @@ class WadReader {
   // as it is now (another program may have cut it since it was opened).
   // With `needs`, what is that many bytes long, and a start inside the file
   // says where the file ends instead.
-  [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs, Shortfall shortfall);
+  [[noreturn]] void stop_at(const std::string& what, int64_t pos, size_t needs, const Shortfall& shortfall);
   // Ends the run: the directory has no lump of this name.
   [[noreturn]] void stop_missing(const LumpName& name);
   // Ends the run: the file does not deliver the whole directory.
-  [[noreturn]] void stop_directory_cut(Shortfall shortfall);
+  [[noreturn]] void stop_directory_cut(const Shortfall& shortfall);
   // Whether the header, once read, places the directory partly or wholly
   // outside the file.
   bool directory_outside_file() const;
@@ -126,14 +134,18 @@ class WadReader {
     kStopped,     // the visitor asked to stop
     kComplete,    // every entry the header counts was visited
     kCutShort,    // the file ended before the last entry
-    kReadFailed,  // a read failed before the last entry; its failure is pending
+    kReadFailed,  // a read failed before the last entry
+  };
+  struct ScanOutcome {
+    ScanEnd end = ScanEnd::kComplete;
+    Failure failure;  // the failed read's, for kReadFailed
   };
   // Visits the entries from index `from` on, in order, while
   // visit(index, entry) returns true. Every search of the directory goes
   // through here: it reads the directory in pieces of a bounded size, so the
   // memory a run takes does not depend on what the header claims.
   template <typename Visit>
-  ScanEnd scan(size_t from, Visit visit);
+  ScanOutcome scan(size_t from, Visit visit);
 
  private:
   // "the directory of N entries".
@@ -148,13 +160,14 @@ class WadReader {
 
   Runtime& runtime_;
   InputFile& file_;
+  ReadFailures failures_;
   std::optional<WadHeader> header_;
   std::string not_a_wad_;
   std::vector<uint8_t> chunk_;
 };
 
 template <typename Visit>
-WadReader::ScanEnd WadReader::scan(size_t from, Visit visit) {
+WadReader::ScanOutcome WadReader::scan(size_t from, Visit visit) {
   constexpr size_t kChunkEntries = 4096;
   const int32_t count = header().lump_count;
   const size_t declared = count > 0 ? static_cast<size_t>(count) : 0;
@@ -163,13 +176,13 @@ WadReader::ScanEnd WadReader::scan(size_t from, Visit visit) {
     ReadOutcome read = read_entries(first, wanted);
     size_t arrived = read.count / DirectoryEntry::kBytes;
     for (size_t i = 0; i < arrived; ++i) {
-      if (!visit(first + i, entry_read(i))) return ScanEnd::kStopped;
+      if (!visit(first + i, entry_read(i))) return {ScanEnd::kStopped, {}};
     }
-    if (read.failed()) return ScanEnd::kReadFailed;
-    if (arrived < wanted) return ScanEnd::kCutShort;
+    if (read.failed()) return {ScanEnd::kReadFailed, read.failure};
+    if (arrived < wanted) return {ScanEnd::kCutShort, {}};
     first += wanted;
   }
-  return ScanEnd::kComplete;
+  return {ScanEnd::kComplete, {}};
 }
 
 }  // namespace keldrave

@@ -150,19 +150,30 @@ TEST(ReadHeader, FileShorterThanTheHeaderIsTheReadError) {
 TEST(ReadBytes, TheCallSaysWhatAFailedReadIs) {
   // The same read fails each time; what ends the run is the call's choice,
   // and a stop's words say "could not be read" only when its call says so.
+  // The read error carries the failure its words name: its own read's, or
+  // else the one pending when it came.
   enum class Call { read_or_stop, read_checked, stop_not_in_file };
   struct Case {
     Call call = Call::read_or_stop;
-    std::optional<int> status;  // of a Stop; none: Unreadable
-    const char* what = "";      // Unreadable's words
-  } cases[] = {
-      {Call::read_or_stop, std::nullopt, ": the 4 bytes at offset 4 could not be read"},
-      {Call::read_checked, EIO, ""},
-      {Call::stop_not_in_file, std::nullopt,
-       ": the 4 bytes at offset 4 needs 4 bytes, and the file ends at offset "},
+    bool write_failed_before = false;  // a failure of another file is pending
+    std::optional<int> status;         // of a Stop; none: Unreadable
+    const char* what = "";             // Unreadable's words
+    std::optional<Failure> failure;    // the one Unreadable carries
+  };
+  const Failure read_failed{EIO, Operation::read, "DOOM.WAD"};
+  const Failure write_failed{ENOSPC, Operation::write, "TEXTURE1.DAT"};
+  const Case cases[] = {
+      {Call::read_or_stop, false, std::nullopt, "the 4 bytes at offset 4 could not be read", read_failed},
+      {Call::read_or_stop, true, std::nullopt, "the 4 bytes at offset 4 could not be read", read_failed},
+      {Call::read_checked, false, EIO, "", std::nullopt},
+      {Call::stop_not_in_file, false, std::nullopt,
+       "the 4 bytes at offset 4 needs 4 bytes, and the file ends at offset ", std::nullopt},
+      {Call::stop_not_in_file, true, std::nullopt,
+       "the 4 bytes at offset 4 needs 4 bytes, and the file ends at offset ", write_failed},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.call));
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.call)
+                                    << (c.write_failed_before ? " after a write" : ""));
     MemoryFileSystem fs;
     MemoryConsole console;
     fs.put("DOOM.WAD", three_lumps());
@@ -171,24 +182,28 @@ TEST(ReadBytes, TheCallSaysWhatAFailedReadIs) {
     InputFile file(runtime, "DOOM.WAD");
     file.open().left_pending();
     WadReader wad(runtime, file);
+    if (c.write_failed_before) runtime.record_failure(write_failed);
     std::array<uint8_t, 4> bytes{};
     std::optional<int> status;
-    std::string what;
+    std::optional<Unreadable> unreadable;
     try {
       if (c.call == Call::read_or_stop) wad.read_or_stop(4, bytes, "the 4 bytes");
       if (c.call == Call::read_checked) wad.read_checked(4, bytes, {9, 1}, "the 4 bytes");
       if (c.call == Call::stop_not_in_file) {
         EXPECT_TRUE(wad.read(4, bytes).failed());
-        wad.stop_at("the 4 bytes", 4, 4, WadReader::Shortfall::not_in_file);
+        wad.stop_at("the 4 bytes", 4, 4, WadReader::Shortfall::not_in_file());
       }
       ADD_FAILURE() << "the run went on";
     } catch (const Stop& stop) {
       status = stop.status;
-    } catch (const Unreadable& unreadable) {
-      what = unreadable.what;
+    } catch (const Unreadable& stopped) {
+      unreadable = stopped;
     }
     EXPECT_EQ(status, c.status);
-    EXPECT_TRUE(what.starts_with(c.what)) << what;
+    EXPECT_EQ(unreadable.has_value(), !c.status);
+    if (!unreadable) continue;
+    EXPECT_TRUE(unreadable->what.starts_with(c.what)) << unreadable->what;
+    EXPECT_EQ(unreadable->failure, c.failure);
   }
 }
 
