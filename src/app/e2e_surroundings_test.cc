@@ -143,9 +143,12 @@ TEST(Keldrave, OneRunAtATimeWritesInAFolder) {
 // output folder and puts a symbolic link to a folder of its own, or a new
 // folder, in its place, where a second run then writes.
 TEST(Keldrave, AnOutputFolderRenamedDuringARunKeepsEveryFileOfIt) {
+  if (kUnderWine) {
+    GTEST_SKIP() << "Wine keeps Windows' sharing among its own processes only: this test renames the folder "
+                    "from Linux all the same";
+  }
   for (bool link : {true, false}) {
     SCOPED_TRACE(link ? "a symbolic link in its place" : "a new folder in its place");
-    if (link && kUnderWine) continue;  // Wine makes no link of Windows' own
     Scratch dir;
     dir.write("DOOM.WAD",
               game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
@@ -156,18 +159,11 @@ TEST(Keldrave, AnOutputFolderRenamedDuringARunKeepsEveryFileOfIt) {
     int out[2] = {}, err[2] = {};
     pid_t first = start(dir.path(), {"-o", "out"}, out, err, 4096);
     ASSERT_TRUE(wait_until_full(out[0]));
-    std::error_code moved;
-    fs::rename(dir.path() / "out", dir.path() / "moved", moved);
-    if (moved && kUnderWine) {
-      // Windows refuses to rename a folder that a run holds.
-      EXPECT_TRUE(fs::exists(dir.path() / "out"));
-    } else {
-      ASSERT_FALSE(moved) << moved.message();
-    }
+    fs::rename(dir.path() / "out", dir.path() / "moved");
     std::optional<Result> second;
-    if (!moved && link) {
+    if (link) {
       fs::create_directory_symlink(dir.path() / "victim", dir.path() / "out");
-    } else if (!moved) {
+    } else {
       fs::create_directory(dir.path() / "out");
       second = run_keldrave(dir.path(), {"SMALL.WAD", "-o", "out"});
     }
@@ -178,7 +174,7 @@ TEST(Keldrave, AnOutputFolderRenamedDuringARunKeepsEveryFileOfIt) {
     close(err[0]);
     EXPECT_TRUE(text.ends_with("PATCINDX.DAT Done.\r\n"))
         << text.substr(text.size() - std::min<size_t>(text.size(), 80));
-    const fs::path kept = dir.path() / (moved ? "out" : "moved");
+    const fs::path kept = dir.path() / "moved";
     EXPECT_EQ(files_in(kept), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
     EXPECT_EQ(read_file(kept / "WALLLIST.DAT").size(), 10000u * 16);
     EXPECT_EQ(files_in(dir.path() / "victim"), std::set<std::string>{"TEXTURE2.DAT"});
