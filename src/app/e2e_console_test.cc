@@ -181,6 +181,7 @@ TEST(Keldrave, CtrlCWhileStandardErrorWaitsEndsTheRunAtOnce) {
   // 20000 patch names without a lump: their lines fill the pipe of standard
   // error, which is never read, after the index is complete.
   std::vector<std::string> names;
+  names.reserve(20000);
   for (int i = 0; i < 20000; ++i) names.push_back("P" + std::to_string(10000 + i));
   Scratch dir;
   dir.write("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, names, {}, {}}).build());

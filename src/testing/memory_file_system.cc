@@ -31,7 +31,7 @@ std::string MemoryFileSystem::resolved(const std::string& name) const {
 }
 
 std::string MemoryFileSystem::name_in(int folder, const std::string& given) const {
-  const std::string name = key(given);
+  std::string name = key(given);
   if (folder == kAsGiven) {
     size_t slash = name.rfind('/');
     if (slash == std::string::npos || slash == 0) return name;
@@ -41,7 +41,7 @@ std::string MemoryFileSystem::name_in(int folder, const std::string& given) cons
   if (held == held_.end()) return {};
   if (held->second == 0) return name;
   for (const auto& [path, id] : directories_) {
-    if (id == held->second) return path + "/" + name;
+    if (id == held->second) return name.insert(0, path + "/");
   }
   return {};  // the folder is gone
 }
