@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,44 @@ TEST(Keldrave, CtrlCWhileAConsoleWriteWaitsEndsTheRunAtOnce) {
     EXPECT_EQ(read_all(err[0]), c.err);
     close(err[0]);
   }
+}
+
+TEST(Keldrave, CtrlCWhileStandardErrorWaitsEndsTheRunAtOnce) {
+  if (kUnderWine) {
+    GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe";
+  }
+  // 20000 patch names without a lump: their lines fill the pipe of standard
+  // error, which is never read, after the index is complete.
+  std::vector<std::string> names;
+  names.reserve(20000);
+  for (int i = 0; i < 20000; ++i) names.push_back("P" + std::to_string(10000 + i));
+  Scratch dir;
+  dir.write("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, names, {}, {}}).build());
+  const std::string transcript = (dir.path() / "transcript").string();
+  dir.write("transcript", {});
+  int out[2] = {}, err[2] = {};
+  pid_t pid = start(dir.path(), {}, out, err, 0, {.stdout_file = transcript.c_str()});
+  // A line that does not fit whole waits: the pipe holds less than it can,
+  // and no more comes.
+  const int capacity = fcntl(err[0], F_GETPIPE_SZ);
+  int queued = 0;
+  for (int stable = 0, tries = 0; stable < 20 && tries < 2000; ++tries) {
+    int before = queued;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ioctl(err[0], FIONREAD, &queued);
+    stable = queued == before && queued > capacity - 4096 ? stable + 1 : 0;
+  }
+  ASSERT_GT(queued, capacity - 4096);
+  kill(pid, SIGINT);
+  std::optional<int> status = status_within(pid, std::chrono::seconds(10));
+  EXPECT_EQ(status, std::optional<int>(kInterruptStatus)) << "none: still running 10 s after Ctrl-C";
+  std::string text = read_all(err[0]);
+  for (int fd : {out[0], err[0]}) close(fd);
+  EXPECT_TRUE(text.starts_with("keldrave: warning: 20000 of the 20000 patch names")) << text.substr(0, 80);
+  EXPECT_LT(text.size(), 20000u * 7);
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT", "transcript"}));
+  // Read, the same run ends well.
+  EXPECT_EQ(run_keldrave(dir.path()).status, 0);
 }
 
 TEST(Keldrave, ClosedStandardDescriptorsAreNeverAnOutputFile) {

@@ -146,6 +146,23 @@ TEST(Keldrave, AWriteCutShortByAFileSizeLimitIsAShortWrite) {
   }
 }
 
+TEST(Keldrave, StandardOutputPastAFileSizeLimitIsAShortWrite) {
+  if (kUnderWine) GTEST_SKIP() << "Windows has no limit on the size of files";
+  // Standard output appended to a file that is at the limit already.
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  dir.write("log", Bytes(1024, 'x'));
+  const std::string log = (dir.path() / "log").string();
+  Result result = run_keldrave(
+      dir.path(), {}, {.file_bytes = 1024, .stdout_file = log.c_str(), .stdout_flags = O_WRONLY | O_APPEND});
+  EXPECT_EQ(result.status, kShortWrite);
+  EXPECT_EQ(result.err,
+            "keldrave: cannot write to standard output: " + std::string(std::strerror(EFBIG)) +
+                "\nkeldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT is complete; "
+                "PATCINDX.DAT is untouched\n");
+  EXPECT_EQ(dir.read("log"), Bytes(1024, 'x'));
+}
+
 TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
   if (kUnderWine && geteuid() == 0) {
     GTEST_SKIP() << "Wine starts only as the owner of its prefix, so not as an unprivileged user here";

@@ -240,16 +240,22 @@ TEST(Keldrave, TheIndexFilesGoIntoTheOutputFolder) {
   }
   EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "my index \u00e9", "out"}));
 
-  Result missing = run_keldrave(dir.path(), {"-o", "missing"});
+  // A missing folder is made, as mkdir makes one: its parent must exist.
+  Result made = run_keldrave(dir.path(), {"-o", "missing"});
+  EXPECT_EQ(made.status, 0);
+  EXPECT_EQ(made.out, kSmallWadTranscript);
+  EXPECT_EQ(made.err, "keldrave: made the folder missing\n");
+  EXPECT_EQ(files_in(dir.path() / "missing"), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
+  const std::string sep = kUnderWine ? "\\" : "/";
+  Result missing = run_keldrave(dir.path(), {"-o", "gone/missing"});
   EXPECT_EQ(missing.status, kUnderWine ? 3 : ENOENT);
   expect_words(missing.err,
-               "keldrave: cannot create TEXTURE1.DAT: there is no folder {dir}" +
-                   std::string(kUnderWine ? "\\" : "/") +
-                   "missing\n"
-                   "keldrave: missing" +
-                   (kUnderWine ? "\\" : "/") + "WALLLIST.DAT and missing" + (kUnderWine ? "\\" : "/") +
-                   "PATCINDX.DAT are untouched\n",
+               "keldrave: cannot create TEXTURE1.DAT: there is no folder {dir}" + sep +
+                   "gone/missing\n"
+                   "keldrave: gone/missing" +
+                   sep + "WALLLIST.DAT and gone/missing" + sep + "PATCINDX.DAT are untouched\n",
                dir.path());
+  EXPECT_FALSE(fs::exists(dir.path() / "gone"));
 }
 
 TEST(Keldrave, TexturePwadsDefaultWadsAndCutWads) {

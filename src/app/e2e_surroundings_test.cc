@@ -108,10 +108,28 @@ TEST(Keldrave, OneRunAtATimeWritesInAFolder) {
                "keldrave: another keldrave run is writing in {dir}; one run at a time writes in a folder\n",
                dir.path());
   EXPECT_EQ(dir.files(), files);
-  // A run in another folder goes on meanwhile.
+  // A run in another folder goes on meanwhile, and so does one that only
+  // reads here and writes elsewhere.
   Scratch other;
   other.write("DOOM.WAD", small_wad());
   EXPECT_EQ(run_keldrave(other.path()).status, 0);
+  Result elsewhere = run_keldrave(dir.path(), {"SMALL.WAD", "-o", other.path().string()});
+  EXPECT_EQ(elsewhere.status, 0);
+  EXPECT_EQ(elsewhere.err, "");
+  // The folder held is the output folder, not the current one.
+  fs::create_directory(other.path() / "out");
+  int out2[2] = {}, err2[2] = {};
+  pid_t in_out = start(other.path(), {(dir.path() / "DOOM.WAD").string(), "-o", "out"}, out2, err2, 4096);
+  ASSERT_TRUE(wait_until_full(out2[0]));
+  Result refused = run_keldrave(dir.path(), {"SMALL.WAD", "-o", (other.path() / "out").string()});
+  EXPECT_EQ(refused.status, kBusy);
+  expect_words(refused.err,
+               "keldrave: another keldrave run is writing in {dir}" + std::string(kUnderWine ? "\\" : "/") +
+                   "out; one run at a time writes in a folder\n",
+               other.path());
+  kill(in_out, SIGKILL);
+  EXPECT_EQ(wait_status(in_out), 1000 + SIGKILL);
+  for (int fd : {out2[0], err2[0]}) close(fd);
   // A run killed leaves nothing of its lock.
   kill(first, SIGKILL);
   EXPECT_EQ(wait_status(first), 1000 + SIGKILL);
@@ -119,6 +137,92 @@ TEST(Keldrave, OneRunAtATimeWritesInAFolder) {
   Result third = run_keldrave(dir.path(), {"SMALL.WAD"});
   EXPECT_EQ(third.status, 0);
   EXPECT_EQ(third.out, kSmallWadTranscript);
+}
+
+// While a run is blocked in its texture phase, another program renames its
+// output folder and puts a symbolic link to a folder of its own, or a new
+// folder, in its place, where a second run then writes.
+TEST(Keldrave, AnOutputFolderRenamedDuringARunKeepsEveryFileOfIt) {
+  if (kUnderWine) {
+    GTEST_SKIP() << "Wine keeps Windows' sharing among its own processes only: this test renames the folder "
+                    "from Linux all the same";
+  }
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a symbolic link in its place" : "a new folder in its place");
+    Scratch dir;
+    dir.write("DOOM.WAD",
+              game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
+    dir.write("SMALL.WAD", small_wad());
+    fs::create_directory(dir.path() / "out");
+    fs::create_directory(dir.path() / "victim");
+    dir.write("victim/TEXTURE2.DAT", {1, 2, 3});
+    int out[2] = {}, err[2] = {};
+    pid_t first = start(dir.path(), {"-o", "out"}, out, err, 4096);
+    ASSERT_TRUE(wait_until_full(out[0]));
+    fs::rename(dir.path() / "out", dir.path() / "moved");
+    std::optional<Result> second;
+    if (link) {
+      fs::create_directory_symlink(dir.path() / "victim", dir.path() / "out");
+    } else {
+      fs::create_directory(dir.path() / "out");
+      second = run_keldrave(dir.path(), {"SMALL.WAD", "-o", "out"});
+    }
+    std::string text = read_all(out[0]);
+    close(out[0]);
+    EXPECT_EQ(wait_status(first), 0);
+    EXPECT_EQ(read_all(err[0]), "");
+    close(err[0]);
+    EXPECT_TRUE(text.ends_with("PATCINDX.DAT Done.\r\n"))
+        << text.substr(text.size() - std::min<size_t>(text.size(), 80));
+    const fs::path kept = dir.path() / "moved";
+    EXPECT_EQ(files_in(kept), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
+    EXPECT_EQ(read_file(kept / "WALLLIST.DAT").size(), 10000u * 16);
+    EXPECT_EQ(files_in(dir.path() / "victim"), std::set<std::string>{"TEXTURE2.DAT"});
+    EXPECT_EQ(dir.read("victim/TEXTURE2.DAT"), (Bytes{1, 2, 3}));
+    if (second) {
+      EXPECT_EQ(second->status, 0);
+      EXPECT_EQ(second->err, "");
+      EXPECT_EQ(read_file(dir.path() / "out" / "WALLLIST.DAT").size(), 48u);
+    }
+  }
+}
+
+// A folder that may be written but not read (mode 0333): the run cannot
+// lock it, says so, and goes on.
+TEST(Keldrave, AFolderThatCannotBeLockedIsSaidOnce) {
+  if (kUnderWine) GTEST_SKIP() << "Windows has no folder that may be written but not read";
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "root can always read a folder: this runs keldrave as the user nobody, which takes root";
+  }
+  const fs::perms anyone_may_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  // The user nobody may not reach the build: a copy of the program from a
+  // folder that anyone may enter.
+  Scratch bin;
+  fs::copy_file(KELDRAVE_BINARY, bin.path() / "keldrave");
+  fs::permissions(bin.path(), anyone_may_enter);
+  std::string program = (bin.path() / "keldrave").string();
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  fs::permissions(dir.path(), anyone_may_enter);
+  fs::create_directory(dir.path() / "drop");
+  fs::permissions(dir.path() / "drop", fs::perms::owner_write | fs::perms::owner_exec |
+                                           fs::perms::group_write | fs::perms::group_exec |
+                                           fs::perms::others_write | fs::perms::others_exec);
+  Result result =
+      run_keldrave(dir.path(), {"-o", "drop"}, {.unprivileged = true, .program = program.c_str()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kSmallWadTranscript);
+  EXPECT_EQ(result.err,
+            "keldrave: warning: cannot lock the folder drop (Permission denied): another keldrave run in it "
+            "would not be stopped\n");
+  EXPECT_EQ(files_in(dir.path() / "drop"), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
+  // The folder that may be read too is locked, and nothing is said.
+  fs::permissions(dir.path() / "drop", fs::perms::others_read, fs::perm_options::add);
+  Result readable =
+      run_keldrave(dir.path(), {"-o", "drop"}, {.unprivileged = true, .program = program.c_str()});
+  EXPECT_EQ(readable.status, 0);
+  EXPECT_EQ(readable.err, "");
 }
 
 TEST(Keldrave, StandardStreamsThatGoToTheWadOrAnOutputFileAreRefused) {

@@ -66,10 +66,16 @@ std::pair<std::string, std::string> folder_and_name(const std::string& file, con
   return {folder, name};
 }
 
+// Where the failed file is looked up: in the folder held for the run, or by
+// its name.
+FileAt looked_up(const Failure& failure) {
+  return failure.at.name.empty() ? FileAt{kAsGiven, failure.file} : failure.at;
+}
+
 std::string create_failure_words(const Failure& failure, const FileSystem& fs) {
   auto [folder, name] = folder_and_name(failure.file, fs);
   const std::string in = shown(name) + " in " + shown(folder);
-  const FileKind kind = fs.kind_of(failure.file);
+  const FileKind kind = fs.kind_in(looked_up(failure).folder, looked_up(failure).name);
   std::string line(kPrefix);
   if (!failure.reason.empty()) return line + "cannot create " + in + ": " + failure.reason;
   if (failure.code == kFileInUse) return line + "cannot create " + in + ": it is the WAD being read";
@@ -180,7 +186,8 @@ std::string failure_words(const Failure& failure, const FileSystem& fs) {
     return std::string(kPrefix) + "another keldrave run is writing in " + folder_shown(failure.file, fs) +
            "; one run at a time writes in a folder";
   }
-  if (failure.operation == Operation::create && fs.is_symbolic_link(failure.file)) {
+  if (failure.operation == Operation::create &&
+      fs.is_symbolic_link_in(looked_up(failure).folder, looked_up(failure).name)) {
     return std::string(kPrefix) + shown(failure.file) +
            " is a symbolic link; keldrave writes only ordinary files";
   }
@@ -232,6 +239,16 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
                     " here; to read one of them, name it: keldrave " + names.front());
   }
   return lines;
+}
+
+std::string made_folder_words(const std::string& folder) {
+  return std::string(kPrefix) + "made the folder " + shown(folder);
+}
+
+std::string unlocked_folder_words(const std::string& folder, int code, const FileSystem& fs) {
+  return std::string(kPrefix) + "warning: cannot lock the folder " + folder_shown(folder, fs) +
+         (code != 0 ? " (" + fs.reason(code) + ")" : "") +
+         ": another keldrave run in it would not be stopped";
 }
 
 std::string misuse_words(const Arguments& arguments) {

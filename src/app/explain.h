@@ -47,6 +47,11 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
 
 // A complete run on a file that does not begin as a WAD does.
 std::string not_a_wad_warning(const std::string& wad);
+// The output folder that the run made, where it was missing.
+std::string made_folder_words(const std::string& folder);
+// The output folder that cannot be locked, and why (code 0: the system gave
+// no reason), so that nothing keeps another run out.
+std::string unlocked_folder_words(const std::string& folder, int code, const FileSystem& fs);
 
 // The output files of a run, in the order the run makes them: the ones a
 // stop leaves behind and the ones it must leave complete.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "app/arguments.h"
 #include "app/explain.h"
@@ -58,6 +59,13 @@ struct OutputPaths {
         wall_list(in_folder(folder, kWallList)),
         patch_index(in_folder(folder, kPatchIndex)) {}
   OutputFiles files() const { return {{list1, list2}, {wall_list, patch_index}}; }
+  // The run's files are looked up in the output folder held for the run.
+  void place_in(HeldFolder& folder) const {
+    folder.place(list1, kList1);
+    folder.place(list2, kList2);
+    folder.place(wall_list, kWallList);
+    folder.place(patch_index, kPatchIndex);
+  }
 };
 
 // Every file the run reads and writes, for the checks before its first write.
@@ -83,6 +91,7 @@ struct RunState {
   bool indexing = false;  // set once the WAD is open and the files are about to be made
   PatchReport patches;
   bool not_a_wad = false;  // the WAD, read whole, does not begin with IWAD or PWAD
+  std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
 };
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -175,8 +184,14 @@ int index_wad(Runtime& runtime, RunState& state) {
     usage(runtime);
     return kUsageStatus;
   }
-  FolderLock lock(runtime, state.arguments.output_folder.empty() ? "." : state.arguments.output_folder);
-  runtime.check(kLockFolder, lock.take());
+  const std::string& output = state.arguments.output_folder;
+  HeldFolder& folder = state.folder.emplace(runtime, output.empty() ? "." : output);
+  if (folder.hold(!output.empty()) == HeldFolder::Held::made) runtime.warn(made_folder_words(output));
+  runtime.check(kLockFolder, folder.lock());
+  if (const std::optional<int>& why = folder.why_unlocked()) {
+    runtime.warn(unlocked_folder_words(folder.path(), *why, runtime.file_system()));
+  }
+  paths.place_in(folder);
   state.indexing = true;
   TargetLocks page_lock(runtime);
   refuse_targets(runtime, kLockPage, run_files(state.wad_path, paths, state.arguments), page_lock);
@@ -290,7 +305,12 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
       outputs.results.push_back(state.arguments.gallery);
     lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
   }
-  for (const std::string& line : lines) runtime.warn(line);
+  try {
+    for (const std::string& line : lines) runtime.warn(line);
+  } catch (const Stop& stop) {  // Ctrl-C while standard error waited
+    end.status = stop.status;
+    runtime.warn_at_end(std::string(kPrefix) + "interrupted");
+  }
   return end.status;
 }
 

@@ -811,12 +811,13 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        "keldrave: unknown option --bogus; " + options},
       {"-o without its folder", {"doom2.wad", "-o"}, {}, {}, "keldrave: -o without its folder; " + options},
-      {"an output folder that does not exist",
-       {"-o", "missing"},
+      {"an output folder that does not exist, nor its parent",
+       {"-o", "gone/missing"},
        {{"DOOM.WAD", small_wad()}},
        {},
-       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads" + sep + "missing\n" +
-           "keldrave: missing" + sep + "WALLLIST.DAT and missing" + sep + "PATCINDX.DAT are untouched\n"},
+       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads" + sep + "gone/missing\n" +
+           "keldrave: gone/missing" + sep + "WALLLIST.DAT and gone/missing" + sep +
+           "PATCINDX.DAT are untouched\n"},
       {"an output name taken by a folder",
        {},
        {{"DOOM.WAD", small_wad()}},

@@ -67,9 +67,7 @@ void refuse_held_folder(Runtime& runtime, Place place, const Target& target, con
   FileSystem& fs = runtime.file_system();
   const std::string folder = folder_of(target.path);
   if (fs.same_file(folder, files.folder)) return;  // the run's own, which it holds
-  LockResult lock = fs.lock_folder(folder);
-  if (lock.handle >= 0) fs.close(lock.handle);
-  if (lock.code != 0) refuse(runtime, place, {lock.code, Operation::lock, folder});
+  if (int busy = fs.locked_by_another_run(folder); busy != 0) refuse(runtime, place, {busy, Operation::lock, folder});
 }
 
 // A file that keldrave did not write: one with bytes that do not begin as
@@ -126,7 +124,7 @@ void refuse_targets(Runtime& runtime, Place lock_place, const RunFiles& files, T
     const LockResult lock = fs.lock_file(target.path);
     if (lock.handle >= 0 || lock.made) locks.held_.push_back({target.path, lock.handle, lock.made});
     if (lock.open_code != 0) refuse(runtime, lock_place, {lock.open_code, Operation::create, target.path});
-    if (lock.code != 0) {
+    if (lock.outcome == LockResult::Outcome::held_elsewhere) {
       refuse(runtime, lock_place,
              {lock.code, Operation::lock, target.path, {}, "one run at a time writes a page"});
     }

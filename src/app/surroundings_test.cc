@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "app/arguments.h"
@@ -61,16 +62,177 @@ TEST(Surroundings, AWadThatIsASymbolicLinkIsReadThroughIt) {
 }
 
 TEST(Surroundings, ARunInAFolderThatAnotherRunHoldsWritesNothing) {
-  MemoryFileSystem fs;
+  // The lock is the output folder's: another run in the current folder
+  // keeps out only a run that writes there.
+  struct Case {
+    const char* what;
+    const char* held;
+    std::vector<std::string> args;
+    bool refused;
+    const char* shown;
+  } cases[] = {
+      {"the current folder", ".", {"DOOM.WAD"}, true, "/home/doomer/wads"},
+      {"the output folder", "out", {"-o", "out"}, true, "out"},
+      {"the current folder, the output elsewhere", ".", {"-o", "out"}, false, ""},
+      {"another folder", "out", {}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.make_directory("out");
+    fs.lock_elsewhere(c.held);
+    RunOutcome outcome = run_in_memory(fs, c.args);
+    if (!c.refused) {
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      continue;
+    }
+    EXPECT_EQ(outcome.status, code_from_errno(EWOULDBLOCK));
+    EXPECT_EQ(outcome.out, report(code_from_errno(EWOULDBLOCK), "0001:00C0"));
+    EXPECT_EQ(outcome.err, std::string("keldrave: another keldrave run is writing in ") + c.shown +
+                               "; one run at a time writes in a folder\n");
+    EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
+  }
+}
+
+TEST(Surroundings, AFolderThatCannotBeLockedIsSaidOnceAndTheRunGoesOn) {
+  struct Case {
+    const char* folder;  // none: the current one
+    int code;
+    std::string err;
+  } cases[] = {
+      {"drop", EACCES,
+       "keldrave: warning: cannot lock the folder drop (" + std::string(std::strerror(EACCES)) +
+           "): another keldrave run in it would not be stopped\n"},
+      {nullptr, ENOLCK,
+       "keldrave: warning: cannot lock the folder /home/doomer/wads (" + std::string(std::strerror(ENOLCK)) +
+           "): another keldrave run in it would not be stopped\n"},
+      // A name that would hide a character is shown as every path is.
+      {"drop\x1b[2J", 0,
+       "keldrave: warning: cannot lock the folder drop\\x1B[2J: another keldrave run in it would not be "
+       "stopped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    std::vector<std::string> args;
+    if (c.folder != nullptr) {
+      fs.make_directory(c.folder);
+      args = {"-o", c.folder};
+    }
+    fs.cannot_lock(c.folder != nullptr ? c.folder : ".", c.code != 0 ? code_from_errno(c.code) : 0);
+    RunOutcome outcome = run_in_memory(fs, args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, kSmallWadTranscript);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+// Another program renames the output folder once the run has made its
+// first file, and puts a symbolic link to a folder of its own, or a new
+// folder, in its place; a second run then writes into the new one.
+TEST(Surroundings, AnOutputFolderRenamedDuringARunKeepsEveryFileOfIt) {
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a symbolic link in its place" : "a new folder in its place");
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.make_directory("out");
+    fs.make_directory("victim");
+    fs.put("victim/TEXTURE2.DAT", {1, 2, 3});
+    bool swapped = false;
+    std::optional<RunOutcome> second;
+    fs.after_create = [&](const std::string& name) {
+      if (name != "TEXTURE1.DAT" || swapped) return;
+      swapped = true;
+      fs.rename_folder("out", "moved");
+      if (link) {
+        fs.make_symbolic_link("out", "victim");
+      } else {
+        fs.make_directory("out");
+        second = run_in_memory(fs, {"-o", "out"});
+      }
+    };
+    RunOutcome first = run_in_memory(fs, {"-o", "out"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, kSmallWadTranscript);
+    EXPECT_EQ(first.err, "");
+    EXPECT_TRUE(swapped);
+    std::vector<std::string> files = {"DOOM.WAD", "moved/PATCINDX.DAT", "moved/WALLLIST.DAT", "out",
+                                      "victim/TEXTURE2.DAT"};
+    if (!link) {
+      ASSERT_TRUE(second.has_value());
+      EXPECT_EQ(second->status, 0);
+      EXPECT_EQ(second->err, "");
+      files = {"DOOM.WAD",         "moved/PATCINDX.DAT", "moved/WALLLIST.DAT",
+               "out/PATCINDX.DAT", "out/WALLLIST.DAT",   "victim/TEXTURE2.DAT"};
+      EXPECT_EQ(fs.contents("out/WALLLIST.DAT"), fs.contents("moved/WALLLIST.DAT"));
+    }
+    EXPECT_EQ(fs.names(), files);
+    EXPECT_EQ(fs.contents("moved/WALLLIST.DAT").size(), 48u);
+    EXPECT_EQ(fs.contents("victim/TEXTURE2.DAT"), (Bytes{1, 2, 3}));
+  }
+}
+
+TEST(Surroundings, AMissingOutputFolderIsMadeWhenItsParentExists) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(MemoryFileSystem&)> arrange;
+    int status;
+    std::string err;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"missing",
+       {"-o", "idx"},
+       {},
+       0,
+       "keldrave: made the folder idx\n",
+       {"DOOM.WAD", "idx/PATCINDX.DAT", "idx/WALLLIST.DAT"}},
+      {"missing, in a folder",
+       {"-o", "out/idx/"},
+       [](MemoryFileSystem& fs) { fs.make_directory("out"); },
+       0,
+       "keldrave: made the folder out/idx/\n",
+       {"DOOM.WAD", "out/idx/PATCINDX.DAT", "out/idx/WALLLIST.DAT"}},
+      {"there",
+       {"-o", "idx"},
+       [](MemoryFileSystem& fs) { fs.make_directory("idx"); },
+       0,
+       "",
+       {"DOOM.WAD", "idx/PATCINDX.DAT", "idx/WALLLIST.DAT"}},
+      {"its parent missing too",
+       {"-o", "none/idx"},
+       {},
+       ENOENT,
+       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads/none/idx\n"
+       "keldrave: none/idx/WALLLIST.DAT and none/idx/PATCINDX.DAT are untouched\n",
+       {"DOOM.WAD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    if (c.arrange) c.arrange(fs);
+    RunOutcome outcome = run_in_memory(fs, c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.names(), c.files);
+  }
+  // Another run makes it between this one's look and its make: no failure,
+  // and this run did not make it.
+  struct MadeMeanwhile : MemoryFileSystem {
+    int make_folder(const std::string& path) override {
+      make_directory(path);
+      return MemoryFileSystem::make_folder(path);
+    }
+  } fs;
   fs.put("DOOM.WAD", small_wad());
-  fs.lock_elsewhere(".");
-  RunOutcome outcome = run_in_memory(fs, {"DOOM.WAD"});
-  EXPECT_EQ(outcome.status, code_from_errno(EWOULDBLOCK));
-  EXPECT_EQ(outcome.out, report(code_from_errno(EWOULDBLOCK), "0001:00C0"));
-  EXPECT_EQ(outcome.err,
-            "keldrave: another keldrave run is writing in /home/doomer/wads; one run at a time writes in a "
-            "folder\n");
-  EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
+  RunOutcome outcome = run_in_memory(fs, {"-o", "idx"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(fs.names(), (std::vector<std::string>{"DOOM.WAD", "idx/PATCINDX.DAT", "idx/WALLLIST.DAT"}));
 }
 
 TEST(Surroundings, ARunHoldsItsFolderWhileItWritesAndLeavesNothingOfTheLock) {
@@ -81,9 +243,11 @@ TEST(Surroundings, ARunHoldsItsFolderWhileItWritesAndLeavesNothingOfTheLock) {
     FileSystem& fs;
     std::vector<int> codes;
     IoResult write_out(std::span<const uint8_t> src) override {
-      LockResult other = fs.lock_folder(".");
+      FolderResult held = fs.hold_folder(".");
+      LockResult other = fs.lock_folder(held.handle);
       codes.push_back(other.code);
       if (other.handle >= 0) fs.close(other.handle);
+      fs.close(held.handle);
       return MemoryConsole::write_out(src);
     }
   };
@@ -261,12 +425,50 @@ TEST(Surroundings, CtrlCWhileTheConsoleWaitsEndsTheRunAtOnce) {
   }
 }
 
+TEST(Surroundings, CtrlCWhileStandardErrorWaitsEndsTheRunAtOnce) {
+  const Bytes missing_patch = game_wad({{{"A"}}, std::nullopt, {"GONE"}, {}, {}}).build();
+  const std::string warning =
+      "keldrave: warning: 1 of the 1 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+      "offset 0 and size 0:\n"
+      "keldrave: GONE\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    size_t waits_after;  // standard error takes this many bytes, then waits
+    int status;
+    std::string err;
+    std::vector<std::string> files;
+  } cases[] = {
+      // Before anything is written: no file is made.
+      {"naming an ignored argument", {"DOOM.WAD", "extra"}, 10, kInterruptStatus, "keldrave: ", {"DOOM.WAD"}},
+      // After the index: its files stay complete.
+      {"the warnings of a complete run",
+       {},
+       30,
+       kInterruptStatus,
+       warning.substr(0, 30),
+       {"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}},
+      {"room for every line", {}, warning.size(), 0, warning, {"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", missing_patch);
+    MemoryConsole console;
+    console.error_waits_after = c.waits_after;
+    RunOutcome outcome = run_in_memory(fs, console, c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.names(), c.files);
+  }
+}
+
 TEST(Surroundings, AListFileThatAnotherProgramDeletedIsNotSaidToBeLeftOver) {
   // TEXTURE1.DAT is gone when the run deletes it.
   struct DeletedElsewhere : MemoryFileSystem {
-    int remove(const std::string& name) override {
-      if (name == "TEXTURE1.DAT") MemoryFileSystem::remove(name);
-      return MemoryFileSystem::remove(name);
+    int remove_in(int folder, const std::string& name) override {
+      if (name == "TEXTURE1.DAT") MemoryFileSystem::remove_in(folder, name);
+      return MemoryFileSystem::remove_in(folder, name);
     }
   };
   DeletedElsewhere fs;

@@ -14,14 +14,18 @@ inline constexpr int kFileInUse = 26;
 // Whether the code says access was denied (EACCES; ERROR_ACCESS_DENIED).
 // Whether the code says a name was not found (ENOENT; ERROR_FILE_NOT_FOUND
 // or ERROR_PATH_NOT_FOUND).
+// Whether the code says a name is there already (EEXIST;
+// ERROR_ALREADY_EXISTS or ERROR_FILE_EXISTS).
 #ifdef _WIN32
 constexpr bool is_broken_pipe(int code) { return code == 109; }
 constexpr bool is_access_denied(int code) { return code == 5; }
 constexpr bool is_not_found(int code) { return code == 2 || code == 3; }
+constexpr bool is_already_there(int code) { return code == 183 || code == 80; }
 #else
 constexpr bool is_broken_pipe(int code) { return code == 32; }
 constexpr bool is_access_denied(int code) { return code == 13; }
 constexpr bool is_not_found(int code) { return code == 2; }
+constexpr bool is_already_there(int code) { return code == 17; }
 #endif
 
 // A file not found: ENOENT on POSIX systems, ERROR_FILE_NOT_FOUND on Windows.

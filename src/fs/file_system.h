@@ -1,5 +1,6 @@
 // What the program needs of the operating system: named files with
-// positioned reads and writes, the lock of the folder a run writes in, and
+// positioned reads and writes, the folder a run writes in, held open for the
+// whole run, with its lock, and
 // standard output and standard error. The operating system's backends
 // implement it (posix_*, win32_*), and tests use an in-memory one.
 #pragma once
@@ -32,10 +33,34 @@ struct IoResult {
 // What a name in the file system is.
 enum class FileKind { none, file, folder, other };
 
-// What taking a folder's lock gave: a handle, none, or a code.
+// Names are looked up in a folder that the file system holds open
+// (hold_folder()), or as given: relative to the current directory, or
+// absolute.
+inline constexpr int kAsGiven = -100;
+
+// A name and the folder it is looked up in.
+struct FileAt {
+  int folder = kAsGiven;
+  std::string name;
+  friend bool operator==(const FileAt&, const FileAt&) = default;
+};
+
+// What holding a folder gave: a handle, or a code.
+struct FolderResult {
+  int code = 0;  // 0, or a failure code
+  int handle = -1;
+};
+
+// What taking a held folder's lock gave.
 struct LockResult {
-  int code = 0;     // 0, or a failure code
-  int handle = -1;  // closed with close(); -1 when the folder could not be locked at all
+  enum class Outcome {
+    locked,          // handle is the lock, closed with close()
+    held_elsewhere,  // another run holds it; code is the system's for a busy resource
+    cannot_lock,     // the folder cannot be locked; code says why (0: the system gave no reason)
+  };
+  Outcome outcome = Outcome::cannot_lock;
+  int code = 0;
+  int handle = -1;
   // lock_file() only: the file was made, empty, to be locked; or the code
   // of a name that cannot be opened as a file to write (a symbolic link, a
   // folder, no such folder), as create would give it.
@@ -51,15 +76,16 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens an existing ordinary file.
-  virtual OpenResult open(const std::string& name, Access access) = 0;
+  // Opens an existing ordinary file: the name in the folder, which is a
+  // handle of hold_folder() or kAsGiven.
+  virtual OpenResult open_in(int folder, const std::string& name, Access access) = 0;
   // Creates an ordinary file, or cuts an existing one to length 0, and opens
   // it for reading and writing. A file that this file system holds open
   // read-only is never cut: that fails with kFileInUse. A name that is a
   // symbolic link is never followed, whatever it leads to: that fails with
   // the system's code for it (ELOOP on Linux), and the link and what it
   // leads to stay as they are.
-  virtual OpenResult create(const std::string& name) = 0;
+  virtual OpenResult create_in(int folder, const std::string& name) = 0;
   // Reads up to dst.size() bytes from byte position pos; fewer only at the
   // end of the file. A negative position lies outside the file and reads
   // nothing.
@@ -68,34 +94,54 @@ class FileSystem {
   // code 0, as is any failure after part of the bytes went out; a code means
   // that nothing went out.
   virtual IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) = 0;
+  // Closes a file, a held folder or a lock.
   virtual int close(int handle) = 0;
-  virtual int remove(const std::string& name) = 0;
+  virtual int remove_in(int folder, const std::string& name) = 0;
   // The size of an open file now: another program may have changed it since
   // it was opened. -1 when the system cannot say.
   virtual int64_t size_now(int handle) = 0;
   // Whether the name is a symbolic link (on Windows, a reparse point that
   // names another file, such as a symbolic link or a junction), whether or
   // not what it names exists.
-  virtual bool is_symbolic_link(const std::string& name) const = 0;
-  // Takes the lock that lets one run at a time write in a folder, and holds
-  // it until close(handle), or until the process ends, however it ends.
-  // Gives a handle; no handle and code 0 where the folder cannot be locked
-  // at all (some network file systems), so that the run goes on without
-  // it; and the system's code for a busy resource when another run holds
-  // the lock.
-  virtual LockResult lock_folder(const std::string& folder) = 0;
-  // Takes the lock that lets one run at a time write the file of this name,
-  // held as lock_folder's is, and refused as it is when another run holds
-  // it. Where the system locks a file through the file itself, a name
-  // without a file gets an empty one (made). A name that is no ordinary
-  // file to write is refused with open_code, and a symbolic link is never
-  // followed. No handle and no code on a file system without locks.
+  virtual bool is_symbolic_link_in(int folder, const std::string& name) const = 0;
+  // What the name itself is, a symbolic link not followed (other); none when
+  // it cannot be told.
+  virtual FileKind kind_in(int folder, const std::string& name) const = 0;
+
+  OpenResult open(const std::string& name, Access access) { return open_in(kAsGiven, name, access); }
+  OpenResult create(const std::string& name) { return create_in(kAsGiven, name); }
+  int remove(const std::string& name) { return remove_in(kAsGiven, name); }
+  bool is_symbolic_link(const std::string& name) const { return is_symbolic_link_in(kAsGiven, name); }
+
+  // Opens a folder and holds it until close(handle), or until the process
+  // ends: names in it are looked up in this folder, even when it is renamed
+  // or another takes its name meanwhile. A symbolic link at the path is
+  // followed, once, here.
+  virtual FolderResult hold_folder(const std::string& path) = 0;
+  // Makes a folder, as mkdir does: its parent must exist. The system's code
+  // for a name that exists when there is one (EEXIST).
+  virtual int make_folder(const std::string& path) = 0;
+  // Takes the lock that lets one run at a time write in a held folder, and
+  // holds it until close(handle), or until the process ends, however it
+  // ends.
+  virtual LockResult lock_folder(int folder) = 0;
+  // Whether another run holds the lock of the folder at this path (a lock
+  // that this file system holds is this run's own): the system's code for a
+  // busy resource when it does, else 0, also when the folder cannot be
+  // opened.
+  virtual int locked_by_another_run(const std::string& path) = 0;
+  // Takes the lock that lets one run at a time write the file of this name
+  // (a name as given), held as lock_folder's is, and held_elsewhere when
+  // another run holds it. Where the system locks a file through the file
+  // itself, a name without a file gets an empty one (made). A name that is no
+  // ordinary file to write is refused with open_code, and a symbolic link is
+  // never followed.
   virtual LockResult lock_file(const std::string& name) = 0;
 
   // The system's own words for a failure code that this file system or its
   // console gave, in the user's language where the system has one.
   virtual std::string reason(int code) const = 0;
-  // What the name is; none when it cannot be told.
+  // What the name is, through symbolic links; none when it cannot be told.
   virtual FileKind kind_of(const std::string& name) const = 0;
   // The current directory, as an absolute path.
   virtual std::string current_directory() const = 0;
@@ -125,10 +171,11 @@ class Console {
   // waits, or a signal before any byte went out, gives the code of EINTR
   // and writes nothing.
   virtual IoResult write_out(std::span<const uint8_t> src) = 0;
-  // One line to standard error; the line end is added here. A line that
-  // would have to wait for standard error to take it, when the user presses
-  // Ctrl-C, is dropped.
-  virtual void warn(std::string_view line) = 0;
+  // One line to standard error; the line end is added here. When the user
+  // presses Ctrl-C while it waits for standard error to take it, or has
+  // pressed it and standard error cannot take bytes now, what is left of the
+  // line is dropped and it gives false.
+  [[nodiscard]] virtual bool warn(std::string_view line) = 0;
   // Whether the stream goes to the ordinary file of this name: the same file,
   // under this name or another.
   virtual bool writes_to(Stream stream, const std::string& name) const = 0;

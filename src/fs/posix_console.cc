@@ -148,17 +148,21 @@ IoResult PosixConsole::write_out(std::span<const uint8_t> src) {
   return put(STDOUT_FILENO, output_.may_wait, src);
 }
 
-void PosixConsole::warn(std::string_view line) {
+bool PosixConsole::warn(std::string_view line) {
   std::string text(line);
   text += '\n';
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   size_t done = 0;
   while (done < bytes.size()) {
     IoResult written = put(STDERR_FILENO, error_.may_wait, bytes.subspan(done));
-    if (written.code == code_from_errno(EINTR) && keyboard_interrupt == 0) continue;
-    if (written.code != 0 || written.count == 0) return;
+    if (written.code == code_from_errno(EINTR)) {
+      if (keyboard_interrupt == 0) continue;
+      return false;  // Ctrl-C while it waited, or before a wait
+    }
+    if (written.code != 0 || written.count == 0) return true;
     done += written.count;
   }
+  return true;
 }
 
 bool PosixConsole::writes_to(Stream stream, const std::string& name) const {

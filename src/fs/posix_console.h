@@ -36,7 +36,7 @@ class PosixConsole : public Console {
   // Ctrl-C ends a write that waits at once, however shortly before the wait
   // it came (HACKING.md says how).
   IoResult write_out(std::span<const uint8_t> src) override;
-  void warn(std::string_view line) override;
+  bool warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 

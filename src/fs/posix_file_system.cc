@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,7 +24,11 @@ bool same_identity(const struct stat& a, const struct stat& b) {
 
 PosixFileSystem::~PosixFileSystem() {
   for (const auto& [fd, identity] : open_) ::close(fd);
+  for (const auto& [fd, why] : folders_) ::close(fd);
+  for (const auto& [fd, identity] : locks_) ::close(fd);
 }
+
+int PosixFileSystem::at(int folder) { return folder == kAsGiven ? AT_FDCWD : folder; }
 
 OpenResult PosixFileSystem::opened(int fd, Access access) {
   struct stat st {};
@@ -46,17 +51,17 @@ OpenResult PosixFileSystem::opened(int fd, Access access) {
   return {0, fd, static_cast<int64_t>(st.st_size)};
 }
 
-OpenResult PosixFileSystem::open(const std::string& name, Access access) {
+OpenResult PosixFileSystem::open_in(int folder, const std::string& name, Access access) {
   int mode = access == Access::read_only ? O_RDONLY : O_RDWR;
-  int fd = ::open(name.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::openat(at(folder), name.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {code_from_errno(errno)};
   return opened(fd, access);
 }
 
-bool PosixFileSystem::held_read_only(const std::string& name) const {
+bool PosixFileSystem::held_read_only(int folder, const std::string& name) const {
   // The name itself: a symbolic link is refused as such, whatever it names.
   struct stat st {};
-  if (::lstat(name.c_str(), &st) != 0) return false;
+  if (::fstatat(at(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   for (const auto& [fd, identity] : open_) {
     if (identity.read_only && identity.device == st.st_dev && identity.inode == st.st_ino) {
       return true;
@@ -65,11 +70,12 @@ bool PosixFileSystem::held_read_only(const std::string& name) const {
   return false;
 }
 
-OpenResult PosixFileSystem::create(const std::string& name) {
-  if (held_read_only(name)) return {kFileInUse};
+OpenResult PosixFileSystem::create_in(int folder, const std::string& name) {
+  if (held_read_only(folder, name)) return {kFileInUse};
   // O_NOFOLLOW: a symbolic link at the name fails with ELOOP, dangling or
   // not, so that nothing is written where the name leads.
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  int fd = ::openat(at(folder), name.c_str(),
+                    O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return {code_from_errno(errno)};
   return opened(fd, Access::read_write);
 }
@@ -107,11 +113,13 @@ IoResult PosixFileSystem::write_at(int handle, int64_t pos, std::span<const uint
 
 int PosixFileSystem::close(int handle) {
   open_.erase(handle);
+  folders_.erase(handle);
+  if (locks_.erase(handle) != 0) ::flock(handle, LOCK_UN);  // the held folder shares it
   return ::close(handle) == 0 ? 0 : code_from_errno(errno);
 }
 
-int PosixFileSystem::remove(const std::string& name) {
-  return ::unlink(name.c_str()) == 0 ? 0 : code_from_errno(errno);
+int PosixFileSystem::remove_in(int folder, const std::string& name) {
+  return ::unlinkat(at(folder), name.c_str(), 0) == 0 ? 0 : code_from_errno(errno);
 }
 
 int64_t PosixFileSystem::size_now(int handle) {
@@ -119,24 +127,77 @@ int64_t PosixFileSystem::size_now(int handle) {
   return ::fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-bool PosixFileSystem::is_symbolic_link(const std::string& name) const {
+bool PosixFileSystem::is_symbolic_link_in(int folder, const std::string& name) const {
   struct stat st {};
-  return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return ::fstatat(at(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-LockResult PosixFileSystem::lock_folder(const std::string& folder) {
-  // A folder that cannot be opened: its first create says what is wrong.
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+FileKind PosixFileSystem::kind_in(int folder, const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(at(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FileKind::none;
+  if (S_ISREG(st.st_mode)) return FileKind::file;
+  return S_ISDIR(st.st_mode) ? FileKind::folder : FileKind::other;
+}
+
+FolderResult PosixFileSystem::hold_folder(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int unlockable = 0;
+  if (fd < 0 && errno == EACCES) {
+    // A folder that may be searched but not read: held for the names in
+    // it, but flock() takes no descriptor opened for search only.
+    unlockable = code_from_errno(EACCES);
+#if defined(O_PATH)
+    fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#elif defined(O_SEARCH)
+    fd = ::open(path.c_str(), O_SEARCH | O_DIRECTORY | O_CLOEXEC);
+#endif
+  }
+  if (fd < 0) return {code_from_errno(errno)};
+  folders_[fd] = unlockable;
+  return {0, fd};
+}
+
+int PosixFileSystem::make_folder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 ? 0 : code_from_errno(errno);
+}
+
+LockResult PosixFileSystem::lock_folder(int folder) {
+  using Outcome = LockResult::Outcome;
+  auto held = folders_.find(folder);
+  if (held == folders_.end()) return {Outcome::cannot_lock, code_from_errno(EBADF)};
+  if (held->second != 0) return {Outcome::cannot_lock, held->second};
+  struct stat st {};
+  int lock = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0 || ::fstat(lock, &st) != 0) {
+    int code = code_from_errno(errno);
+    if (lock >= 0) ::close(lock);
+    return {Outcome::cannot_lock, code};
+  }
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
-    ::close(fd);
+    ::close(lock);
     // Only another holder refuses the run; a file system that cannot lock
     // lets it go on without the lock.
-    return {error == EWOULDBLOCK ? code_from_errno(error) : 0};
+    return {error == EWOULDBLOCK ? Outcome::held_elsewhere : Outcome::cannot_lock, code_from_errno(error)};
   }
-  open_[fd] = {0, 0, false};  // closed as a file is; never taken for the WAD
-  return {0, fd};
+  locks_[lock] = {st.st_dev, st.st_ino, false};
+  return {Outcome::locked, 0, lock};
+}
+
+int PosixFileSystem::locked_by_another_run(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st {};
+  bool another = false;
+  if (::fstat(fd, &st) == 0) {
+    bool own = std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) {
+      return lock.second.device == st.st_dev && lock.second.inode == st.st_ino;
+    });
+    // A lock that this look takes goes with the descriptor, at once.
+    another = !own && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  }
+  ::close(fd);
+  return another ? code_from_errno(EWOULDBLOCK) : 0;
 }
 
 LockResult PosixFileSystem::lock_file(const std::string& name) {
@@ -158,10 +219,12 @@ LockResult PosixFileSystem::lock_file(const std::string& name) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
     ::close(fd);
-    return {.code = error == EWOULDBLOCK ? code_from_errno(error) : 0, .made = made};
+    return {.outcome = error == EWOULDBLOCK ? LockResult::Outcome::held_elsewhere : LockResult::Outcome::cannot_lock,
+            .code = code_from_errno(error),
+            .made = made};
   }
   open_[fd] = {0, 0, false};  // as a folder's lock: never taken for the WAD
-  return {.handle = fd, .made = made};
+  return {.outcome = LockResult::Outcome::locked, .handle = fd, .made = made};
 }
 
 std::string PosixFileSystem::reason(int code) const {

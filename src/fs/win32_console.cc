@@ -82,7 +82,7 @@ void Win32Console::hold_window_if_alone() {
                             is_console(in), is_console(out_), is_console(err_))) {
     return;
   }
-  warn("Press Enter to close this window.");
+  static_cast<void>(warn("Press Enter to close this window."));
   char c = 0;
   DWORD got = 0;
   while (ReadFile(in, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
@@ -99,7 +99,7 @@ IoResult Win32Console::write_out(std::span<const uint8_t> src) {
   return {code_from_win32_error(error), 0};
 }
 
-void Win32Console::warn(std::string_view line) {
+bool Win32Console::warn(std::string_view line) {
   std::string text(line);
   text += "\n";  // as on every system: the warnings are the same bytes
   // A console shows UTF-16 whatever its code page: the system's words in the
@@ -109,16 +109,19 @@ void Win32Console::warn(std::string_view line) {
     std::wstring wide = utf16_from_utf8(text);
     DWORD put = 0;
     WriteConsoleW(err_, wide.data(), static_cast<DWORD>(wide.size()), &put, nullptr);
-    return;
+    return true;
   }
   size_t done = 0;
   while (done < text.size()) {
     DWORD put = 0;
-    if (!write_file(err_, text.data() + done, static_cast<DWORD>(text.size() - done), &put) || put == 0) {
-      return;
+    if (!write_file(err_, text.data() + done, static_cast<DWORD>(text.size() - done), &put)) {
+      // Cancelled by the handler of Ctrl-C: the run ends.
+      return !(GetLastError() == ERROR_OPERATION_ABORTED && keyboard_interrupt);
     }
+    if (put == 0) return true;
     done += put;
   }
+  return true;
 }
 
 bool Win32Console::writes_to(Stream stream, const std::string& name) const {

@@ -29,7 +29,7 @@ class Win32Console : public Console {
 
   bool is_terminal() const override { return terminal_; }
   IoResult write_out(std::span<const uint8_t> src) override;
-  void warn(std::string_view line) override;
+  bool warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 

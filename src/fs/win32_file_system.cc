@@ -123,9 +123,18 @@ int Win32FileSystem::add(void* handle, unsigned long volume, unsigned long long 
   return id;
 }
 
-OpenResult Win32FileSystem::open(const std::string& name, Access access) {
+std::wstring Win32FileSystem::path_in(int folder, const std::string& name) const {
+  std::wstring wide = utf16_from_utf8(name);
+  auto held = folders_.find(folder);
+  if (folder == kAsGiven || held == folders_.end() || held->second == L".") return wide;
+  const std::wstring& path = held->second;
+  if (path.empty() || path.back() == L'\\' || path.back() == L'/' || path.back() == L':') return path + wide;
+  return path + L"\\" + wide;
+}
+
+OpenResult Win32FileSystem::open_in(int folder, const std::string& name, Access access) {
   DWORD rights = access == Access::read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-  HANDLE handle = CreateFileW(utf16_from_utf8(name).c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE handle = CreateFileW(path_in(folder, name).c_str(), rights, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
   return opened(handle, access);
@@ -147,8 +156,8 @@ bool Win32FileSystem::held_read_only(const std::wstring& name) const {
   return false;
 }
 
-OpenResult Win32FileSystem::create(const std::string& name) {
-  std::wstring wide = utf16_from_utf8(name);
+OpenResult Win32FileSystem::create_in(int folder, const std::string& name) {
+  std::wstring wide = path_in(folder, name);
   if (held_read_only(wide)) return {kFileInUse};
   // The name itself, not what a link there names: a link is refused, and
   // the file is cut only once it is known to be none.
@@ -214,11 +223,13 @@ int Win32FileSystem::close(int handle) {
   if (it == open_.end()) return code_from_win32_error(ERROR_INVALID_HANDLE);
   HANDLE file = it->second.handle;
   open_.erase(it);
+  folders_.erase(handle);
+  locks_.erase(handle);
   return CloseHandle(file) ? 0 : code_from_win32_error(GetLastError());
 }
 
-int Win32FileSystem::remove(const std::string& name) {
-  return DeleteFileW(utf16_from_utf8(name).c_str()) ? 0 : code_from_win32_error(GetLastError());
+int Win32FileSystem::remove_in(int folder, const std::string& name) {
+  return DeleteFileW(path_in(folder, name).c_str()) ? 0 : code_from_win32_error(GetLastError());
 }
 
 int64_t Win32FileSystem::size_now(int handle) {
@@ -228,8 +239,8 @@ int64_t Win32FileSystem::size_now(int handle) {
   return size.QuadPart;
 }
 
-bool Win32FileSystem::is_symbolic_link(const std::string& name) const {
-  HANDLE handle = CreateFileW(utf16_from_utf8(name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+bool Win32FileSystem::is_symbolic_link_in(int folder, const std::string& name) const {
+  HANDLE handle = CreateFileW(path_in(folder, name).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   bool link = names_another_file(handle);
@@ -237,34 +248,94 @@ bool Win32FileSystem::is_symbolic_link(const std::string& name) const {
   return link;
 }
 
-LockResult Win32FileSystem::named_lock(const std::wstring& name, unsigned long volume,
-                                       unsigned long long index) {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  DWORD error = GetLastError();
-  // One that exists but may not be opened is another user's run.
-  if (mutex == nullptr) return {error == ERROR_ACCESS_DENIED ? code_from_win32_error(ERROR_BUSY) : 0};
-  if (error == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return {code_from_win32_error(ERROR_BUSY)};
-  }
-  return {0, add(mutex, volume, index, false)};
+FileKind Win32FileSystem::kind_in(int folder, const std::string& name) const {
+  DWORD attributes = GetFileAttributesW(path_in(folder, name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::none;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::other;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::folder;
+  return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? FileKind::other : FileKind::file;
 }
 
-LockResult Win32FileSystem::lock_folder(const std::string& folder) {
-  HANDLE dir = CreateFileW(utf16_from_utf8(folder).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (dir == INVALID_HANDLE_VALUE) return {};  // its first create says what is wrong
+FolderResult Win32FileSystem::hold_folder(const std::string& path) {
+  std::wstring wide = utf16_from_utf8(path);
+  // Listing rights, without delete sharing: a handle with no rights at all
+  // takes no part in sharing, and would not keep the folder in place. A
+  // folder that may not be listed, or that another program holds open to
+  // delete it, is held as it can be.
+  HANDLE dir = CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (dir == INVALID_HANDLE_VALUE &&
+      (GetLastError() == ERROR_ACCESS_DENIED || GetLastError() == ERROR_SHARING_VIOLATION)) {
+    dir =
+        CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  if (dir == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
   BY_HANDLE_FILE_INFORMATION info{};
-  bool known = GetFileInformationByHandle(dir, &info) != 0;
-  CloseHandle(dir);
-  if (!known) return {};
-  // In the session's namespace: the runs of one user at a time.
-  return named_lock(
-      L"Local\\keldrave-folder-" + hex(info.dwVolumeSerialNumber, 8) + L"-" + hex(file_index(info), 16),
-      info.dwVolumeSerialNumber, file_index(info));
+  if (!GetFileInformationByHandle(dir, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    DWORD error = GetLastError();
+    CloseHandle(dir);
+    return {code_from_win32_error((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? ERROR_DIRECTORY
+                                                                                          : error)};
+  }
+  int id = add(dir, info.dwVolumeSerialNumber, file_index(info), false);
+  folders_[id] = wide;
+  return {0, id};
+}
+
+int Win32FileSystem::make_folder(const std::string& path) {
+  return CreateDirectoryW(utf16_from_utf8(path).c_str(), nullptr) ? 0 : code_from_win32_error(GetLastError());
+}
+
+namespace {
+
+// In the session's namespace: the runs of one user at a time.
+std::wstring lock_name(unsigned long volume, unsigned long long index) {
+  return L"Local\\keldrave-folder-" + hex(volume, 8) + L"-" + hex(index, 16);
+}
+
+}  // namespace
+
+LockResult Win32FileSystem::lock_folder(int folder) {
+  using Outcome = LockResult::Outcome;
+  auto held = open_.find(folder);
+  if (held == open_.end() || folders_.count(folder) == 0) {
+    return {Outcome::cannot_lock, code_from_win32_error(ERROR_INVALID_HANDLE)};
+  }
+  const unsigned long volume = held->second.volume;
+  const unsigned long long index = held->second.index;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, lock_name(volume, index).c_str());
+  DWORD error = GetLastError();
+  // One that exists but may not be opened is another user's run.
+  if (mutex == nullptr && error == ERROR_ACCESS_DENIED) {
+    return {Outcome::held_elsewhere, code_from_win32_error(ERROR_BUSY)};
+  }
+  if (mutex == nullptr) return {Outcome::cannot_lock, code_from_win32_error(error)};
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return {Outcome::held_elsewhere, code_from_win32_error(ERROR_BUSY)};
+  }
+  int lock = add(mutex, volume, index, false);
+  locks_.insert(lock);
+  return {Outcome::locked, 0, lock};
+}
+
+int Win32FileSystem::locked_by_another_run(const std::string& path) {
+  std::optional<FileIdentity> folder = identity_of(utf16_from_utf8(path));
+  if (!folder) return 0;
+  for (const auto& [id, file] : open_) {
+    // This run's own lock.
+    if (locks_.count(id) != 0 && file.volume == folder->volume && file.index == folder->index) return 0;
+  }
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, lock_name(folder->volume, folder->index).c_str());
+  if (mutex != nullptr) {
+    CloseHandle(mutex);
+    return code_from_win32_error(ERROR_BUSY);
+  }
+  return GetLastError() == ERROR_ACCESS_DENIED ? code_from_win32_error(ERROR_BUSY) : 0;
 }
 
 LockResult Win32FileSystem::lock_file(const std::string& name) {
+  using Outcome = LockResult::Outcome;
   // Refused as its create would refuse it.
   if (is_symbolic_link(name)) return {.open_code = code_from_win32_error(kStoppedOnSymlink)};
   if (kind_of(name) == FileKind::folder) return {.open_code = code_from_win32_error(ERROR_ACCESS_DENIED)};
@@ -288,9 +359,20 @@ LockResult Win32FileSystem::lock_file(const std::string& name) {
   CharUpperBuffW(leaf.data(), static_cast<DWORD>(leaf.size()));
   unsigned long long hash = 14695981039346656037ull;
   for (wchar_t c : leaf) hash = (hash ^ static_cast<unsigned long long>(c)) * 1099511628211ull;
-  return named_lock(L"Local\\keldrave-file-" + hex(info.dwVolumeSerialNumber, 8) + L"-" +
-                        hex(file_index(info), 16) + L"-" + hex(hash, 16),
-                    info.dwVolumeSerialNumber, file_index(info));
+  const std::wstring lock = L"Local\\keldrave-file-" + hex(info.dwVolumeSerialNumber, 8) + L"-" +
+                            hex(file_index(info), 16) + L"-" + hex(hash, 16);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, lock.c_str());
+  DWORD error = GetLastError();
+  // One that exists but may not be opened is another user's run.
+  if (mutex == nullptr && error == ERROR_ACCESS_DENIED) {
+    return {Outcome::held_elsewhere, code_from_win32_error(ERROR_BUSY)};
+  }
+  if (mutex == nullptr) return {Outcome::cannot_lock, code_from_win32_error(error)};
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return {Outcome::held_elsewhere, code_from_win32_error(ERROR_BUSY)};
+  }
+  return {Outcome::locked, 0, add(mutex, info.dwVolumeSerialNumber, file_index(info), false)};
 }
 
 std::string Win32FileSystem::reason(int code) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "fs/file_system.h"
@@ -26,18 +27,26 @@ class Win32FileSystem : public FileSystem {
   // Closes what the run left open, as the end of the process would.
   ~Win32FileSystem() override;
 
-  OpenResult open(const std::string& name, Access access) override;
-  OpenResult create(const std::string& name) override;
+  OpenResult open_in(int folder, const std::string& name, Access access) override;
+  OpenResult create_in(int folder, const std::string& name) override;
   IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
   IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
-  int remove(const std::string& name) override;
+  int remove_in(int folder, const std::string& name) override;
   int64_t size_now(int handle) override;
-  bool is_symbolic_link(const std::string& name) const override;
-  // A named mutex of the folder's volume serial number and file ID: the
-  // first run makes it, a second finds it there (ERROR_BUSY). Windows lets
-  // it go with the last handle on it, when the process ends however it ends.
-  LockResult lock_folder(const std::string& folder) override;
+  bool is_symbolic_link_in(int folder, const std::string& name) const override;
+  FileKind kind_in(int folder, const std::string& name) const override;
+  // The folder opened without delete sharing, so that Windows refuses to
+  // rename it, or to put another in its place, while it is held: names in
+  // it are its path and the name.
+  FolderResult hold_folder(const std::string& path) override;
+  int make_folder(const std::string& path) override;
+  // A named mutex of the held folder's volume serial number and file ID,
+  // a handle of its own: the first run makes it, a second finds it there
+  // (ERROR_BUSY). Windows lets it go with the last handle on it, when the
+  // process ends however it ends.
+  LockResult lock_folder(int folder) override;
+  int locked_by_another_run(const std::string& path) override;
   // A named mutex of the file's folder, as lock_folder's, and of its name
   // as Windows compares names: the file itself is not needed.
   LockResult lock_file(const std::string& name) override;
@@ -55,11 +64,16 @@ class Win32FileSystem : public FileSystem {
     bool read_only;
   };
   bool held_read_only(const std::wstring& name) const;
+  // The path of a name in a folder handle, for Windows.
+  std::wstring path_in(int folder, const std::string& name) const;
   OpenResult opened(void* handle, Access access);
   int add(void* handle, unsigned long volume, unsigned long long index, bool read_only);
-  LockResult named_lock(const std::wstring& name, unsigned long volume, unsigned long long index);
 
   std::map<int, Open> open_;
+  // Held folders: their paths, for the names in them.
+  std::map<int, std::wstring> folders_;
+  // Locks: this run's own.
+  std::set<int> locks_;
   int next_ = 3;
 };
 

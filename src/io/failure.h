@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "fs/file_system.h"
+
 namespace keldrave {
 
 // Failure codes of the file layer's own; any other code is the operating
@@ -47,6 +49,9 @@ struct Failure {
   // Why, in keldrave's own words, where the run refuses an operation itself;
   // empty: the code says why.
   std::string reason{};
+  // Where the file is looked up, for the words that say what it is now;
+  // empty: by its name as given.
+  FileAt at{};
   friend bool operator==(const Failure&, const Failure&) = default;
 };
 

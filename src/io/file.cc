@@ -12,7 +12,8 @@ File::~File() {
 void File::open_with(Access access, bool create) {
   runtime_.poll_interrupt();
   if (open_) close().left_pending();
-  OpenResult opened = create ? fs().create(name_) : fs().open(name_, access);
+  const FileAt at = runtime_.location(name_);
+  OpenResult opened = create ? fs().create_in(at.folder, at.name) : fs().open_in(at.folder, at.name, access);
   if (opened.code != 0) return fail(opened.code, create ? Operation::create : Operation::open);
   if (create) runtime_.record_outcome(name_, FileOutcome::created);
   open_ = true;
@@ -25,7 +26,11 @@ bool File::must_be_open(Operation operation) {
   return open_;
 }
 
-void File::fail(int code, Operation operation) { runtime_.record_failure({code, operation, name_}); }
+void File::fail(int code, Operation operation) {
+  Failure failure{code, operation, name_};
+  if (FileAt at = runtime_.location(name_); at.folder != kAsGiven) failure.at = std::move(at);
+  runtime_.record_failure(std::move(failure));
+}
 
 MayFail File::close() {
   runtime_.poll_interrupt();

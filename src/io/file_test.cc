@@ -126,17 +126,67 @@ TYPED_TEST(FileLayer, CreateNeverWritesThroughASymbolicLink) {
 TYPED_TEST(FileLayer, OneLockOfAFolderAtATime) {
   FileSystem& fs = this->backend.fs();
   this->backend.make_directory("OTHER");
-  LockResult first = fs.lock_folder(this->path("."));
-  EXPECT_EQ(first.code, 0);
+  FolderResult held = fs.hold_folder(this->path("."));
+  ASSERT_EQ(held.code, 0);
+  FolderResult second = fs.hold_folder(this->path("."));  // as another run would
+  FolderResult other = fs.hold_folder(this->path("OTHER"));
+  ASSERT_EQ(second.code, 0);
+  ASSERT_EQ(other.code, 0);
+  EXPECT_FALSE(fs.locked_by_another_run(this->path(".")));
+  LockResult first = fs.lock_folder(held.handle);
+  EXPECT_EQ(first.outcome, LockResult::Outcome::locked);
   EXPECT_GE(first.handle, 0);
-  EXPECT_EQ(fs.lock_folder(this->path(".")).code, TypeParam::kFolderBusy);
-  LockResult other = fs.lock_folder(this->path("OTHER"));  // another folder is free
-  EXPECT_EQ(other.code, 0);
-  EXPECT_EQ(fs.close(other.handle), 0);
+  LockResult busy = fs.lock_folder(second.handle);
+  EXPECT_EQ(busy.outcome, LockResult::Outcome::held_elsewhere);
+  EXPECT_EQ(busy.code, TypeParam::kFolderBusy);
+  // The run's own lock is no other run's.
+  EXPECT_FALSE(fs.locked_by_another_run(this->path(".")));
+  LockResult free = fs.lock_folder(other.handle);  // another folder is free
+  EXPECT_EQ(free.outcome, LockResult::Outcome::locked);
+  EXPECT_EQ(fs.close(free.handle), 0);
   EXPECT_EQ(fs.close(first.handle), 0);
-  LockResult again = fs.lock_folder(this->path("."));
-  EXPECT_EQ(again.code, 0);
-  EXPECT_EQ(fs.close(again.handle), 0);
+  LockResult again = fs.lock_folder(second.handle);
+  EXPECT_EQ(again.outcome, LockResult::Outcome::locked);
+  for (int handle : {again.handle, held.handle, second.handle, other.handle}) EXPECT_EQ(fs.close(handle), 0);
+}
+
+// A folder renamed while it is held, and a symbolic link or a new folder
+// put at its name: the names in the held folder are still the files in it.
+TYPED_TEST(FileLayer, NamesInAHeldFolderStayInItWhenItIsRenamedOrReplaced) {
+  FileSystem& fs = this->backend.fs();
+  this->backend.make_directory("VICTIM");
+  struct Case {
+    const char* in_its_place;
+    bool link;
+  } cases[] = {{"a symbolic link", true}, {"a new folder", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in_its_place);
+    this->backend.make_directory("OUT");
+    FolderResult held = fs.hold_folder(this->path("OUT"));
+    ASSERT_EQ(held.code, 0);
+    OpenResult first = fs.create_in(held.handle, "A");
+    ASSERT_EQ(first.code, 0);
+    this->backend.rename_folder("OUT", c.link ? "MOVED_BY_LINK" : "MOVED");
+    if (c.link) {
+      if (std::string why = this->backend.make_symbolic_link("OUT", "VICTIM"); !why.empty())
+        GTEST_SKIP() << why;
+    } else {
+      this->backend.make_directory("OUT");
+    }
+    OpenResult second = fs.create_in(held.handle, "B");
+    ASSERT_EQ(second.code, 0);
+    const uint8_t byte = 7;
+    EXPECT_EQ(fs.write_at(second.handle, 0, std::span(&byte, 1)).count, 1u);
+    EXPECT_EQ(fs.kind_in(held.handle, "B"), FileKind::file);
+    EXPECT_EQ(fs.remove_in(held.handle, "A"), 0);
+    for (int handle : {first.handle, second.handle, held.handle}) EXPECT_EQ(fs.close(handle), 0);
+    const std::string moved = c.link ? "MOVED_BY_LINK/" : "MOVED/";
+    EXPECT_EQ(this->backend.contents(moved + "B"), Bytes{7});
+    EXPECT_FALSE(this->backend.exists(moved + "A"));
+    EXPECT_FALSE(this->backend.exists("VICTIM/B"));
+    EXPECT_FALSE(this->backend.exists("OUT/B"));
+    if (c.link) this->backend.fs().remove(this->path("OUT"));
+  }
 }
 
 TYPED_TEST(FileLayer, OneLockOfAFileAtATimeWhetherOrNotTheFileIsThere) {

@@ -148,7 +148,8 @@ MayFail RecordFile::seek(int64_t position) {
 
 MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
-  if (int code = fs().remove(name_); code != 0) {
+  const FileAt at = runtime_.location(name_);
+  if (int code = fs().remove_in(at.folder, at.name); code != 0) {
     // Another program deleted it: the run leaves no file of the name.
     if (is_not_found(code)) runtime_.record_outcome(name_, FileOutcome::removed);
     fail(code, Operation::remove);

@@ -62,7 +62,16 @@ void Runtime::writeln_regardless(std::string_view text) { statement(text, true, 
 
 void Runtime::warn(std::string_view line) {
   write_out_records();
-  if (!silent_) console_.warn(line);
+  if (!silent_ && !console_.warn(line)) stop(kInterruptStatus);
+}
+
+void Runtime::warn_at_end(std::string_view line) {
+  if (!silent_) static_cast<void>(console_.warn(line));
+}
+
+FileAt Runtime::location(const std::string& file) const {
+  auto it = locations_.find(file);
+  return it == locations_.end() ? FileAt{kAsGiven, file} : it->second;
 }
 
 void Runtime::poll_interrupt() {

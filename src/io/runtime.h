@@ -102,6 +102,12 @@ class Runtime {
   void record_outcome(const std::string& file, FileOutcome outcome) { file_outcomes_[file] = outcome; }
   const std::map<std::string, FileOutcome>& file_outcomes() const { return file_outcomes_; }
 
+  // The run's file of this name is looked up as at says, in a folder held
+  // for the run (io/folder_lock.h), from now on.
+  void locate(const std::string& file, FileAt at) { locations_[file] = std::move(at); }
+  // Where the file of this name is looked up: by its name, unless located.
+  FileAt location(const std::string& file) const;
+
   // Ends the run with the runtime-error report when a failure is pending:
   // the operation's own, or one that an earlier operation left pending.
   // Otherwise it logs its place, but only while records wait to be written
@@ -129,8 +135,12 @@ class Runtime {
   MayFail writeln(std::string_view text = {});
   // The one statement that writes whatever is pending.
   void writeln_regardless(std::string_view text);
-  // A line to standard error, outside the transcript.
+  // A line to standard error, outside the transcript. Ctrl-C while it waits
+  // for standard error to take it ends the run (kInterruptStatus).
   void warn(std::string_view line);
+  // A line to standard error once the run has ended: where Ctrl-C has come
+  // and standard error cannot take it now, it is dropped.
+  void warn_at_end(std::string_view line);
   // Drops every line to standard error from now on: it goes where the run
   // must not write.
   void silence_warnings() { silent_ = true; }
@@ -185,6 +195,7 @@ class Runtime {
   bool silent_ = false;
   Failure failure_;
   std::map<std::string, FileOutcome> file_outcomes_;
+  std::map<std::string, FileAt> locations_;
   std::vector<WritesBehind*> files_;
   std::vector<Place> checks_;
 };

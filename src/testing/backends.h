@@ -29,6 +29,8 @@ class MemoryBackend {
   Bytes contents(const std::string& name) const { return fs_.contents(name); }
   bool exists(const std::string& name) const { return fs_.exists(name); }
   void make_directory(const std::string& name) { fs_.make_directory(name); }
+  // Renames a folder, as another program may while a run holds it.
+  void rename_folder(const std::string& from, const std::string& to) { fs_.rename_folder(from, to); }
   void make_dangling_link(const std::string& name) { fs_.make_dangling_link(name); }
   void make_link(const std::string& name, const std::string& target) { fs_.make_link(name, target); }
   std::string make_symbolic_link(const std::string& name, const std::string& target) {
@@ -79,6 +81,7 @@ class OsBackend {
   Bytes contents(const std::string& name) const;
   bool exists(const std::string& name) const;
   void make_directory(const std::string& name) const;
+  void rename_folder(const std::string& from, const std::string& to) const;
   // Where links cannot be made (Windows, without a privilege), the name
   // stays missing, which opens alike.
   void make_dangling_link(const std::string& name) const;

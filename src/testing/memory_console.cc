@@ -27,9 +27,16 @@ IoResult MemoryConsole::write_out(std::span<const uint8_t> src) {
   return {0, count, count < src.size() ? code_from_errno(ENOSPC) : 0};
 }
 
-void MemoryConsole::warn(std::string_view line) {
-  err.append(line);
-  err += '\n';
+bool MemoryConsole::warn(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  if (error_waits_after && err.size() + text.size() > *error_waits_after) {
+    err.append(text, 0, *error_waits_after - std::min(err.size(), *error_waits_after));
+    interrupt = true;
+    return false;
+  }
+  err += text;
+  return true;
 }
 
 bool MemoryConsole::writes_to(Stream stream, const std::string& name) const {

@@ -27,6 +27,9 @@ class MemoryConsole : public Console {
   // Standard output cannot take more once it has taken this many bytes (a
   // pipe that nobody reads), and the user presses Ctrl-C while it waits.
   std::optional<size_t> waits_after;
+  // Standard error cannot take more once it holds this many bytes, and the
+  // user presses Ctrl-C while it waits.
+  std::optional<size_t> error_waits_after;
   // The next this many writes to standard output are cut off by a signal
   // that is not Ctrl-C before any byte goes out.
   size_t signals = 0;
@@ -37,7 +40,7 @@ class MemoryConsole : public Console {
 
   bool is_terminal() const override { return terminal; }
   IoResult write_out(std::span<const uint8_t> src) override;
-  void warn(std::string_view line) override;
+  bool warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 };

@@ -31,8 +31,48 @@ std::string MemoryFileSystem::resolved(const std::string& name) const {
   return {};
 }
 
+std::string MemoryFileSystem::name_in(int folder, const std::string& given) const {
+  std::string name = key(given);
+  if (folder == kAsGiven) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos || slash == 0) return name;
+    return resolved(name.substr(0, slash)) + name.substr(slash);
+  }
+  auto held = held_.find(folder);
+  if (held == held_.end()) return {};
+  if (held->second == 0) return name;
+  for (const auto& [path, id] : directories_) {
+    if (id == held->second) return name.insert(0, path + "/");
+  }
+  return {};  // the folder is gone
+}
+
+int MemoryFileSystem::folder_id(std::string folder) const {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || folder == ".") return 0;
+  auto it = directories_.find(resolved(folder));
+  return it == directories_.end() ? -1 : it->second;
+}
+
+void MemoryFileSystem::rename_folder(const std::string& given_from, const std::string& given_to) {
+  const std::string from = key(given_from);
+  const std::string to = key(given_to);
+  auto moved = [&](auto& names) {
+    auto copy = names;
+    names.clear();
+    for (auto& [name, value] : copy) {
+      bool inside = name == from || name.starts_with(from + "/");
+      names[inside ? to + name.substr(from.size()) : name] = value;
+    }
+  };
+  moved(directories_);
+  moved(files_);
+  moved(links_);
+  moved(faults_);
+}
+
 Bytes MemoryFileSystem::contents(const std::string& name) const {
-  auto it = files_.find(resolved(name));
+  auto it = files_.find(resolved(name_in(kAsGiven, name)));
   return it == files_.end() ? Bytes{} : *it->second;
 }
 
@@ -72,7 +112,9 @@ OpenResult MemoryFileSystem::add_handle(const std::string& name, const std::stri
   return {0, handle, static_cast<int64_t>(bytes->size())};
 }
 
-OpenResult MemoryFileSystem::open(const std::string& name, Access access) {
+OpenResult MemoryFileSystem::open_in(int folder, const std::string& given, Access access) {
+  const std::string name = name_in(folder, given);
+  if (name.empty()) return {code_from_errno(ENOENT)};
   if (int code = fault(name, &Faults::open)) return {code};
   std::string file = resolved(name);
   if (directories_.count(file)) return {code_from_errno(EISDIR)};
@@ -80,8 +122,9 @@ OpenResult MemoryFileSystem::open(const std::string& name, Access access) {
   return add_handle(name, file, access);
 }
 
-OpenResult MemoryFileSystem::create(const std::string& given) {
-  const std::string name = key(given);
+OpenResult MemoryFileSystem::create_in(int folder, const std::string& given) {
+  const std::string name = name_in(folder, given);
+  if (name.empty()) return {code_from_errno(ENOENT)};
   if (int code = fault(name, &Faults::open)) return {code};
   if (links_.count(name)) return {code_from_errno(ELOOP)};
   if (directories_.count(name)) return {code_from_errno(EISDIR)};
@@ -98,7 +141,9 @@ OpenResult MemoryFileSystem::create(const std::string& given) {
   } else {
     files_[name] = std::make_shared<Bytes>();
   }
-  return add_handle(name, name, Access::read_write);
+  OpenResult made = add_handle(name, name, Access::read_write);
+  if (after_create) after_create(given);
+  return made;
 }
 
 IoResult MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
@@ -148,7 +193,7 @@ IoResult MemoryFileSystem::write_at(int handle, int64_t pos, std::span<const uin
 }
 
 int MemoryFileSystem::close(int handle) {
-  if (locks_.erase(handle) != 0) return 0;
+  if (locks_.erase(handle) != 0 || held_.erase(handle) != 0 || file_locks_.erase(handle) != 0) return 0;
   auto it = handles_.find(handle);
   if (it == handles_.end()) return code_from_errno(EBADF);
   int code = fault(it->second.name, &Faults::close);
@@ -156,8 +201,9 @@ int MemoryFileSystem::close(int handle) {
   return code;
 }
 
-int MemoryFileSystem::remove(const std::string& given) {
-  const std::string name = key(given);
+int MemoryFileSystem::remove_in(int folder, const std::string& given) {
+  const std::string name = name_in(folder, given);
+  if (name.empty()) return code_from_errno(ENOENT);
   if (int code = fault(name, &Faults::remove)) return code;
   if (directories_.count(name)) return code_from_errno(EISDIR);
   if (links_.erase(name) != 0) return 0;
@@ -165,7 +211,14 @@ int MemoryFileSystem::remove(const std::string& given) {
 }
 
 FileKind MemoryFileSystem::kind_of(const std::string& given) const {
-  const std::string name = key(given);
+  const std::string name = resolved(name_in(kAsGiven, given));
+  if (directories_.count(name) != 0) return FileKind::folder;
+  return files_.count(name) != 0 ? FileKind::file : FileKind::none;
+}
+
+FileKind MemoryFileSystem::kind_in(int folder, const std::string& given) const {
+  const std::string name = name_in(folder, given);
+  if (links_.count(name) != 0) return FileKind::other;
   if (directories_.count(name) != 0) return FileKind::folder;
   return files_.count(name) != 0 ? FileKind::file : FileKind::none;
 }
@@ -175,15 +228,44 @@ int64_t MemoryFileSystem::size_now(int handle) {
   return it == handles_.end() ? -1 : static_cast<int64_t>(it->second.bytes->size());
 }
 
-LockResult MemoryFileSystem::lock_folder(const std::string& given) {
-  const std::string folder = key(given);
-  bool held =
-      locked_elsewhere_.count(folder) != 0 ||
-      std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) { return lock.second == folder; });
-  if (held) return {code_from_errno(EWOULDBLOCK)};
+FolderResult MemoryFileSystem::hold_folder(const std::string& path) {
+  int id = folder_id(key(path));
+  if (id < 0) {
+    std::string name = resolved(key(path));
+    return {code_from_errno(files_.count(name) != 0 ? ENOTDIR : ENOENT)};
+  }
   int handle = next_handle_++;
-  locks_[handle] = folder;
+  held_[handle] = id;
   return {0, handle};
+}
+
+int MemoryFileSystem::make_folder(const std::string& path) {
+  std::string name = key(path);
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  if (exists(name) || directories_.count(name) != 0 || name == ".") return code_from_errno(EEXIST);
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos && folder_id(name.substr(0, slash)) < 0) return code_from_errno(ENOENT);
+  make_directory(name);
+  return 0;
+}
+
+LockResult MemoryFileSystem::lock_folder(int folder) {
+  using Outcome = LockResult::Outcome;
+  auto held = held_.find(folder);
+  if (held == held_.end()) return {Outcome::cannot_lock, code_from_errno(EBADF)};
+  const int id = held->second;
+  if (auto why = unlockable_.find(id); why != unlockable_.end()) return {Outcome::cannot_lock, why->second};
+  bool busy = locked_elsewhere_.count(id) != 0 ||
+              std::any_of(locks_.begin(), locks_.end(), [&](const auto& lock) { return lock.second == id; });
+  if (busy) return {Outcome::held_elsewhere, code_from_errno(EWOULDBLOCK)};
+  int handle = next_handle_++;
+  locks_[handle] = id;
+  return {Outcome::locked, 0, handle};
+}
+
+int MemoryFileSystem::locked_by_another_run(const std::string& path) {
+  int id = folder_id(key(path));
+  return id >= 0 && locked_elsewhere_.count(id) != 0 ? code_from_errno(EWOULDBLOCK) : 0;
 }
 
 LockResult MemoryFileSystem::lock_file(const std::string& given) {
@@ -191,15 +273,20 @@ LockResult MemoryFileSystem::lock_file(const std::string& given) {
   if (int code = fault(name, &Faults::open)) return {.open_code = code};
   if (links_.count(name) != 0) return {.open_code = code_from_errno(ELOOP)};
   if (directories_.count(name) != 0) return {.open_code = code_from_errno(EISDIR)};
-  if (size_t slash = name.rfind('/');
-      slash != std::string::npos && directories_.count(name.substr(0, slash)) == 0) {
+  if (size_t slash = name.rfind('/'); slash != std::string::npos && folder_id(name.substr(0, slash)) < 0) {
     return {.open_code = code_from_errno(ENOENT)};
   }
   const bool made = files_.count(name) == 0;
   if (made) files_[name] = std::make_shared<Bytes>();
-  LockResult locked = lock_folder(name);
-  locked.made = made;
-  return locked;
+  const bool busy = files_locked_elsewhere_.count(name) != 0 ||
+                    std::any_of(file_locks_.begin(), file_locks_.end(),
+                                [&](const auto& lock) { return lock.second == name; });
+  if (busy) {
+    return {.outcome = LockResult::Outcome::held_elsewhere, .code = code_from_errno(EWOULDBLOCK), .made = made};
+  }
+  int handle = next_handle_++;
+  file_locks_[handle] = name;
+  return {.outcome = LockResult::Outcome::locked, .handle = handle, .made = made};
 }
 
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }

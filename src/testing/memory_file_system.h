@@ -2,9 +2,13 @@
 // Deleting a file that is open keeps its bytes for the open handle, as on
 // POSIX systems. Symbolic links are names that lead to other names: opening
 // one opens what it leads to; creating over one is refused with ELOOP, as
-// on Linux; deleting one deletes the link.
+// on Linux; deleting one deletes the link. A link in place of a folder leads
+// a name given in it there. Folders have an identity of their own: a folder
+// held open (hold_folder()) keeps its files and its lock when it is renamed,
+// and one made in its place is another folder.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,7 +45,12 @@ class MemoryFileSystem : public FileSystem {
   };
 
   void put(const std::string& name, Bytes bytes);
-  void make_directory(const std::string& name) { directories_.insert(key(name)); }
+  void make_directory(const std::string& name) { directories_[key(name)] = next_folder_++; }
+  // Renames a folder and all it holds, as another program may during a run.
+  void rename_folder(const std::string& from, const std::string& to);
+  // Called after each create, with the name as given: for a test to change
+  // the surroundings in the middle of a run.
+  std::function<void(const std::string&)> after_create;
   // A symbolic link to the target name, which may not exist.
   void make_symbolic_link(const std::string& name, const std::string& target) {
     links_[key(name)] = key(target);
@@ -66,9 +75,18 @@ class MemoryFileSystem : public FileSystem {
   // Every name and what it holds: what a run left.
   std::map<std::string, Bytes> files() const;
   // Handles of files and folder locks.
-  size_t open_handles() const { return handles_.size() + locks_.size(); }
-  // Another run holds the lock of this folder, or of this file.
-  void lock_elsewhere(const std::string& name) { locked_elsewhere_.insert(key(name)); }
+  size_t open_handles() const { return handles_.size() + locks_.size() + held_.size() + file_locks_.size(); }
+  // Another run holds the lock of this folder (which exists, or is "."), or
+  // of this file.
+  void lock_elsewhere(const std::string& name) {
+    if (int id = folder_id(key(name)); id >= 0) {
+      locked_elsewhere_.insert(id);
+    } else {
+      files_locked_elsewhere_.insert(key(name));
+    }
+  }
+  // The folder cannot be locked, for the reason of this code.
+  void cannot_lock(const std::string& folder, int code) { unlockable_[folder_id(key(folder))] = code; }
   // Calls of read_at and write_at so far, for the cost of a run.
   size_t reads = 0;
   size_t writes = 0;
@@ -79,20 +97,28 @@ class MemoryFileSystem : public FileSystem {
   // a file cut to length 0, or deleted and closed, gives its room back.
   void set_space_left(size_t bytes) { capacity_ = used() + bytes; }
 
-  OpenResult open(const std::string& name, Access access) override;
-  OpenResult create(const std::string& name) override;
+  OpenResult open_in(int folder, const std::string& name, Access access) override;
+  OpenResult create_in(int folder, const std::string& name) override;
   IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
   IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
-  int remove(const std::string& name) override;
+  int remove_in(int folder, const std::string& name) override;
   int64_t size_now(int handle) override;
-  bool is_symbolic_link(const std::string& name) const override { return links_.count(key(name)) != 0; }
+  bool is_symbolic_link_in(int folder, const std::string& name) const override {
+    return links_.count(name_in(folder, name)) != 0;
+  }
+  FileKind kind_in(int folder, const std::string& name) const override;
+  FolderResult hold_folder(const std::string& path) override;
+  int make_folder(const std::string& path) override;
   // Refused with EWOULDBLOCK while another run, or an earlier lock of this
   // file system not yet closed, holds the folder.
-  LockResult lock_folder(const std::string& folder) override;
+  LockResult lock_folder(int folder) override;
+  // Only lock_elsewhere() makes another run's lock.
+  int locked_by_another_run(const std::string& path) override;
   // As on POSIX systems: made when there is none; a link, a folder, a name
-  // in no folder and an open fault refused with their codes; refused as
-  // lock_folder is when held.
+  // in no folder and an open fault refused with their codes; held elsewhere
+  // while another run, or an earlier lock of this file system not yet
+  // closed, holds the file.
   LockResult lock_file(const std::string& name) override;
   // The words of strerror, as on a POSIX system: the codes here are errno's.
   std::string reason(int code) const override;
@@ -113,15 +139,26 @@ class MemoryFileSystem : public FileSystem {
   // a folder from a name, as they do there, and "/" is kept.
   static std::string key(std::string name);
   int fault(const std::string& name, int Faults::*which) const;
+  // The key of a name in a folder: kAsGiven through a link at the name's
+  // folder, a held folder by its name now.
+  std::string name_in(int folder, const std::string& name) const;
+  // The identity of the folder of this key: 0 for the current one, -1 for
+  // none.
+  int folder_id(std::string folder) const;
   // The name that a name leads to, through links.
   std::string resolved(const std::string& name) const;
   OpenResult add_handle(const std::string& name, const std::string& file, Access access);
 
   std::map<std::string, std::shared_ptr<Bytes>> files_;
   std::map<std::string, std::string> links_;  // name: the name it leads to
-  std::map<int, std::string> locks_;          // handle: the folder or file it locks
-  std::set<std::string> locked_elsewhere_;
-  std::set<std::string> directories_;
+  std::map<int, int> locks_;                  // handle: the folder it locks
+  std::map<int, int> held_;                   // handle: the folder it holds
+  std::set<int> locked_elsewhere_;
+  std::map<int, int> unlockable_;           // folder: why it cannot be locked
+  std::map<std::string, int> directories_;  // name: the folder's identity
+  int next_folder_ = 1;
+  std::map<int, std::string> file_locks_;  // handle: the file it locks
+  std::set<std::string> files_locked_elsewhere_;
   std::map<std::string, Faults> faults_;
   std::map<int, Handle> handles_;
   // The bytes of every file that a name or a handle still holds.

@@ -25,4 +25,8 @@ void OsBackend::make_directory(const std::string& name) const {
   std::filesystem::create_directory(path(name));
 }
 
+void OsBackend::rename_folder(const std::string& from, const std::string& to) const {
+  std::filesystem::rename(path(from), path(to));
+}
+
 }  // namespace keldrave
