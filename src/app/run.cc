@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <new>
+#include <optional>
 
 #include "app/arguments.h"
 #include "app/explain.h"
@@ -73,6 +74,7 @@ struct RunState {
   OutputPaths paths;
   bool indexing = false;  // set once the WAD is open and the files are about to be made
   PatchReport patches;
+  std::optional<PageSummary> page;  // what the page shows, once it is written
 };
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -175,9 +177,29 @@ int index_wad(Runtime& runtime, RunState& state) {
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
   if (!state.arguments.gallery.empty()) {
-    write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery});
+    state.page =
+        write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery});
   }
   return 0;
+}
+
+// What the page found, for the terminal: where it was cut, and how many of
+// its textures are marked.
+std::vector<std::string> page_words(const std::optional<PageSummary>& page, const std::string& name) {
+  std::vector<std::string> lines;
+  if (!page) return lines;
+  const std::string total = std::to_string(page->listed + page->left_out);
+  if (page->left_out != 0) {
+    lines.push_back(std::string(kPrefix) + "warning: " + shown(name) + " shows " +
+                    std::to_string(page->listed) + " of " + total +
+                    " textures: the rest would take more work than this WAD's size allows");
+  }
+  if (page->damaged != 0) {
+    lines.push_back(std::string(kPrefix) + shown(name) + ": " + std::to_string(page->damaged) + " of " +
+                    std::to_string(page->listed) +
+                    " textures marked (missing or damaged patches); see the page");
+  }
+  return lines;
 }
 
 int run_command(Runtime& runtime, RunState& state) {
@@ -261,8 +283,11 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     status = stop.status;
     words.push_back(std::string(kPrefix) + "interrupted");
   }
-  // Warnings first, after the transcript's last line; then the stop.
+  // After the transcript's last line: the patch warnings, the page's lines,
+  // then the stop.
   std::vector<std::string> lines = patch_warning_words(state.patches, state.wad_path);
+  const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
+  lines.insert(lines.end(), page.begin(), page.end());
   lines.insert(lines.end(), words.begin(), words.end());
   if (status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();

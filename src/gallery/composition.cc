@@ -113,7 +113,7 @@ Composed compose(const TextureDefinition& layout, PatchSource& patches, WorkBudg
     composed.marks = marks.take();
     return composed;
   }
-  const std::string out_of_work = "not drawn: the page has reached its limit of drawing work";
+  const std::string out_of_work = kOutOfWorkMark;
   const auto pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
   if (!budget.spend(WorkBudget::kPixelUnits * pixels)) {
     marks.add(out_of_work);
@@ -125,11 +125,15 @@ Composed compose(const TextureDefinition& layout, PatchSource& patches, WorkBudg
     Drawn drawn;
     if (budget.spend(1)) {
       const PatchPicture& picture = patches.picture(placement.patch);
-      if (!picture.problem.empty()) marks.add(picture.problem);
-      if (!picture.lump.empty() || picture.problem.empty()) {
-        drawn = draw_picture(picture.lump, placement.x, placement.y, image, budget);
-        if (!drawn.damage.empty())
-          marks.add("the picture of patch " + picture.name + " is damaged: " + drawn.damage);
+      if (picture.out_of_work) {
+        drawn.out_of_work = true;
+      } else {
+        if (!picture.problem.empty()) marks.add(picture.problem);
+        if (!picture.lump.empty() || picture.problem.empty()) {
+          drawn = draw_picture(picture.lump, placement.x, placement.y, image, budget);
+          if (!drawn.damage.empty())
+            marks.add("the picture of patch " + picture.name + " is damaged: " + drawn.damage);
+        }
       }
     } else {
       drawn.out_of_work = true;

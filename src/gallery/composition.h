@@ -47,13 +47,15 @@ struct IndexedImage {
   friend bool operator==(const IndexedImage&, const IndexedImage&) = default;
 };
 
-// How much drawing a page may still do, so that no WAD, however it is made,
+// How much work a page may still do, so that no WAD, however it is made,
 // keeps the page from ending soon. Each post walked and each pixel copied
-// costs a unit, and each pixel of a texture's image kPixelUnits (encoding
-// it costs most).
+// costs a unit, each pixel of a texture's image kPixelUnits (encoding it
+// costs most), and each byte read of the WAD kReadByteUnits, taken before
+// the read.
 class WorkBudget {
  public:
   static constexpr uint64_t kPixelUnits = 16;
+  static constexpr uint64_t kReadByteUnits = 4;
 
   explicit WorkBudget(uint64_t units) : left_(units) {}
   // Takes the units, or, when fewer are left, takes none and is exhausted.
@@ -77,6 +79,7 @@ struct PatchPicture {
   std::string name;               // its PNAMES name, as the page shows it
   std::span<const uint8_t> lump;  // the bytes of its lump that could be read
   std::string problem;            // what is wrong with the lump itself; empty when nothing
+  bool out_of_work = false;       // its lump would cost more work than is left: not read
 };
 
 // The pictures of the patches, by their number in PNAMES.
@@ -91,6 +94,9 @@ struct Composed {
   std::optional<IndexedImage> image;  // none when the texture is not drawn
   std::vector<std::string> marks;     // what went wrong, one sentence each
 };
+
+// The mark of a texture that the page's work does not reach.
+inline constexpr const char* kOutOfWorkMark = "not drawn: the page has reached its limit of drawing work";
 
 // At most this many marks, and one more that says there are more.
 inline constexpr size_t kMaxMarks = 8;

@@ -153,8 +153,9 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
 // are. The last one read is kept, since textures use a patch many times.
 class IndexedPatches final : public PatchSource {
  public:
-  IndexedPatches(WadReader& wad, std::vector<PatchRecord> lumps, std::vector<std::string> names)
-      : wad_(wad), lumps_(std::move(lumps)), names_(std::move(names)) {}
+  IndexedPatches(WadReader& wad, WorkBudget& budget, std::vector<PatchRecord> lumps,
+                 std::vector<std::string> names)
+      : wad_(wad), budget_(budget), lumps_(std::move(lumps)), names_(std::move(names)) {}
 
   std::string name(uint16_t patch) const {
     return patch < names_.size() ? names_[patch] : "number " + number(patch);
@@ -186,7 +187,14 @@ class IndexedPatches final : public PatchSource {
         picture_.problem = which + " is larger than any picture; only its first " + number(kMaxLumpBytes) +
                            " bytes are read";
       }
-      wad_.read_up_to(lump.offset, std::min<int64_t>(lump.size, kMaxLumpBytes), bytes_);
+      // What the read costs is taken before it: the bytes the file holds.
+      const int64_t wanted = std::min<int64_t>({lump.size, kMaxLumpBytes, file - lump.offset});
+      if (!budget_.spend(WorkBudget::kReadByteUnits * static_cast<uint64_t>(wanted))) {
+        read_.reset();
+        picture_.out_of_work = true;
+        return picture_;
+      }
+      wad_.read_up_to(lump.offset, wanted, bytes_);
       picture_.lump = bytes_;
     }
     return picture_;
@@ -194,6 +202,7 @@ class IndexedPatches final : public PatchSource {
 
  private:
   WadReader& wad_;
+  WorkBudget& budget_;
   std::vector<PatchRecord> lumps_;
   std::vector<std::string> names_;
   std::optional<uint16_t> read_;
@@ -209,7 +218,12 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.name = printable_name(record.name);
   entry.lump = lump_of(lumps, record.definition_offset);
   constexpr size_t kFixed = TextureDefinition::kFixedBytes;
+  auto out_of_work = [&] {
+    entry.marks.emplace_back(kOutOfWorkMark);
+    return entry;
+  };
   std::vector<uint8_t> bytes;
+  if (!budget.spend(WorkBudget::kReadByteUnits * kFixed)) return out_of_work();
   if (wad.read_up_to(record.definition_offset, kFixed, bytes).count < kFixed) {
     entry.marks.push_back("its definition at offset " + number(record.definition_offset) +
                           " is not whole in the file");
@@ -217,6 +231,7 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   }
   const size_t count = TextureDefinition::decode_fixed(std::span(bytes).first<kFixed>()).patches_wanted();
   // The whole definition, as far as the file holds its patches.
+  if (!budget.spend(WorkBudget::kReadByteUnits * TextureDefinition::patch_at(count))) return out_of_work();
   wad.read_up_to(record.definition_offset, static_cast<int64_t>(TextureDefinition::patch_at(count)), bytes);
   const TextureDefinition definition = TextureDefinition::decode(bytes);
   const size_t delivered = definition.patches.size();
@@ -250,7 +265,7 @@ void refuse_page_over(Runtime& runtime, const std::string& page, const std::stri
   refuse(runtime, kRefusePage, page, wad, outputs);
 }
 
-void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
+PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::optional<uint64_t> work) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   WadReader wad(runtime, wad_file);
@@ -260,7 +275,8 @@ void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
   const Palette palette = palette_of(runtime, wad, lumps.palette, colours);
   std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
-  IndexedPatches patches(wad, std::move(patch_lumps), std::move(names));
+  WorkBudget budget(work.value_or(page_work(wad.file_size())));
+  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names));
 
   RecordFile walls(runtime, files.wall_list);
   runtime.check(kOpenWallList, walls.open(Access::read_only));
@@ -273,7 +289,6 @@ void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
   PageWriter page(page_file, {files.wad, colours});
   runtime.check(kWriteHead);
 
-  WorkBudget budget(work);
   PageSummary summary;
   std::vector<uint8_t> png;
   for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
@@ -285,12 +300,16 @@ void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
     runtime.check(kWriteTexture);
     ++summary.listed;
     if (!entry.marks.empty()) ++summary.marked;
+    if (std::any_of(entry.marks.begin(), entry.marks.end(),
+                    [](const std::string& mark) { return mark != kOutOfWorkMark; }))
+      ++summary.damaged;
     if (budget.exhausted()) break;
   }
   summary.left_out = static_cast<uint64_t>(textures) - summary.listed;
   page.finish(summary);
   runtime.check(kWriteEnd);
   runtime.check(kClosePage, page_file.close());
+  return summary;
 }
 
 std::span<const NamedPlace> gallery_places() { return kNamedPlaces; }
