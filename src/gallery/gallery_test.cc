@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,36 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(read_gallery_page(text_of(whole.contents("page.html"))).figures.size(), 1000u);
+}
+
+TEST(Gallery, AReadOfTheWadThatFailsIsReportedAtThePlaceOfThatRead) {
+  // Directory first, and a read that fails from a lump the index never
+  // reads on: the last palette, or the patch's picture.
+  struct Case {
+    const char* what;
+    bool palette_last;
+    const char* report;
+  } cases[] = {
+      {"the palette", true, "Runtime error 005 at 0006:0032.\r\n"},
+      {"a patch's picture", false, "Runtime error 005 at 0006:0030.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WadBuilder builder;
+    builder.directory_first()
+        .lump("TEXTURE1", texture_lump({{"T", 1, 1}}))
+        .lump("PNAMES", pnames_lump({"P1"}))
+        .marker("P_START");
+    if (!c.palette_last) builder.lump("PLAYPAL", playpal_lump());
+    builder.lump("P1", picture_of({"a"}));
+    if (c.palette_last) builder.lump("PLAYPAL", playpal_lump());
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", builder.build());
+    fs.faults("DOOM.WAD") = {.read = EIO, .read_from = static_cast<size_t>(builder.offset_of(4))};
+    RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
+    EXPECT_EQ(outcome.status, EIO);
+    EXPECT_TRUE(outcome.out.ends_with(std::string("PATCINDX.DAT Done.\r\n") + c.report)) << outcome.out;
+  }
 }
 
 }  // namespace
