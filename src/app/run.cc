@@ -189,9 +189,9 @@ std::vector<std::string> page_words(const std::optional<PageSummary>& page, cons
   std::vector<std::string> lines;
   if (!page) return lines;
   const std::string total = std::to_string(page->listed + page->left_out);
-  if (page->left_out != 0) {
+  if (page->left_out != 0 || page->not_drawn != 0) {
     lines.push_back(std::string(kPrefix) + "warning: " + shown(name) + " shows " +
-                    std::to_string(page->listed) + " of " + total +
+                    std::to_string(page->listed - page->not_drawn) + " of " + total +
                     " textures: the rest would take more work than this WAD's size allows");
   }
   if (page->damaged != 0) {

@@ -1,5 +1,6 @@
 #include "gallery/gallery.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
@@ -300,6 +301,8 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
     runtime.check(kWriteTexture);
     ++summary.listed;
     if (!entry.marks.empty()) ++summary.marked;
+    if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) != entry.marks.end())
+      ++summary.not_drawn;
     if (std::any_of(entry.marks.begin(), entry.marks.end(),
                     [](const std::string& mark) { return mark != kOutOfWorkMark; }))
       ++summary.damaged;

@@ -395,6 +395,17 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(read_gallery_page(text_of(whole.contents("page.html"))).figures.size(), 1000u);
+
+  // One texture whose image alone passes the floor: listed, not drawn, and
+  // not shown.
+  MemoryFileSystem big;
+  big.put("DOOM.WAD", gallery_wad({{"BIG", 4096, 4096, {0}}}, {{"P1", picture_of({"a"})}}));
+  outcome = run_in_memory(big, {"-g", "page.html"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(
+      outcome.err,
+      "keldrave: warning: page.html shows 0 of 1 textures: the rest would take more work than this WAD's "
+      "size allows\n");
 }
 
 TEST(Gallery, AReadOfTheWadThatFailsIsReportedAtThePlaceOfThatRead) {
