@@ -102,8 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expect(outcome.files["DOOM.WAD"] == wad, "the WAD was changed");
   // Standard error: whole lines of keldrave's, valid UTF-8 without control
   // characters or characters that reorder a line; after a complete run, only
-  // the warnings about patches (no P_START, names without a lump, lumps the
-  // file does not hold), those that end in ":" followed by lines of names.
+  // the warnings about the WAD (first bytes other than IWAD or PWAD) and its
+  // patches (no P_START, names without a lump, lumps the file does not
+  // hold), those that end in ":" followed by lines of names.
   bool names_may_follow = false;
   for (size_t at = 0; at < outcome.err.size();) {
     size_t end = outcome.err.find('\n', at);

@@ -32,7 +32,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
   auto misuse = [&](const std::string& option, const char* without) {
     if (decided) return;
     decided = Arguments::Action::misused;
-    result.misused = option;
+    result.misused_option = option;
     result.misused_without = without;
   };
   // An option with a value: "-o DIR", "-oDIR", "--output DIR",

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "fs/path.h"
+
 namespace keldrave {
 
-#ifdef _WIN32
-inline constexpr bool kWindows = true;
-#else
-inline constexpr bool kWindows = false;
-#endif
 // Whether "/?" asks for the help, as it does on Windows.
 inline constexpr bool kSlashQuestionIsHelp = kWindows;
 
@@ -35,7 +32,7 @@ struct Arguments {
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without
   // ("its folder", "its file"); empty for an unknown option.
-  std::string misused;
+  std::string misused_option;
   std::string misused_without;
 };
 

@@ -16,7 +16,7 @@ TEST(Arguments, OptionsAndOperandsInAnyOrder) {
     std::string wad;
     std::string output_folder;
     std::vector<std::string> ignored;
-    std::string misused;
+    std::string misused_option;
   } cases[] = {
       {{}, false, Action::index, "DOOM.WAD", "", {}, ""},
       {{"", " \t ", "\x01"}, false, Action::index, "DOOM.WAD", "", {}, ""},
@@ -60,7 +60,7 @@ TEST(Arguments, OptionsAndOperandsInAnyOrder) {
     EXPECT_EQ(got.wad_given, c.wad != "DOOM.WAD");
     EXPECT_EQ(got.output_folder, c.output_folder);
     EXPECT_EQ(got.ignored, c.ignored);
-    EXPECT_EQ(got.misused, c.misused);
+    EXPECT_EQ(got.misused_option, c.misused_option);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "io/printable.h"
+#include "io/text.h"
 
 namespace keldrave {
 namespace {
@@ -45,13 +47,6 @@ std::string folder_shown(const std::string& folder, const FileSystem& fs) {
   return shown(folder == "." ? fs.current_directory() : folder);
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string short_write_words(const ShortWrite& short_write, const FileSystem& fs) {
   if (short_write.given == 0) return "a write put out fewer bytes than it was given";
   std::string counts =
@@ -61,20 +56,13 @@ std::string short_write_words(const ShortWrite& short_write, const FileSystem& f
   return fs.reason(short_write.cause) + " (" + counts + " went out)";
 }
 
-bool is_absolute(const std::string& path) {
-  if (path.starts_with('/')) return true;
-  return kWindows && (path.starts_with('\\') || (path.size() > 1 && path[1] == ':'));
-}
-
 // The folder of a file the run creates, as an absolute path, and the file's
 // own name.
 std::pair<std::string, std::string> folder_and_name(const std::string& file, const FileSystem& fs) {
-  size_t cut = file.find_last_of(kWindows ? "/\\" : "/");
-  if (cut == std::string::npos) return {fs.current_directory(), file};
-  std::string folder = file.substr(0, cut == 0 ? 1 : cut);
-  if (folder == ".") return {fs.current_directory(), file.substr(cut + 1)};
-  if (!is_absolute(folder)) folder = fs.current_directory() + (kWindows ? "\\" : "/") + folder;
-  return {folder, file.substr(cut + 1)};
+  auto [folder, name] = split(file);
+  if (folder == ".") return {fs.current_directory(), name};
+  if (!is_absolute(folder)) folder = fs.current_directory() + separator() + folder;
+  return {folder, name};
 }
 
 std::string create_failure_words(const Failure& failure, const FileSystem& fs) {
@@ -94,12 +82,15 @@ std::string create_failure_words(const Failure& failure, const FileSystem& fs) {
   return line + "cannot create " + in + ": " + fs.reason(failure.code);
 }
 
-// The names, as many to a line as fit in 80 columns: bare when they hold
-// only letters, digits, "_" and "-", else quoted. Empty names are said by
-// their number in PNAMES, on a line of their own.
+// The names, as many to a line as fit in 80 columns, on at most 8 lines:
+// bare when they hold only letters, digits, "_" and "-", else quoted. When
+// more names are left than fit, the eighth line ends "and N more". Empty
+// names are said by their number in PNAMES, on a line of their own, which
+// ends the same way when they are more than it holds.
 void name_lines(const std::vector<PatchName>& names, std::vector<std::string>& lines) {
   constexpr size_t kColumns = 80;
-  std::string line(kPrefix);
+  constexpr size_t kMaxLines = 8;
+  std::vector<std::string> words;
   std::vector<std::string> empty;
   for (const PatchName& patch : names) {
     std::string word = printable_name(patch.name);
@@ -112,19 +103,59 @@ void name_lines(const std::vector<PatchName>& names, std::vector<std::string>& l
              c == '-';
     });
     if (!bare) word.insert(0, 1, '"').push_back('"');
-    if (line.size() > kPrefix.size() && line.size() + 1 + word.size() > kColumns) {
-      lines.push_back(line);
-      line = kPrefix;
-    }
+    words.push_back(std::move(word));
+  }
+  auto more = [](size_t n) { return "and " + std::to_string(n) + " more"; };
+  // Whether word fits on line, with room after it for what ends the line.
+  auto fits = [&](const std::string& line, const std::string& word, const std::string& end) {
+    const size_t blank = line.size() > kPrefix.size() ? 1 : 0;
+    return line.size() + blank + word.size() + (end.empty() ? 0 : 1 + end.size()) <= kColumns;
+  };
+  auto add = [&](std::string& line, const std::string& word) {
     if (line.size() > kPrefix.size()) line += ' ';
     line += word;
+  };
+  std::string line(kPrefix);
+  size_t lines_of_names = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (line.size() > kPrefix.size() && !fits(line, words[i], "")) {
+      lines.push_back(line);
+      line = kPrefix;
+      ++lines_of_names;
+    }
+    if (lines_of_names + 1 == kMaxLines) {
+      // The last line: the words that fit with the count of the others
+      // after them, unless all the rest fit.
+      size_t end = i;
+      std::string last = line;
+      for (; end < words.size() && fits(last, words[end], ""); ++end) add(last, words[end]);
+      if (end < words.size()) {
+        last = line;
+        for (end = i; end < words.size() && fits(last, words[end], more(words.size() - end - 1)); ++end) {
+          add(last, words[end]);
+        }
+        add(last, more(words.size() - end));
+      }
+      line = last;
+      break;
+    }
+    add(line, words[i]);
   }
   if (line.size() > kPrefix.size()) lines.push_back(line);
   if (!empty.empty()) {
-    lines.push_back(std::string(kPrefix) + (empty.size() < names.size() ? "and " : "") +
-                    (empty.size() == 1 ? "an empty name, number "
-                                       : std::to_string(empty.size()) + " empty names, numbers ") +
-                    listed(empty) + " in PNAMES");
+    line = std::string(kPrefix) + (empty.size() < names.size() ? "and " : "") +
+           (empty.size() == 1 ? "an empty name, number "
+                              : std::to_string(empty.size()) + " empty names, numbers ");
+    const std::string in = " in PNAMES";
+    // As many numbers as fit, the first always.
+    std::vector<std::string> numbers;
+    for (size_t k = 1; k <= empty.size(); ++k) {
+      std::vector<std::string> candidate(empty.begin(), empty.begin() + static_cast<std::ptrdiff_t>(k));
+      if (k < empty.size()) candidate.push_back(std::to_string(empty.size() - k) + " more");
+      if (k > 1 && line.size() + listed(candidate).size() + in.size() > kColumns) break;
+      numbers = std::move(candidate);
+    }
+    lines.push_back(line + listed(numbers) + in);
   }
 }
 
@@ -196,14 +227,17 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
 
 std::string misuse_words(const Arguments& arguments) {
   std::string what = arguments.misused_without.empty()
-                         ? "unknown option " + shown(arguments.misused)
-                         : shown(arguments.misused) + " without " + arguments.misused_without;
+                         ? "unknown option " + shown(arguments.misused_option)
+                         : shown(arguments.misused_option) + " without " + arguments.misused_without;
   return std::string(kPrefix) + what + "; the options are " + option_list();
 }
 
 std::vector<std::string> patch_warning_words(const PatchReport& report, const std::string& wad) {
   std::vector<std::string> lines;
-  const std::string of_names = " of the " + std::to_string(report.name_count) + " patch names in PNAMES ";
+  // After a stop in the middle of the names, no count of those never read.
+  const std::string of_names =
+      report.every_name_seen ? " of the " + std::to_string(report.name_count) + " patch names in PNAMES "
+                             : " of the patch names read before the stop ";
   if (report.no_patch_start) {
     lines.push_back(std::string(kPrefix) + "warning: " + shown(wad) +
                     " has no lump named P_START; each patch is the last lump of its name in the whole "
@@ -225,6 +259,11 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
     name_lines(report.outside_file, lines);
   }
   return lines;
+}
+
+std::string not_a_wad_warning(const std::string& wad) {
+  return std::string(kPrefix) + "warning: " + shown(wad) +
+         " does not begin with IWAD or PWAD; it was read as a WAD all the same";
 }
 
 std::string files_left_words(const OutputFiles& files, const std::map<std::string, FileOutcome>& made) {

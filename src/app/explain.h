@@ -45,6 +45,9 @@ std::string misuse_words(const Arguments& arguments);
 // names, as many to a line as fit in 80 columns.
 std::vector<std::string> patch_warning_words(const PatchReport& report, const std::string& wad);
 
+// A complete run on a file that does not begin as a WAD does.
+std::string not_a_wad_warning(const std::string& wad);
+
 // The output files of a run, in the order the run makes them: the ones a
 // stop leaves behind and the ones it must leave complete.
 struct OutputFiles {

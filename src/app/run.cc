@@ -10,6 +10,7 @@
 #include "app/explain.h"
 #include "app/surroundings.h"
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "gallery/gallery.h"
 #include "io/file.h"
 #include "io/folder_lock.h"
@@ -46,12 +47,7 @@ constexpr const char* kWallList = "WALLLIST.DAT";
 constexpr const char* kPatchIndex = "PATCINDX.DAT";
 
 // The path of a file in a folder; the name alone for the current folder.
-std::string in_folder(const std::string& folder, const char* name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  if (last == '/' || (kWindows && (last == '\\' || last == ':'))) return folder + name;
-  return folder + (kWindows ? "\\" : "/") + name;
-}
+std::string in_folder(const std::string& folder, const char* name) { return join(folder, name); }
 
 struct OutputPaths {
   std::string list1, list2, wall_list, patch_index;
@@ -74,6 +70,7 @@ struct RunState {
   OutputPaths paths;
   bool indexing = false;  // set once the WAD is open and the files are about to be made
   PatchReport patches;
+  bool not_a_wad = false;           // the WAD, read whole, does not begin with IWAD or PWAD
   std::optional<PageSummary> page;  // what the page shows, once it is written
 };
 
@@ -173,6 +170,7 @@ int index_wad(Runtime& runtime, RunState& state) {
   write_wall_list(runtime, {paths.list1, paths.list2, paths.wall_list});
   RecordFile index(runtime, paths.patch_index);
   write_patch_index(runtime, wad, index, state.patches);
+  state.not_a_wad = !wad.not_a_wad().empty();
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
@@ -283,9 +281,12 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     status = stop.status;
     words.push_back(std::string(kPrefix) + "interrupted");
   }
-  // After the transcript's last line: the patch warnings, the page's lines,
-  // then the stop.
-  std::vector<std::string> lines = patch_warning_words(state.patches, state.wad_path);
+  // After the transcript's last line: the warnings of the WAD and its
+  // patches, the page's lines, then the stop.
+  std::vector<std::string> lines;
+  if (state.not_a_wad) lines.push_back(not_a_wad_warning(state.wad_path));
+  std::vector<std::string> patch_lines = patch_warning_words(state.patches, state.wad_path);
+  lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
   lines.insert(lines.end(), words.begin(), words.end());

@@ -672,6 +672,63 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
                                 .entry("FAR", 1000000, 4)
                                 .build();
   auto at_end = [](const Bytes& wad, size_t lump_size) { return std::to_string(wad.size() - lump_size); };
+  // Files that are no WAD: text, a zip archive, text whose header would
+  // place a directory of 0x20 entries inside it; and a sound WAD whose first
+  // four bytes are neither IWAD nor PWAD.
+  const std::string text = "These are my notes on the map: the red key opens the west door.\n";
+  const Bytes text_file(text.begin(), text.end());
+  Bytes zip_file = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0x21, 0x6A, 0x9B, 0x56};
+  zip_file.resize(200, 0);
+  Bytes small_numbers = {'t', 'e', 'x', 't', ' ', 0, 0, 0, '\n', 0, 0, 0};
+  small_numbers.resize(600, ' ');
+  Bytes renamed_magic = small_wad();
+  std::copy_n("WAD2", 4, renamed_magic.begin());
+  // A PNAMES that claims 65535 names and ends the file after three, two of
+  // them without a lump.
+  Bytes claimed_names;
+  put32(claimed_names, -1);
+  for (const char* name : {"GONE1", "P1", "GONE2"}) put_name(claimed_names, name);
+  const Bytes names_claimed = WadBuilder()
+                                  .lump("TEXTURE1", texture_lump({{"A"}}))
+                                  .marker("P_START")
+                                  .lump("P1", {1})
+                                  .lump("PNAMES", claimed_names)
+                                  .directory_first()
+                                  .build();
+  // A patch lump that ends the file, whole and one byte short.
+  const Bytes patch_last = WadBuilder()
+                               .lump("TEXTURE1", texture_lump({{"A"}}))
+                               .lump("PNAMES", pnames_lump({"P1"}))
+                               .marker("P_START")
+                               .lump("P1", {1, 2, 3})
+                               .directory_first()
+                               .build();
+  const Bytes patch_cut(patch_last.begin(), patch_last.end() - 1);
+  // Missing patch names, as many as fill lines of names: 8 names of exactly
+  // 80 columns with their prefix; 112 names of 4 letters (14 to a line, 8
+  // lines); 200 of them; 100 empty names.
+  std::vector<std::string> full_line = {"AAAAAAA1", "AAAAAAA2", "AAAAAAA3", "AAAAAAA4", "AAAAAAA5",
+                                        "AAAAAAA6", "AAAAAAA7", "BBBBBBB",  "C"};
+  auto numbered = [](size_t from, size_t to) {
+    std::vector<std::string> names;
+    for (size_t i = from; i < to; ++i)
+      names.push_back("N" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i));
+    return names;
+  };
+  auto line_of = [](const std::vector<std::string>& names) {
+    std::string line = "keldrave:";
+    for (const std::string& name : names) line += " " + name;
+    return line + "\n";
+  };
+  auto lines_of_14 = [&](size_t lines) {
+    std::string text;
+    for (size_t i = 0; i < lines; ++i) text += line_of(numbered(14 * i, 14 * i + 14));
+    return text;
+  };
+  auto without_lumps = [](size_t n, size_t of) {
+    return "keldrave: warning: " + std::to_string(n) + " of the " + std::to_string(of) +
+           " patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives them offset 0 and size 0:\n";
+  };
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -910,25 +967,57 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {{"DOOM.WAD", cut_at_directory}},
        {},
        "keldrave: DOOM.WAD: the directory of 8 entries at offset " + std::to_string(directory_at) +
-           " lies past the end of the file (" + std::to_string(directory_at) + " bytes)\n" + kFiles},
+           " lies past the end of the file (" + std::to_string(directory_at) +
+           " bytes); the file looks cut short, as by an incomplete download\n" + kFiles},
       {"a WAD that ends a byte into its directory",
        {},
        {{"DOOM.WAD", cut_in_directory}},
        {},
        "keldrave: DOOM.WAD: the directory of 8 entries at offset " + std::to_string(directory_at) +
-           " runs past the end of the file (" + std::to_string(directory_at + 1) + " bytes)\n" + kFiles},
+           " runs past the end of the file (" + std::to_string(directory_at + 1) +
+           " bytes); the file looks cut short, as by an incomplete download\n" + kFiles},
       {"a directory past the end of the file",
        {},
        {{"DOOM.WAD", with_directory_at(static_cast<int32_t>(small.size()) + 100)}},
        {},
        "keldrave: DOOM.WAD: the directory of 8 entries at offset " + std::to_string(small.size() + 100) +
-           " lies past the end of the file (" + std::to_string(small.size()) + " bytes)\n" + kFiles},
+           " lies past the end of the file (" + std::to_string(small.size()) +
+           " bytes); the file looks cut short, as by an incomplete download\n" + kFiles},
       {"a directory before the start of the file",
        {},
        {{"DOOM.WAD", with_directory_at(-16)}},
        {},
        "keldrave: DOOM.WAD: the directory of 8 entries at offset -16 lies before the start of the file\n" +
            kFiles},
+      // Files that are no WAD: said so, and nothing of what they would hold
+      // as one.
+      {"a text file",
+       {"notes.txt"},
+       {{"notes.txt", text_file}},
+       {},
+       "keldrave: notes.txt does not begin with IWAD or PWAD: it is not a WAD\n" + kFiles},
+      {"a zip archive",
+       {"mod.pk3"},
+       {{"mod.pk3", zip_file}},
+       {},
+       "keldrave: mod.pk3 does not begin with IWAD or PWAD: it is a zip archive, such as a .pk3, which "
+       "keldrave does not read\n" +
+           kFiles},
+      {"a text file of small numbers, without TEXTURE1",
+       {"notes.txt"},
+       {{"notes.txt", small_numbers}},
+       {},
+       "keldrave: notes.txt does not begin with IWAD or PWAD: it is not a WAD\n" + kFiles},
+      {"a file too short to tell",
+       {"ab.txt"},
+       {{"ab.txt", {'a', 'b', 'c'}}},
+       {},
+       "keldrave: ab.txt: the 12-byte header at offset 0 runs past the end of the file (3 bytes)\n" + kFiles},
+      {"a WAD whose first bytes are neither IWAD nor PWAD",
+       {},
+       {{"DOOM.WAD", renamed_magic}},
+       {},
+       "keldrave: warning: DOOM.WAD does not begin with IWAD or PWAD; it was read as a WAD all the same\n"},
       {"a lump past the end of a cut directory",
        {},
        {{"DOOM.WAD", cut_after_first_entry}},
@@ -1155,6 +1244,51 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
            std::to_string(one_outside.size()) +
            " bytes); pwad.wad looks cut short, as by an incomplete download:\n"
            "keldrave: FAR\n"},
+      {"a patch lump that ends where the file ends", {}, {{"DOOM.WAD", patch_last}}, {}, ""},
+      {"a patch lump that ends a byte past the end of the file",
+       {},
+       {{"DOOM.WAD", patch_cut}},
+       {},
+       "keldrave: warning: 1 of the 1 patch names in PNAMES has a lump that the file does not hold (" +
+           std::to_string(patch_cut.size()) +
+           " bytes); DOOM.WAD looks cut short, as by an incomplete download:\n"
+           "keldrave: P1\n"},
+      {"a line of names of exactly 80 columns",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, full_line, {}, {}}).build()}},
+       {},
+       without_lumps(9, 9) +
+           "keldrave: AAAAAAA1 AAAAAAA2 AAAAAAA3 AAAAAAA4 AAAAAAA5 AAAAAAA6 AAAAAAA7 BBBBBBB\n"
+           "keldrave: C\n"},
+      {"names that fill 8 lines",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, numbered(0, 112), {}, {}}).build()}},
+       {},
+       without_lumps(112, 112) + lines_of_14(8)},
+      {"more names than 8 lines hold",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, numbered(0, 200), {}, {}}).build()}},
+       {},
+       without_lumps(200, 200) + lines_of_14(7) +
+           "keldrave: N098 N099 N100 N101 N102 N103 N104 N105 N106 N107 N108 and 91 more\n"},
+      {"more empty names than a line holds",
+       {},
+       {{"DOOM.WAD", game_wad({{{"A"}}, std::nullopt, std::vector<std::string>(100, ""), {}, {}}).build()}},
+       {},
+       without_lumps(100, 100) +
+           "keldrave: 100 empty names, numbers 1, 2, 3, 4, 5, 6, 7, 8 and 92 more in PNAMES\n"},
+      // After a stop, the warnings count only the names the run read.
+      {"names without a lump before a stop in PNAMES",
+       {},
+       {{"DOOM.WAD", names_claimed}},
+       {},
+       "keldrave: warning: 2 of the patch names read before the stop have no lump in the WAD; PATCINDX.DAT "
+       "gives them offset 0 and size 0:\n"
+       "keldrave: GONE1 GONE2\n"
+       "keldrave: DOOM.WAD: the list of 65535 patch names in PNAMES at offset " +
+           at_end(names_claimed, claimed_names.size() - 4) + " runs past the end of the file (" +
+           std::to_string(names_claimed.size()) +
+           " bytes)\nkeldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

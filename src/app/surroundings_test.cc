@@ -223,7 +223,8 @@ TEST(Surroundings, AWadCutWhileItIsReadIsDescribedWithItsSizeThen) {
   EXPECT_EQ(outcome.status, kReadErrorStatus);
   EXPECT_EQ(outcome.err, "keldrave: DOOM.WAD: the directory of 8 entries at offset " +
                              std::to_string(fs.directory) +
-                             " lies past the end of the file (100 bytes)\n"
+                             " lies past the end of the file (100 bytes); the file looks cut short, as "
+                             "by an incomplete download\n"
                              "keldrave: TEXTURE1.DAT and TEXTURE2.DAT are left over; WALLLIST.DAT and "
                              "PATCINDX.DAT are untouched\n");
 }

@@ -26,12 +26,6 @@ constexpr bool is_not_found(int code) { return code == 2; }
 
 // A file not found: ENOENT on POSIX systems, ERROR_FILE_NOT_FOUND on Windows.
 inline constexpr int kNoSuchFile = 2;
-// Access denied: EACCES on POSIX systems, ERROR_ACCESS_DENIED on Windows.
-#ifdef _WIN32
-inline constexpr int kAccessDenied = 5;
-#else
-inline constexpr int kAccessDenied = 13;
-#endif
 
 // A system's error number folded into a failure code from 2 to 254, the
 // same fold for the POSIX error numbers and for Windows' error codes.

@@ -102,8 +102,11 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  // Whether standard output is a character device such as a terminal.
-  virtual bool is_char_device() const = 0;
+  // Whether standard output is a terminal, as the system says (isatty(), the
+  // console API): there each statement shows at once. Every other output,
+  // a character device such as /dev/null or /dev/full among them, is
+  // written behind like a file.
+  virtual bool is_terminal() const = 0;
   // One attempt to write to standard output. It may take fewer bytes than
   // handed over. When standard output cannot take any yet (a full pipe, or
   // EAGAIN on a non-blocking one), it waits until it can; Ctrl-C while it

@@ -136,13 +136,13 @@ PosixConsole::StreamFile PosixConsole::look_at(int fd) {
   if (::fstat(fd, &st) != 0) return {};
   // Ordinary files and block devices take a write at once.
   bool ordinary = S_ISREG(st.st_mode);
-  return {S_ISCHR(st.st_mode), !ordinary && !S_ISBLK(st.st_mode), ordinary, st.st_dev, st.st_ino};
+  return {!ordinary && !S_ISBLK(st.st_mode), ordinary, st.st_dev, st.st_ino};
 }
 
 PosixConsole::PosixConsole(ClosedStreams closed)
     : output_(look_at(STDOUT_FILENO)),
       error_(look_at(STDERR_FILENO)),
-      char_device_(!closed.output && output_.char_device) {}
+      terminal_(!closed.output && ::isatty(STDOUT_FILENO) != 0) {}
 
 IoResult PosixConsole::write_out(std::span<const uint8_t> src) {
   return put(STDOUT_FILENO, output_.may_wait, src);

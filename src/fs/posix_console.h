@@ -28,11 +28,11 @@ class PosixConsole : public Console {
   static void install_signal_handlers();
 
   // Looks once at standard output and standard error: whether standard
-  // output is a character device, which stream may make a write wait, and
+  // output is a terminal, which stream may make a write wait, and
   // which is an ordinary file.
   explicit PosixConsole(ClosedStreams closed = {});
 
-  bool is_char_device() const override { return char_device_; }
+  bool is_terminal() const override { return terminal_; }
   // Ctrl-C ends a write that waits at once, however shortly before the wait
   // it came (HACKING.md says how).
   IoResult write_out(std::span<const uint8_t> src) override;
@@ -43,7 +43,6 @@ class PosixConsole : public Console {
  private:
   // What a standard stream goes to.
   struct StreamFile {
-    bool char_device = false;
     bool may_wait = true;  // a pipe, a socket or a terminal; not a file or a block device
     bool ordinary = false;
     dev_t device = 0;
@@ -53,7 +52,7 @@ class PosixConsole : public Console {
 
   StreamFile output_;
   StreamFile error_;
-  bool char_device_ = false;
+  bool terminal_ = false;
 };
 
 }  // namespace keldrave

@@ -8,19 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "fs/error_code.h"
+#include "fs/path.h"
 
 namespace keldrave {
 namespace {
-
-// The folder of a name and its last part: "." for a name without a folder.
-std::pair<std::string, std::string> folder_and_leaf(const std::string& name) {
-  size_t slash = name.find_last_of('/');
-  if (slash == std::string::npos) return {".", name};
-  return {slash == 0 ? "/" : name.substr(0, slash), name.substr(slash + 1)};
-}
 
 bool same_identity(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -175,8 +168,8 @@ bool PosixFileSystem::same_file(const std::string& a, const std::string& b) cons
   bool first_exists = ::stat(a.c_str(), &first) == 0;
   bool second_exists = ::stat(b.c_str(), &second) == 0;
   if (first_exists || second_exists) return first_exists && second_exists && same_identity(first, second);
-  auto [folder_a, leaf_a] = folder_and_leaf(a);
-  auto [folder_b, leaf_b] = folder_and_leaf(b);
+  auto [folder_a, leaf_a] = split(a);
+  auto [folder_b, leaf_b] = split(b);
   if (leaf_a.empty() || leaf_a != leaf_b) return false;
   return ::stat(folder_a.c_str(), &first) == 0 && ::stat(folder_b.c_str(), &second) == 0 &&
          same_identity(first, second);

@@ -58,7 +58,9 @@ bool same_file(HANDLE a, HANDLE b) {
 Win32Console::Win32Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetStdHandle(STD_ERROR_HANDLE)) {
   // The bytes go out as they are, through WriteFile: CR LF stays CR LF and
   // the byte 0xF9 one byte, whatever the console's code page.
-  char_device_ = GetFileType(out_) == FILE_TYPE_CHAR;
+  // NUL and the serial ports are character devices too, but no console.
+  DWORD mode = 0;
+  terminal_ = GetConsoleMode(out_, &mode) != 0;
 }
 
 void Win32Console::install_interrupt_handler() {

@@ -15,7 +15,7 @@ bool waits_before_closing(unsigned processes_on_console, bool input_is_console, 
 
 class Win32Console : public Console {
  public:
-  // Looks once whether standard output is a character device (the console).
+  // Looks once whether standard output is the console.
   Win32Console();
   // The handler of Ctrl-C and Ctrl-Break, for main() to install on the thread
   // that runs: once the key is pressed, it cancels each write of that thread
@@ -27,7 +27,7 @@ class Win32Console : public Console {
   // run wrote before the window goes.
   void hold_window_if_alone();
 
-  bool is_char_device() const override { return char_device_; }
+  bool is_terminal() const override { return terminal_; }
   IoResult write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;
@@ -36,7 +36,7 @@ class Win32Console : public Console {
  private:
   void* out_;  // a Win32 HANDLE
   void* err_;
-  bool char_device_ = false;
+  bool terminal_ = false;
 };
 
 }  // namespace keldrave

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <optional>
-#include <utility>
 
 #include "fs/error_code.h"
+#include "fs/path.h"
 
 namespace keldrave {
 namespace {
@@ -67,17 +67,6 @@ std::optional<FileIdentity> identity_of(const std::wstring& name) {
   if (!known) return std::nullopt;
   return FileIdentity{info.dwVolumeSerialNumber,
                       (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-// The folder of a name and its last part: "." for a name without a folder,
-// "C:." for the current folder of a drive, "C:\\" and "\\" for roots.
-std::pair<std::wstring, std::wstring> folder_and_leaf(const std::wstring& name) {
-  size_t cut = name.find_last_of(L"/\\:");
-  if (cut == std::wstring::npos) return {L".", name};
-  std::wstring leaf = name.substr(cut + 1);
-  if (name[cut] == L':') return {name.substr(0, cut + 1) + L".", leaf};
-  bool root = cut == 0 || name[cut - 1] == L':';
-  return {name.substr(0, root ? cut + 1 : cut), leaf};
 }
 
 }  // namespace
@@ -314,8 +303,14 @@ bool Win32FileSystem::same_file(const std::string& a, const std::string& b) cons
   std::optional<FileIdentity> first_id = identity_of(first);
   std::optional<FileIdentity> second_id = identity_of(second);
   if (first_id || second_id) return first_id && second_id && *first_id == *second_id;
-  auto [folder_a, leaf_a] = folder_and_leaf(first);
-  auto [folder_b, leaf_b] = folder_and_leaf(second);
+  // The separators and the drive's colon are ASCII, which no other
+  // character's UTF-8 bytes hold: the parts split alike in either encoding.
+  SplitPath parts_a = split(a);
+  SplitPath parts_b = split(b);
+  std::wstring folder_a = utf16_from_utf8(parts_a.folder);
+  std::wstring folder_b = utf16_from_utf8(parts_b.folder);
+  std::wstring leaf_a = utf16_from_utf8(parts_a.name);
+  std::wstring leaf_b = utf16_from_utf8(parts_b.name);
   // Windows compares names without regard to letter case.
   if (leaf_a.empty() || CompareStringOrdinal(leaf_a.c_str(), -1, leaf_b.c_str(), -1, TRUE) != CSTR_EQUAL) {
     return false;

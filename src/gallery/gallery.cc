@@ -14,6 +14,7 @@
 #include "gallery/png.h"
 #include "io/file.h"
 #include "io/record_file.h"
+#include "io/text.h"
 #include "patches/patch_record.h"
 #include "textures/wall_record.h"
 #include "wad/texture_definition.h"
@@ -48,8 +49,6 @@ constexpr size_t kMaxPatches = 65536;
 // picture the game can draw takes, 32,767 columns whose posts end by row 508
 // (a post starts at row 254 at most and is 255 pixels long at most).
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
-
-std::string number(int64_t value) { return std::to_string(value); }
 
 void refuse(Runtime& runtime, Place place, const std::string& page, const std::string& wad,
             const std::vector<std::string>& outputs) {

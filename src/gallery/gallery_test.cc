@@ -211,6 +211,29 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
       page.figures[0].caption.find("1&times;1, TEXTURE1 or TEXTURE2 (its definition lies in neither alone)"),
       std::string::npos);
   EXPECT_EQ(page.figures[0].image->rgba, (std::vector<uint8_t>{grey, grey, grey, 255}));
+
+  // Invisible characters and controls in the WAD's path and in names are
+  // escaped in the page's own text as on standard error, then for HTML.
+  const std::string path = "d\u202Ex\x1B[2J\u2060\"<.wad";
+  MemoryFileSystem hidden_fs;
+  hidden_fs.put(path, WadBuilder()
+                          .lump("TEXTURE1", texture_lump({{"A\u200BB", 1, 1}}))
+                          .lump("PNAMES", pnames_lump({"P\u00AD1"}))
+                          .marker("P_START")
+                          .lump("P\u00AD1", picture_of({"a"}))
+                          .build());
+  ASSERT_EQ(run_in_memory(hidden_fs, {"-g", "page.html", path}).status, 0);
+  const std::string hidden_html = text_of(hidden_fs.contents("page.html"));
+  const std::string shown_path = R"(d\u202Ex\x1B[2J\u2060\&quot;&lt;.wad)";
+  EXPECT_NE(hidden_html.find("<title>Wall textures of " + shown_path + "</title>"), std::string::npos);
+  EXPECT_NE(hidden_html.find("<p>From " + shown_path + ". "), std::string::npos);
+  page = read_gallery_page(hidden_html);
+  ASSERT_EQ(page.figures.size(), 1u);
+  EXPECT_EQ(page.figures[0].name, R"(A\u200BB)");
+  EXPECT_NE(page.figures[0].caption.find(R"(<b>A\u200BB</b>)"), std::string::npos);
+  EXPECT_NE(page.figures[0].caption.find(R"(P\u00AD1 (0, 0))"), std::string::npos);
+  EXPECT_EQ(hidden_html.find("\u202E"), std::string::npos);
+  EXPECT_EQ(hidden_html.find('\x1B'), std::string::npos);
 }
 
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "io/printable.h"
+#include "io/text.h"
+
 namespace keldrave {
 namespace {
 
@@ -55,8 +58,6 @@ document.addEventListener('DOMContentLoaded', () => {
 </script>
 )";
 
-std::string number(int64_t value) { return std::to_string(value); }
-
 // A name a saved file may carry on any system.
 std::string file_name(std::string_view name) {
   std::string file;
@@ -66,14 +67,6 @@ std::string file_name(std::string_view name) {
     file += plain ? c : '_';
   }
   return file + ".png";
-}
-
-std::string lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
 }
 
 std::string summary_line(const PageSummary& summary) {
@@ -97,7 +90,7 @@ std::string summary_element(const std::string& text) {
 
 // Everything before the first texture; gives where the top line is.
 uint64_t write_head(PageSink& sink, const PageHead& head) {
-  const std::string wad = html_escaped(head.wad);
+  const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
   sink.append(R"(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -125,7 +118,7 @@ uint64_t write_head(PageSink& sink, const PageHead& head) {
 
 std::string html_escaped(std::string_view text) {
   std::string result;
-  for (char c : text) {
+  for (char c : visible(text)) {
     switch (c) {
       case '&':
         result += "&amp;";

@@ -40,7 +40,7 @@ class PageSink {
 };
 
 struct PageHead {
-  std::string wad;      // the WAD's path, as given
+  std::string wad;      // the WAD's path, as given; shown as standard error shows it
   std::string colours;  // where the colours come from, one sentence
 };
 
@@ -86,7 +86,10 @@ class PageWriter {
   uint64_t summary_at_ = 0;
 };
 
-// Text as it may stand in HTML, in an element or a quoted attribute.
+// Text as it may stand in HTML, in an element or a quoted attribute, with
+// what standard error escapes in a name escaped as it does there (visible(),
+// io/printable.h), so that nothing on the page can hide or reorder its
+// words.
 std::string html_escaped(std::string_view text);
 // Bytes in base64 (RFC 4648), as a data URI carries them.
 std::string base64(std::span<const uint8_t> bytes);

@@ -66,7 +66,6 @@ class InputFile : public File {
     open_with(Access::read_only, false);
     return {};
   }
-  int64_t size() const { return size_; }
   // The size of the file now, when another program has cut it while the run
   // reads it: the smaller of its size when opened, which bounds the run's
   // reads, and the system's size now.

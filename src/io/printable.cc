@@ -1,8 +1,12 @@
 #include "io/printable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+
+#include "io/invisible_ranges.h"
 
 namespace keldrave {
 namespace {
@@ -38,12 +42,17 @@ Decoded decode(std::string_view text, size_t i) {
   return {code_point, n};
 }
 
-// The characters that reorder a line or break it where a terminal or a
-// viewer shows it: the bidirectional marks, embeddings, overrides and
-// isolates, and the line and paragraph separators.
-bool reorders_or_breaks(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029 ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+// The characters that break a line where a terminal or a viewer shows it
+// (the line and paragraph separators), and those that draw nothing of their
+// own: format characters, among them the bidirectional marks, embeddings,
+// overrides and isolates, which reorder the text around them, and the
+// default ignorable ones.
+bool breaks_or_is_invisible(char32_t c) {
+  if (c == 0x2028 || c == 0x2029) return true;
+  auto after =
+      std::upper_bound(kInvisibleRanges.begin(), kInvisibleRanges.end(), c,
+                       [](char32_t point, const CodePointRange& range) { return point < range.first; });
+  return after != kInvisibleRanges.begin() && c <= std::prev(after)->last;
 }
 
 std::string hex(const char* format, unsigned value) {
@@ -52,9 +61,9 @@ std::string hex(const char* format, unsigned value) {
   return text.data();
 }
 
-}  // namespace
-
-std::string printable(std::string_view text, Backslash backslash) {
+// With no backslash given, the backslash and the double quote stay as they
+// are.
+std::string escaped(std::string_view text, std::optional<Backslash> backslash) {
   std::string result;
   for (size_t i = 0; i < text.size();) {
     Decoded decoded = decode(text, i);
@@ -64,11 +73,11 @@ std::string printable(std::string_view text, Backslash backslash) {
       ++i;
       continue;
     }
-    if ((c >= 0x80 && c <= 0x9F) || reorders_or_breaks(c)) {
-      result += hex("\\u%04X", static_cast<unsigned>(c));
-    } else if (c == '\\') {
-      result += backslash == Backslash::escaped ? "\\\\" : "\\";
-    } else if (c == '"') {
+    if ((c >= 0x80 && c <= 0x9F) || breaks_or_is_invisible(c)) {
+      result += hex(c > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(c));
+    } else if (c == '\\' && backslash) {
+      result += *backslash == Backslash::escaped ? "\\\\" : "\\";
+    } else if (c == '"' && backslash) {
       result += "\\\"";
     } else {
       result.append(text.substr(i, decoded.length));
@@ -77,5 +86,11 @@ std::string printable(std::string_view text, Backslash backslash) {
   }
   return result;
 }
+
+}  // namespace
+
+std::string printable(std::string_view text, Backslash backslash) { return escaped(text, backslash); }
+
+std::string visible(std::string_view text) { return escaped(text, std::nullopt); }
 
 }  // namespace keldrave

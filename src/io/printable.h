@@ -5,9 +5,15 @@
 // use:
 // - control characters (below 0x20, and 0x7F) and bytes that are not part of
 //   valid UTF-8: \xNN;
-// - the C1 controls (U+0080 to U+009F) and the Unicode format and separator
-//   characters that reorder or break a line (U+061C, U+200E, U+200F, U+2028,
-//   U+2029, U+202A to U+202E, U+2066 to U+2069): \u and four hex digits;
+// - the C1 controls (U+0080 to U+009F), the line and paragraph separators
+//   (U+2028, U+2029), and every character that draws nothing of its own:
+//   the format characters (general category Cf: among them the
+//   bidirectional marks, embeddings, overrides and isolates, which reorder
+//   the text around them, U+200B and U+FEFF) and the default ignorable code
+//   points (U+115F, U+3164, the variation selectors, ...), as Unicode 15.1
+//   lists them (io/invisible_ranges.h, written by
+//   scripts/gen-invisible-table): \u and four hex digits, or \U and eight
+//   past U+FFFF;
 // - the backslash: \\ (but a path's separator on Windows, as it is);
 // - the double quote: \".
 // So whatever a name holds, what is shown reads back to one name.
@@ -25,6 +31,11 @@ enum class Backslash {
 };
 
 std::string printable(std::string_view text, Backslash backslash);
+
+// The same escapes, but with the backslash and the double quote as they
+// are: for text made of keldrave's own words and names already printable,
+// which another escaping (the page's HTML) follows.
+std::string visible(std::string_view text);
 
 // What a backslash is in a path on this system.
 #ifdef _WIN32

@@ -52,8 +52,6 @@ class RecordFile : public File, public WritesBehind {
   MayFail write_record(int32_t value);
   // Whether the position is at or past the end of the file.
   bool end_of_file();
-  // The file's length in bytes: as opened, grown by the run's writes.
-  int64_t size() const { return size_; }
   // Goes to this byte of the file, to read or write from there; waiting
   // records are written out first.
   MayFail seek(int64_t position);

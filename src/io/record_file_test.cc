@@ -99,7 +99,7 @@ TEST(WriteBehind, ADiskThatFillsAtAnyRecordEndsAsOneCallPerRecord) {
         size_t space = span.first + at;
         Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole& console) {
           fs.set_space_left(space);
-          console.char_device = terminal;
+          console.terminal = terminal;
         });
         EXPECT_NE(outcome.status, 0);
       }
@@ -201,7 +201,7 @@ TEST(WriteBehind, TheReadErrorIsWrittenAfterARecordWriteFailed) {
     SCOPED_TRACE(terminal ? "terminal" : "file");
     Outcome outcome = expect_alike(wad, [&](MemoryFileSystem& fs, MemoryConsole& console) {
       fs.set_space_left(4096);
-      console.char_device = terminal;
+      console.terminal = terminal;
     });
     EXPECT_EQ(outcome.status, kReadErrorStatus);
     EXPECT_TRUE(outcome.out.ends_with(std::string(256, '.') + "Error reading DOOM.WAD\r\n")) << outcome.out;

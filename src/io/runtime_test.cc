@@ -33,7 +33,7 @@ class RuntimeTest : public ::testing::Test {
 };
 
 TEST_F(RuntimeTest, StatementsAfterAFailureWriteNothing) {
-  console.char_device = true;
+  console.terminal = true;
   runtime.write("kept ");
   runtime.record_failure({5, Operation::write, "TEXTURE1.DAT"});
   runtime.writeln("dropped");
@@ -50,7 +50,7 @@ TEST_F(RuntimeTest, ConsoleTextWaitsForAFullBufferUnlessOnATerminal) {
   EXPECT_EQ(console.out, std::string(200, '.'));
 
   MemoryConsole terminal;
-  terminal.char_device = true;
+  terminal.terminal = true;
   Runtime on_terminal(fs, terminal);
   on_terminal.write(".");
   on_terminal.writeln("x");
@@ -66,7 +66,7 @@ TEST_F(RuntimeTest, AConsoleThatCannotTakeTheTextSetsTheStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryConsole full;
-    full.char_device = true;
+    full.terminal = true;
     full.space_left = 3;
     full.full_code = c.full_code;
     Runtime layer(fs, full);
@@ -106,7 +106,7 @@ TEST_F(RuntimeTest, CheckReportsTheCodeAndItsPlaceAfterTheTextSoFar) {
 }
 
 TEST_F(RuntimeTest, AnInterruptWhileTheConsoleWritesOutKeepsTheTextForTheEnd) {
-  console.char_device = true;
+  console.terminal = true;
   console.interrupt_after_looks = 1;  // the statement looks first, then its write-out
   EXPECT_EQ(stop_status([&] { runtime.writeln("Sorting texture names."); }), kInterruptStatus);
   EXPECT_EQ(console.out, "Sorting texture names.\r\n");

@@ -19,7 +19,7 @@ class Transcript {
   explicit Transcript(Console& console) : console_(console) {}
 
   // Whether each statement shows at once.
-  bool on_terminal() const { return console_.is_char_device(); }
+  bool on_terminal() const { return console_.is_terminal(); }
 
   // Takes as much of the text as the buffer has room for; gives the rest.
   std::string_view take(std::string_view text);

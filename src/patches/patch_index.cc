@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/text.h"
 #include "patches/patch_record.h"
 
 namespace keldrave {
@@ -29,7 +30,7 @@ KELDRAVE_DEFINE_PLACES(kPatchIndexPart, KELDRAVE_PATCH_INDEX_PLACES);
 // Patch names are matched in upper case: a to z only, no other byte changes.
 LumpName upper_case(LumpName name) {
   for (uint8_t& byte : name.bytes) {
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<uint8_t>(byte - ('a' - 'A'));
+    byte = static_cast<uint8_t>(upper(static_cast<char>(byte)));
   }
   return name;
 }
@@ -157,6 +158,11 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
     runtime.check(kPatchSize, index.write(std::span(record).subspan<kRecordBytes>()));
     runtime.check(kPatchDot, runtime.write("."));
   }
+  // Every record went out whole before the warnings say that every name was
+  // seen: with a record that fails, the run ends where it would have, one
+  // call per record.
+  runtime.write_out_records();
+  report.every_name_seen = true;
   runtime.check(kPatchesEnd, runtime.writeln());
   runtime.check(kIndexDone, runtime.writeln("PATCINDX.DAT Done."));
 }

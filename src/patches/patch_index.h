@@ -34,6 +34,7 @@ struct PatchName {
 // even when the run stops.
 struct PatchReport {
   size_t name_count = 0;
+  bool every_name_seen = false;         // the run went through all the names, each record out
   bool no_patch_start = false;          // the WAD has no "P_START"
   std::vector<PatchName> without_lump;  // offset 0 and size 0 in the index
   std::vector<PatchName> outside_file;  // a lump that the file does not hold whole

@@ -146,7 +146,9 @@ TEST(ReadPatches, NamesWithoutALumpFillLinesOf80Columns) {
   for (size_t at = 0, end = 0; (end = outcome.err.find('\n', at)) != std::string::npos; at = end + 1) {
     err_lines.push_back(outcome.err.substr(at, end - at));
   }
-  ASSERT_LE(err_lines.size(), 24u) << outcome.err;
+  // The summary, 8 lines of names, the last ending "and N more", and the
+  // empty names.
+  ASSERT_EQ(err_lines.size(), 10u) << outcome.err;
   EXPECT_EQ(
       err_lines.front(),
       "keldrave: warning: 187 of the 350 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
@@ -160,7 +162,13 @@ TEST(ReadPatches, NamesWithoutALumpFillLinesOf80Columns) {
     std::string rest = err_lines[i].substr(10);
     words += static_cast<size_t>(std::count(rest.begin(), rest.end(), ' ')) + 1;
   }
-  EXPECT_EQ(words, 185u + 1);  // every name but the empty ones; "A B" is two words
+  // Every name but the empty ones ("A B" is two words), shown or counted.
+  const std::string& last = err_lines[8];
+  const size_t and_at = last.rfind(" and ");
+  ASSERT_NE(and_at, std::string::npos);
+  ASSERT_TRUE(last.ends_with(" more"));
+  const size_t more = std::stoul(last.substr(and_at + 5));
+  EXPECT_EQ(words - 3 + more, 185u + 1);
 }
 
 TEST(ReadPatches, FoldsOnlyTheLettersAToZ) {

@@ -14,7 +14,7 @@ class MemoryConsole : public Console {
   std::string out;             // what reached standard output
   std::string err;             // standard error, one line per warning
   std::vector<size_t> writes;  // the size of each write to standard output
-  bool char_device = false;
+  bool terminal = false;
   // Standard output takes this many more bytes, then fails with full_code
   // (0: comes up short, as a full disk does).
   std::optional<size_t> space_left;
@@ -35,7 +35,7 @@ class MemoryConsole : public Console {
   std::optional<std::string> output_file;
   std::optional<std::string> error_file;
 
-  bool is_char_device() const override { return char_device; }
+  bool is_terminal() const override { return terminal; }
   IoResult write_out(std::span<const uint8_t> src) override;
   void warn(std::string_view line) override;
   bool writes_to(Stream stream, const std::string& name) const override;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fs/error_code.h"
+#include "fs/path.h"
 
 namespace keldrave {
 
@@ -85,8 +86,7 @@ OpenResult MemoryFileSystem::create(const std::string& given) {
   if (links_.count(name)) return {code_from_errno(ELOOP)};
   if (directories_.count(name)) return {code_from_errno(EISDIR)};
   // A name in a folder ("out/WALLLIST.DAT") needs the folder.
-  if (size_t slash = name.rfind('/');
-      slash != std::string::npos && directories_.count(name.substr(0, slash)) == 0) {
+  if (const std::string folder = split(name).folder; folder != "." && directories_.count(folder) == 0) {
     return {code_from_errno(ENOENT)};
   }
   auto it = files_.find(name);

@@ -13,9 +13,14 @@
 #include <vector>
 
 #include "fs/file_system.h"
+#include "fs/path.h"
 #include "testing/bytes.h"
 
 namespace keldrave {
+
+// Access denied, as a fault: EACCES on POSIX systems, ERROR_ACCESS_DENIED on
+// Windows.
+inline constexpr int kAccessDenied = kWindows ? 5 : 13;
 
 class MemoryFileSystem : public FileSystem {
  public:

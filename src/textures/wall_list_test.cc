@@ -230,7 +230,7 @@ TEST(MergeInBlocks, EveryBlockSizeEndsAsOnePass) {
       {"disk full, on a terminal",
        [](MemoryFileSystem& fs, MemoryConsole& console) {
          fs.set_space_left(500);
-         console.char_device = true;
+         console.terminal = true;
        }},
       {"write fails with a code",
        [](MemoryFileSystem& fs, MemoryConsole&) {

@@ -3,10 +3,27 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "wad/lump_name.h"
 
 namespace keldrave {
+namespace {
+
+constexpr std::string_view kCutShort = "; the file looks cut short, as by an incomplete download";
+
+// What a file whose first bytes are these is, when it is not a WAD; empty
+// for a WAD.
+std::string not_a_wad_words(std::span<const uint8_t, 4> first) {
+  const std::string_view bytes(reinterpret_cast<const char*>(first.data()), first.size());
+  if (bytes == "IWAD" || bytes == "PWAD") return {};
+  if (bytes == std::string_view("PK\x03\x04", 4)) {
+    return "it is a zip archive, such as a .pk3, which keldrave does not read";
+  }
+  return "it is not a WAD";
+}
+
+}  // namespace
 
 ReadOutcome WadReader::read_up_to(int64_t pos, int64_t count, std::vector<uint8_t>& bytes) {
   bytes.resize(static_cast<size_t>(std::clamp<int64_t>(file_size() - pos, 0, count)));
@@ -50,6 +67,11 @@ void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs, Shor
   } else {
     unreadable.what = ": " + where + " runs past the end of the file" + size;
   }
+  // The directory itself outside the file: in any layout, the end of the
+  // file is missing.
+  if (header_ && what == directory_words() && shortfall == Shortfall::not_in_file && pos >= 0 && needs == 0) {
+    unreadable.what += kCutShort;
+  }
   // Whatever was being read, a directory that the file does not hold says
   // first what is wrong with the file.
   if (directory_outside_file() && what != directory_words()) {
@@ -58,16 +80,21 @@ void WadReader::stop_at(const std::string& what, int64_t pos, size_t needs, Shor
                        (start < 0            ? " lies before the start of the file"
                         : start >= file_size ? " lies past the end of the file" + size
                                              : " runs past the end of the file" + size) +
-                       "; the file looks cut short, as by an incomplete download";
+                       std::string(kCutShort);
   }
+  stop(std::move(unreadable));
+}
+
+void WadReader::stop(Unreadable unreadable) {
+  if (!not_a_wad_.empty()) unreadable = {" does not begin with IWAD or PWAD: " + not_a_wad_, {}, {}};
   runtime_.stop_unreadable(std::move(unreadable));
 }
 
 void WadReader::stop_missing(const LumpName& name) {
-  runtime_.stop_unreadable({" has no lump named " + printable_name(name),
-                            "a PWAD must carry TEXTURE1 and PNAMES itself, since the index points "
-                            "into this one file",
-                            {}});
+  stop({" has no lump named " + printable_name(name),
+        "a PWAD must carry TEXTURE1 and PNAMES itself, since the index points "
+        "into this one file",
+        {}});
 }
 
 std::string WadReader::directory_words() {
@@ -81,7 +108,9 @@ void WadReader::stop_directory_cut(Shortfall shortfall) {
 const WadHeader& WadReader::header() {
   if (!header_) {
     std::array<uint8_t, WadHeader::kBytes> bytes{};
-    read_or_stop(0, bytes, "the 12-byte header");
+    ReadOutcome read = this->read(0, bytes);
+    if (read.count >= 4) not_a_wad_ = not_a_wad_words(std::span(bytes).first<4>());
+    if (read.count != bytes.size()) stop_at("the 12-byte header", 0, 0, shortfall_of(read));
     header_ = WadHeader::decode(bytes);
   }
   return *header_;

@@ -33,7 +33,7 @@ inline constexpr LumpName kPatchStart = LumpName::of("P_START");
 
 struct WadHeader {
   static constexpr size_t kBytes = 12;
-  static constexpr size_t kLumpCountAt = 4;  // bytes 0..3 identify the file; not examined
+  static constexpr size_t kLumpCountAt = 4;  // bytes 0..3 identify the file: IWAD or PWAD
   static constexpr size_t kDirectoryOffsetAt = 8;
 
   int32_t lump_count = 0;
@@ -107,6 +107,10 @@ class WadReader {
 
   // The header, read on first use; a file shorter than it is the read error.
   const WadHeader& header();
+  // Once the file's first 4 bytes are read and are neither IWAD nor PWAD,
+  // what the file is, for a person: "it is not a WAD", or what it looks
+  // like; empty otherwise. A stop then says only this of the file.
+  const std::string& not_a_wad() const { return not_a_wad_; }
 
   struct Found {
     size_t index = 0;
@@ -134,6 +138,9 @@ class WadReader {
  private:
   // "the directory of N entries".
   std::string directory_words();
+  // Ends the run as unreadable; on a file that is no WAD, saying so in
+  // place of what the run could not read in it.
+  [[noreturn]] void stop(Unreadable unreadable);
   // Reads entries [from, from + n) into chunk_; the count is of bytes.
   ReadOutcome read_entries(size_t from, size_t n);
   // Entry i of those read.
@@ -142,6 +149,7 @@ class WadReader {
   Runtime& runtime_;
   InputFile& file_;
   std::optional<WadHeader> header_;
+  std::string not_a_wad_;
   std::vector<uint8_t> chunk_;
 };
 

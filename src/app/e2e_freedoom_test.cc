@@ -1,0 +1,140 @@
+// The built keldrave on the Freedoom WADs, checked against the test's own
+// reading of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/process.h"
+#include "testing/scratch.h"
+
+namespace keldrave::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+int32_t le32(const Bytes& bytes, size_t at) {
+  return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                              static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
+uint16_t le16(const Bytes& bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+
+// n bytes of the file from byte at, as a string.
+std::string text_at(const Bytes& bytes, size_t at, size_t n) {
+  return {reinterpret_cast<const char*>(bytes.data()) + at, n};
+}
+
+struct Lump {
+  int32_t offset;
+  int32_t size;
+  std::string name;
+};
+
+std::vector<Lump> directory_of(const Bytes& wad) {
+  std::vector<Lump> lumps;
+  int32_t count = le32(wad, 4);
+  auto at = static_cast<size_t>(le32(wad, 8));
+  for (int32_t i = 0; i < count; ++i, at += 16) {
+    lumps.push_back({le32(wad, at), le32(wad, at + 4), text_at(wad, at + 8, 8)});
+  }
+  return lumps;
+}
+
+struct Texture {
+  std::string name;
+  int32_t offset;
+  uint8_t width, height, patches, mark;
+  bool operator==(const Texture&) const = default;
+};
+
+// The name up to its first NUL, as a report shows it.
+std::ostream& operator<<(std::ostream& out, const Texture& t) {
+  return out << t.name.substr(0, t.name.find('\0')) << "@" << t.offset;
+}
+
+std::vector<Texture> textures_of(const Bytes& wad, const Lump& lump) {
+  std::vector<Texture> textures;
+  auto start = static_cast<size_t>(lump.offset);
+  for (int32_t k = 0; k < le32(wad, start); ++k) {
+    size_t def = start + static_cast<size_t>(le32(wad, start + 4 + 4 * static_cast<size_t>(k)));
+    static const std::set<uint16_t> marked = {5, 6, 11, 12, 13, 14, 15, 177, 178, 255, 256};
+    bool one_marked_patch = le16(wad, def + 20) == 1 && marked.count(le16(wad, def + 26)) == 1;
+    textures.push_back({text_at(wad, def, 8), static_cast<int32_t>(def),
+                        static_cast<uint8_t>(le16(wad, def + 12)), static_cast<uint8_t>(le16(wad, def + 14)),
+                        static_cast<uint8_t>(le16(wad, def + 20)), static_cast<uint8_t>(one_marked_patch)});
+  }
+  return textures;
+}
+
+class FreedoomWad : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
+  fs::path wad_path = fs::path(KELDRAVE_FREEDOOM_DIR) / GetParam();
+  if (!fs::exists(wad_path)) {
+    GTEST_SKIP() << wad_path << " is missing: run scripts/fetch-freedoom to fetch the Freedoom WADs";
+  }
+  std::ifstream in(wad_path, std::ios::binary);
+  Bytes wad((std::istreambuf_iterator<char>(in)), {});
+  Scratch dir;
+  Result result = run_keldrave(dir.path(), {wad_path.string()});
+  ASSERT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 10);
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"PATCINDX.DAT", "WALLLIST.DAT"}));
+
+  // Every texture once, by name; on equal names TEXTURE2's first, and each
+  // lump's textures in their own order.
+  std::vector<Lump> lumps = directory_of(wad);
+  std::vector<Texture> expected;
+  for (const char* name : {"TEXTURE2", "TEXTURE1"}) {
+    for (const Lump& lump : lumps) {
+      if (lump.name == name) {
+        std::vector<Texture> more = textures_of(wad, lump);
+        expected.insert(expected.end(), more.begin(), more.end());
+      }
+    }
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Texture& a, const Texture& b) { return a.name < b.name; });
+  Bytes walls = dir.read("WALLLIST.DAT");
+  ASSERT_EQ(walls.size(), 16 * expected.size());
+  std::vector<Texture> listed;
+  for (size_t k = 0; k < walls.size(); k += 16) {
+    listed.push_back({text_at(walls, k, 8), le32(walls, k + 8), walls[k + 12], walls[k + 13], walls[k + 14],
+                      walls[k + 15]});
+  }
+  EXPECT_EQ(listed, expected);
+
+  // Every patch record is a lump of the patch's name.
+  std::map<std::pair<int32_t, int32_t>, std::set<std::string>> names_at;
+  for (const Lump& lump : lumps) names_at[{lump.offset, lump.size}].insert(lump.name);
+  const Lump* pnames = nullptr;
+  for (const Lump& lump : lumps) {
+    if (lump.name == std::string("PNAMES\0\0", 8)) pnames = &lump;
+  }
+  ASSERT_NE(pnames, nullptr);
+  Bytes index = dir.read("PATCINDX.DAT");
+  size_t count = le16(wad, static_cast<size_t>(pnames->offset));
+  ASSERT_EQ(index.size(), 8 * count);
+  for (size_t k = 0; k < count; ++k) {
+    auto name_at = static_cast<size_t>(pnames->offset) + 4 + 8 * k;
+    std::string name = text_at(wad, name_at, 8);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    std::pair<int32_t, int32_t> record = {le32(index, 8 * k), le32(index, 8 * k + 4)};
+    EXPECT_TRUE(names_at[record].count(name)) << "patch " << k << " " << name.c_str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Freedoom, FreedoomWad,
+                         ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"));
+
+}  // namespace
+}  // namespace keldrave::e2e

@@ -1,0 +1,323 @@
+// The gallery page of the built keldrave: as in memory, refused over the WAD
+// or an output, bounded in work and memory, and opened in a browser.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/expectations.h"
+#include "testing/gallery_page.h"
+#include "testing/memory_file_system.h"
+#include "testing/process.h"
+#include "testing/process_expectations.h"
+#include "testing/program_under_test.h"
+#include "testing/run_in_memory.h"
+#include "testing/scratch.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Textures whose every pixel the tests know: one patch; two that overlap,
+// the later partly transparent; posts with a gap; and a texture whose first
+// patch has no lump, which the page marks.
+struct KnownTexture {
+  TextureDef definition;
+  std::vector<std::string> rows;
+};
+
+const std::vector<KnownTexture>& known_textures() {
+  static const std::vector<KnownTexture> textures = {
+      {{"ONE", 3, 2, {0}}, {"abc", "def"}},
+      {{"OVER", 4, 3, {1, 2}, {{0, 0}, {2, 1}}}, {"ggg.", "ggoo", "gggo"}},
+      {{"GAP", 2, 4, {3}}, {"pp", "..", "pp", "p."}},
+      {{"MISSING", 3, 2, {4, 0}, {{0, 0}, {0, 0}}}, {"abc", "def"}},
+  };
+  return textures;
+}
+
+Bytes known_wad() {
+  std::vector<TextureDef> definitions;
+  for (const KnownTexture& texture : known_textures()) definitions.push_back(texture.definition);
+  return gallery_wad(definitions, {{"P1", picture_of({"abc", "def"})},
+                                   {"P2", picture_of({"ggg", "ggg", "ggg"})},
+                                   {"P3", picture_of({"oo", ".o"})},
+                                   {"P4", picture_of({"pp", "..", "pp", "p."})},
+                                   {"GONE", std::nullopt}});
+}
+
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+TEST(Keldrave, TheGalleryPageIsTheOneOfARunInMemory) {
+  Scratch dir;
+  dir.write("DOOM.WAD", known_wad());
+  Result result = run_keldrave(dir.path(), {"--gallery", "g.html"}, kLimited);
+  MemoryFileSystem memory;
+  memory.put("DOOM.WAD", known_wad());
+  RunOutcome expected = run_in_memory(memory, {"--gallery", "g.html"});
+  EXPECT_EQ(result.status, expected.status);
+  EXPECT_EQ(result.out, expected.out);
+  expect_words(result.err, expected.err, dir.path());
+  for (const char* index : {"WALLLIST.DAT", "PATCINDX.DAT"})
+    EXPECT_EQ(dir.read(index), memory.contents(index));
+  // The images, decoded; a build without zlib encodes them otherwise.
+  GalleryPage page = read_gallery_page(text_of(dir.read("g.html")));
+  GalleryPage page_in_memory = read_gallery_page(text_of(memory.contents("g.html")));
+  EXPECT_EQ(page.summary, page_in_memory.summary);
+  ASSERT_EQ(page.figures.size(), page_in_memory.figures.size());
+  for (size_t i = 0; i < page.figures.size(); ++i) {
+    EXPECT_EQ(page.figures[i].name, page_in_memory.figures[i].name);
+    EXPECT_EQ(page.figures[i].marks, page_in_memory.figures[i].marks);
+    EXPECT_EQ(page.figures[i].image, page_in_memory.figures[i].image);
+  }
+}
+
+TEST(Keldrave, AGalleryOverTheWadOrAnOutputIsRefusedUnderAnyOfItsNames) {
+  struct Case {
+    const char* what;
+    std::string gallery;
+    const char* link_target;  // gallery is a symbolic link to this
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"another spelling of the WAD", "./DOOM.WAD", nullptr, "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: cannot create DOOM.WAD in {dir}: it is the WAD being read\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"a link to the WAD", "link.html", "DOOM.WAD", "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: link.html is a symbolic link; keldrave writes only ordinary files\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"an output that does not exist yet, through a folder", "sub/../WALLLIST.DAT", nullptr,
+       "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: cannot create WALLLIST.DAT in {dir}/sub/..: it is WALLLIST.DAT, which this run writes\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      // The link names no file until the run has made WALLLIST.DAT: the page
+      // is refused when it is about to be made.
+      {"a link to an output that does not exist yet", "late.html", "WALLLIST.DAT",
+       std::string(kSmallWadTranscript) + "Runtime error 026 at 0006:0070.\r\n",
+       "keldrave: late.html is a symbolic link; keldrave writes only ordinary files\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    dir.write("DOOM.WAD", small_wad());
+    fs::create_directory(dir.path() / "sub");
+    if (c.link_target) fs::create_symlink(c.link_target, dir.path() / c.gallery);
+    Result result = run_keldrave(dir.path(), {"--gallery", c.gallery});
+    EXPECT_EQ(result.status, 26);
+    EXPECT_EQ(result.out, c.out);
+    expect_words(result.err, c.err, dir.path());
+    EXPECT_EQ(dir.read("DOOM.WAD"), small_wad());
+    EXPECT_EQ(dir.read("WALLLIST.DAT").size(), c.out.size() > 40 ? 48u : 0u);
+  }
+}
+
+TEST(Keldrave, AGalleryThatCannotBeCreatedIsARuntimeErrorAfterACompleteIndex) {
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  Result result = run_keldrave(dir.path(), {"-g", "missing/g.html"});
+  const int path_not_found = kUnderWine ? 3 : ENOENT;
+  EXPECT_EQ(result.status, path_not_found);
+  EXPECT_EQ(result.out, std::string(kSmallWadTranscript) + "Runtime error 00" +
+                            std::to_string(path_not_found) + " at 0006:0080.\r\n");
+  expect_words(result.err,
+               "keldrave: cannot create g.html: there is no folder {dir}/missing\n"
+               "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n",
+               dir.path());
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT"}));
+}
+
+TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
+  if (kUnderQemu) {
+    GTEST_SKIP() << "under qemu, a page drawn to its limit of work (some 64 million pixels, encoded without "
+                    "zlib in a cross build) takes minutes: this machine's builds test the limit";
+  }
+  // 200,000 textures of 4,096 by 4,096 pixels in a WAD of 800 KB: the page
+  // draws as many as its limit of work allows, in the memory of one.
+  constexpr int32_t kTextures = 200000;
+  Bytes lump;
+  put32(lump, kTextures);
+  for (int32_t i = 0; i < kTextures; ++i) put32(lump, 4 + 4 * kTextures);
+  Bytes definition = texture_lump({{"HUGE", 4096, 4096, {0}}});
+  lump.insert(lump.end(), definition.begin() + 8, definition.end());
+  Bytes wad = WadBuilder()
+                  .lump("TEXTURE1", lump)
+                  .lump("PNAMES", pnames_lump({"P1"}))
+                  .marker("P_START")
+                  .lump("P1", picture_of({"ab", "cd"}))
+                  .build();
+  Scratch dir;
+  dir.write("DOOM.WAD", wad);
+  Result result = run_keldrave(dir.path(), {"--gallery", "g.html"}, kLimited);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string html = text_of(dir.read("g.html"));
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+  GalleryPage page = read_gallery_page(html);
+  EXPECT_EQ(
+      page.summary,
+      "200000 wall textures, in the order of WALLLIST.DAT; 1 marked for what is wrong with them (outlined "
+      "in red). The page ends after 1 of them: the other 199999 would pass its limit of drawing work.");
+  EXPECT_EQ(result.err,
+            "keldrave: warning: g.html shows 0 of 200000 textures: the rest would take more work than this "
+            "WAD's size allows\n");
+}
+
+TEST(Keldrave, OfAPatchLumpLargerThanAnyPictureOnlyItsStartIsRead) {
+  // A sparse file: P1's lump of 80 MiB, its picture in its first bytes.
+  constexpr int32_t kLumpBytes = 80 << 20;
+  WadBuilder builder = WadBuilder()
+                           .lump("PLAYPAL", playpal_lump())
+                           .lump("TEXTURE1", texture_lump({{"T", 2, 2, {0}}}))
+                           .lump("PNAMES", pnames_lump({"P1"}))
+                           .marker("P_START")
+                           .lump("P1", picture_of({"ab", "cd"}))
+                           .directory_first();
+  Bytes wad = builder.build();
+  const size_t p1_size_at = 12 + 16 * 4 + 4;  // entry 4's size
+  std::copy_n(std::array<uint8_t, 4>{0, 0, 0x00, 0x05}.begin(), 4, wad.begin() + p1_size_at);
+  Scratch dir;
+  dir.write("DOOM.WAD", wad);
+  fs::resize_file(dir.path() / "DOOM.WAD", static_cast<uintmax_t>(builder.offset_of(4)) + kLumpBytes);
+  Result result = run_keldrave(dir.path(), {"--gallery", "g.html"}, kLimited);
+  ASSERT_EQ(result.status, 0) << result.err;
+  GalleryPage page = read_gallery_page(text_of(dir.read("g.html")));
+  ASSERT_EQ(page.figures.size(), 1u);
+  ASSERT_TRUE(page.figures[0].image);
+  EXPECT_EQ(rows_of(*page.figures[0].image), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(
+      page.figures[0].marks,
+      std::vector<std::string>{"the lump of patch P1 (offset " + std::to_string(builder.offset_of(4)) +
+                               ", size 83886080) is larger than any picture; only its first 67108864 bytes "
+                               "are read"});
+}
+
+// Where a program is on the PATH; empty when it is not there.
+std::string program_on_path(const std::string& name) {
+  const char* folders = std::getenv("PATH");
+  const std::string path = folders != nullptr ? folders : "";
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = std::min(path.find(':', at), path.size());
+    fs::path candidate = fs::path(path.substr(at, end - at)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    at = end + 1;
+  }
+  return {};
+}
+
+// Run in the page once it has loaded: each image drawn to a canvas and read
+// back, pixel by pixel in hexadecimal; whether the first "save PNG" link,
+// clicked, holds its image's PNG, and the file name it gives; the width of
+// the first image after "2x"; the textures left after filtering by "GA".
+constexpr char kPageCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  for (const img of document.querySelectorAll('img[data-texture]')) {
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(img, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    lines.push([img.dataset.texture, img.complete, img.naturalWidth + 'x' + img.naturalHeight,
+                img.getAttribute('width') + 'x' + img.getAttribute('height'),
+                Array.from(pixels, (b) => b.toString(16).padStart(2, '0')).join('')].join(' '));
+  }
+  const save = document.querySelector('a.save');
+  save.addEventListener('click', (event) => event.preventDefault());
+  save.click();
+  lines.push('save ' + (save.href === save.closest('figure').querySelector('img').src) + ' ' + save.download);
+  document.querySelector('button[data-zoom="2"]').click();
+  lines.push('zoom ' + document.querySelector('img').getBoundingClientRect().width);
+  const filter = document.getElementById('filter');
+  filter.value = 'GA';
+  filter.dispatchEvent(new Event('input'));
+  lines.push('filtered ' + [...document.querySelectorAll('main figure')].filter((f) => !f.hidden).map((f) => f.dataset.name).join(','));
+  const result = document.createElement('pre');
+  result.id = 'check';
+  result.textContent = lines.join('\n');
+  document.body.append(result);
+});
+</script>
+)";
+
+std::string hex_of(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) {
+    std::array<char, 3> digits{};
+    std::snprintf(digits.data(), digits.size(), "%02x", byte);
+    text += digits.data();
+  }
+  return text;
+}
+
+TEST(Keldrave, TheGalleryPageInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) {
+    GTEST_SKIP()
+        << "chromium is not installed (Debian's chromium; scripts/test installs it): the page is not "
+           "opened in a browser";
+  }
+  Scratch dir;
+  dir.write("DOOM.WAD", known_wad());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  Bytes page = dir.read("g.html");
+  page.insert(page.end(), kPageCheck, kPageCheck + std::strlen(kPageCheck));
+  dir.write("check.html", page);
+  const std::string command = "timeout 120 " + chromium +
+                              " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+                              "--disable-background-networking --disable-component-update --disable-sync "
+                              "--virtual-time-budget=10000 --user-data-dir=" +
+                              (dir.path() / "profile").string() + " --dump-dom file://" +
+                              (dir.path() / "check.html").string() + " 2>/dev/null";
+  FILE* browser = popen(command.c_str(), "r");
+  ASSERT_NE(browser, nullptr);
+  std::string dom;
+  std::array<char, 65536> chunk{};
+  for (size_t n = 0; (n = std::fread(chunk.data(), 1, chunk.size(), browser)) > 0;)
+    dom.append(chunk.data(), n);
+  EXPECT_EQ(pclose(browser), 0);
+  size_t start = dom.find("<pre id=\"check\">");
+  ASSERT_NE(start, std::string::npos) << dom.substr(0, 2000);
+  start += std::strlen("<pre id=\"check\">");
+  std::istringstream lines(dom.substr(start, dom.find("</pre>", start) - start));
+
+  // Every image loaded at its size, each pixel of its expected colour.
+  std::map<std::string, std::string> shown;
+  for (std::string line; std::getline(lines, line);) {
+    size_t blank = line.find(' ');
+    shown[line.substr(0, blank)] = line.substr(blank + 1);
+  }
+  for (const KnownTexture& texture : known_textures()) {
+    SCOPED_TRACE(texture.definition.name);
+    const Image expected = image_of(texture.rows);
+    const std::string size = std::to_string(expected.width) + "x" + std::to_string(expected.height);
+    std::istringstream words(shown[texture.definition.name]);
+    std::string complete, natural_size, attribute_size, pixels;
+    words >> complete >> natural_size >> attribute_size >> pixels;
+    EXPECT_EQ(complete, "true");
+    EXPECT_EQ(natural_size, size);
+    EXPECT_EQ(attribute_size, size);
+    EXPECT_EQ(pixels, hex_of(expected.rgba));
+  }
+  EXPECT_EQ(shown["save"], "true GAP.png");
+  // Zoom 2x doubles the 2 pixels of the first image, GAP's; "GA", typed as the page shows the name, leaves
+  // GAP.
+  EXPECT_EQ(shown["zoom"], "4");
+  EXPECT_EQ(shown["filtered"], "gap");
+}
+
+}  // namespace
+}  // namespace keldrave::e2e
