@@ -10,6 +10,15 @@
 //       0, so every texture is the lump's own first bytes), then PNAMES with
 //       one patch after P_START: a few KB on disk, a record per claimed
 //       texture in each list.
+//   wadgen --hostile-page FILE TEXTURES
+//       writes a sparse WAD for the gallery page: TEXTURES textures that
+//       share one definition of 1 by 1 whose 32,767 patches switch between
+//       two patch lumps of 64 MiB each, holes of the file: about 328 KB on
+//       disk, 128 MiB long.
+//   wadgen --page FILE TEXTURES PATCHES
+//       writes a WAD of TEXTURES textures of 64x128 to 256x256, texture i
+//       made of patch i and patch i + 7 (of PATCHES, each a picture of
+//       64x128 to 256x256 with a post per column) at (16, 16).
 //   wadgen --entry-reads FILE
 //       prints how many 16-byte directory reads a reader makes that searches
 //       the directory one entry at a time for every lump and patch, from the
@@ -26,6 +35,7 @@
 #include <vector>
 
 #include "testing/wad_builder.h"
+#include "wad/texture_definition.h"
 
 using namespace keldrave;
 
@@ -87,6 +97,78 @@ int sparse(const char* file, long textures) {
   return 0;
 }
 
+void write_file(const char* file, const Bytes& wad) {
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(wad.data()), static_cast<std::streamsize>(wad.size()));
+}
+
+int hostile_page(const char* file, long textures) {
+  constexpr int32_t kPatchBytes = 64 << 20;
+  Bytes lump;
+  put32(lump, static_cast<int32_t>(textures));
+  const auto definition_at = static_cast<int32_t>(4 + 4 * textures);
+  for (long i = 0; i < textures; ++i) put32(lump, definition_at);
+  TextureDefinition definition;
+  definition.name = LumpName::of("SWITCH");
+  definition.width = 1;
+  definition.height = 1;
+  definition.patch_count = 32767;
+  for (int i = 0; i < 32767; ++i) definition.patches.push_back({0, 0, static_cast<uint16_t>(i % 2)});
+  const Bytes bytes = definition.encode();
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  WadBuilder builder;
+  builder.directory_first()
+      .lump("TEXTURE1", lump)
+      .lump("PNAMES", pnames_lump({"PA", "PB"}))
+      .marker("P_START");
+  // The two patch lumps come last, a hole after the WAD built so far and the
+  // 32 bytes of their directory entries.
+  const auto patches_at = static_cast<int32_t>(builder.build().size() + 32);
+  builder.entry("PA", patches_at, kPatchBytes).entry("PB", patches_at + kPatchBytes, kPatchBytes);
+  Bytes wad = builder.build();
+  write_file(file, wad);
+  std::filesystem::resize_file(file,
+                               static_cast<uintmax_t>(patches_at) + 2 * static_cast<uintmax_t>(kPatchBytes));
+  return 0;
+}
+
+int page(const char* file, long textures, long patches) {
+  std::mt19937 rng(12345);
+  auto side = [&](int low) {
+    return static_cast<uint16_t>(low << (rng() % 3 == 0 ? 0 : rng() % 3 == 0 ? 1 : 2));
+  };
+  std::vector<TextureDef> list;
+  for (long i = 0; i < textures; ++i) {
+    TextureDef def{random_name(rng, 'T'), side(64), side(64) < 128 ? uint16_t{128} : uint16_t{256}, {}};
+    def.width = std::min<uint16_t>(def.width, 256);
+    def.patches = {static_cast<uint16_t>(i % patches), static_cast<uint16_t>((i + 7) % patches)};
+    def.origins = {{0, 0}, {16, 16}};
+    list.push_back(def);
+  }
+  std::vector<std::string> names;
+  WadBuilder builder;
+  builder.lump("PLAYPAL", playpal_lump()).lump("TEXTURE1", texture_lump(list));
+  for (long i = 0; i < patches; ++i) names.push_back(random_name(rng, 'P'));
+  builder.lump("PNAMES", pnames_lump(names)).marker("P_START");
+  for (const std::string& name : names) {
+    const int width = 64 << (rng() % 3);
+    const int height = 128 << (rng() % 2);
+    std::vector<std::vector<PicturePost>> columns(static_cast<size_t>(width));
+    for (auto& column : columns) {
+      // Posts of at most 128 pixels, as the game's format takes them.
+      for (int top = 0; top < height && top < 255; top += 128) {
+        PicturePost post{static_cast<uint8_t>(top), Bytes(static_cast<size_t>(std::min(128, height - top)))};
+        for (uint8_t& pixel : post.pixels) pixel = static_cast<uint8_t>(rng());
+        column.push_back(std::move(post));
+      }
+    }
+    builder.lump(name, picture_lump(columns, static_cast<uint16_t>(height)));
+  }
+  builder.marker("P_END");
+  write_file(file, builder.build());
+  return 0;
+}
+
 int entry_reads(const char* file) {
   std::ifstream in(file, std::ios::binary);
   Bytes wad((std::istreambuf_iterator<char>(in)), {});
@@ -130,9 +212,13 @@ int entry_reads(const char* file) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--entry-reads") return entry_reads(argv[2]);
   if (argc == 4 && std::string(argv[1]) == "--sparse") return sparse(argv[2], std::atol(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "--hostile-page") return hostile_page(argv[2], std::atol(argv[3]));
+  if (argc == 5 && std::string(argv[1]) == "--page")
+    return page(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
-  std::fprintf(stderr,
-               "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
-               "--entry-reads FILE\n");
+  std::fprintf(
+      stderr,
+      "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
+      "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --entry-reads FILE\n");
   return 2;
 }

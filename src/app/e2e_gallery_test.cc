@@ -230,7 +230,10 @@ TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
   EXPECT_EQ(
       page.summary,
       "200000 wall textures, in the order of WALLLIST.DAT; 1 marked for what is wrong with them (outlined "
-      "in red). The page ends after 4 of them: the other 199996 would pass its limit of drawing work.");
+      "in red). The page ends after 1 of them: the other 199999 would pass its limit of drawing work.");
+  EXPECT_EQ(result.err,
+            "keldrave: warning: g.html shows 0 of 200000 textures: the rest would take more work than this "
+            "WAD's size allows\n");
 }
 
 TEST(Keldrave, OfAPatchLumpLargerThanAnyPictureOnlyItsStartIsRead) {
@@ -278,7 +281,7 @@ std::string program_on_path(const std::string& name) {
 // Run in the page once it has loaded: each image drawn to a canvas and read
 // back, pixel by pixel in hexadecimal; whether the first "save PNG" link,
 // clicked, holds its image's PNG, and the file name it gives; the width of
-// the first image after "2x"; the textures left after filtering by "ga".
+// the first image after "2x"; the textures left after filtering by "GA".
 constexpr char kPageCheck[] = R"(<script>
 window.addEventListener('load', () => {
   const lines = [];
@@ -300,7 +303,7 @@ window.addEventListener('load', () => {
   document.querySelector('button[data-zoom="2"]').click();
   lines.push('zoom ' + document.querySelector('img').getBoundingClientRect().width);
   const filter = document.getElementById('filter');
-  filter.value = 'ga';
+  filter.value = 'GA';
   filter.dispatchEvent(new Event('input'));
   lines.push('filtered ' + [...document.querySelectorAll('main figure')].filter((f) => !f.hidden).map((f) => f.dataset.name).join(','));
   const result = document.createElement('pre');
@@ -371,7 +374,8 @@ TEST(Keldrave, TheGalleryPageInChromium) {
     EXPECT_EQ(pixels, hex_of(expected.rgba));
   }
   EXPECT_EQ(shown["save"], "true GAP.png");
-  // Zoom 2x doubles the 2 pixels of the first image, GAP's; "ga" leaves GAP.
+  // Zoom 2x doubles the 2 pixels of the first image, GAP's; "GA", typed as the page shows the name, leaves
+  // GAP.
   EXPECT_EQ(shown["zoom"], "4");
   EXPECT_EQ(shown["filtered"], "gap");
 }

@@ -90,8 +90,9 @@ struct RunState {
   OutputPaths paths;
   bool indexing = false;  // set once the WAD is open and the files are about to be made
   PatchReport patches;
-  bool not_a_wad = false;  // the WAD, read whole, does not begin with IWAD or PWAD
+  bool not_a_wad = false;            // the WAD, read whole, does not begin with IWAD or PWAD
   std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
+  std::optional<PageSummary> page;   // what the page shows, once it is written
 };
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -206,9 +207,29 @@ int index_wad(Runtime& runtime, RunState& state) {
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
   if (!state.arguments.gallery.empty()) {
-    write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery});
+    state.page =
+        write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery});
   }
   return 0;
+}
+
+// What the page found, for the terminal: where it was cut, and how many of
+// its textures are marked.
+std::vector<std::string> page_words(const std::optional<PageSummary>& page, const std::string& name) {
+  std::vector<std::string> lines;
+  if (!page) return lines;
+  const std::string total = std::to_string(page->listed + page->left_out);
+  if (page->left_out != 0 || page->not_drawn != 0) {
+    lines.push_back(std::string(kPrefix) + "warning: " + shown(name) + " shows " +
+                    std::to_string(page->listed - page->not_drawn) + " of " + total +
+                    " textures: the rest would take more work than this WAD's size allows");
+  }
+  if (page->damaged != 0) {
+    lines.push_back(std::string(kPrefix) + shown(name) + ": " + std::to_string(page->damaged) + " of " +
+                    std::to_string(page->listed) +
+                    " textures marked (missing or damaged patches); see the page");
+  }
+  return lines;
 }
 
 int run_command(Runtime& runtime, RunState& state) {
@@ -293,11 +314,14 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   const bool text_only = action == Arguments::Action::help || action == Arguments::Action::version;
   RunEnd end = run_to_end(
       runtime, [&] { return run_command(runtime, state); }, state.wad_path, text_only);
-  // Warnings first, after the transcript's last line; then the stop.
+  // After the transcript's last line: the warnings of the WAD and its
+  // patches, the page's lines, then the stop.
   std::vector<std::string> lines;
   if (state.not_a_wad) lines.push_back(not_a_wad_warning(state.wad_path));
   std::vector<std::string> patch_lines = patch_warning_words(state.patches, state.wad_path);
   lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
+  const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
+  lines.insert(lines.end(), page.begin(), page.end());
   lines.insert(lines.end(), end.words.begin(), end.words.end());
   if (end.status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();

@@ -487,7 +487,10 @@ TEST(Run, AGalleryLeavesTheTranscriptAndTheIndexAsTheyAre) {
     RunOutcome with = run_in_memory(fs, args);
     EXPECT_EQ(with.status, without.status);
     EXPECT_EQ(with.out, without.out);
-    EXPECT_EQ(with.err, without.err);
+    // The page's line follows the patch warnings.
+    EXPECT_EQ(with.err,
+              without.err +
+                  "keldrave: g.html: 3 of 3 textures marked (missing or damaged patches); see the page\n");
     std::map<std::string, Bytes> files = fs.files();
     ASSERT_EQ(files.count("g.html"), 1u);
     EXPECT_TRUE(std::string(files["g.html"].begin(), files["g.html"].end()).starts_with("<!DOCTYPE html>\n"));
@@ -611,6 +614,21 @@ TEST(Run, AGalleryThatCannotBeWrittenFailsOnlyOnceTheIndexIsComplete) {
       EXPECT_EQ(fs.contents(index), plain.contents(index)) << index;
     }
   }
+  // A page that cannot be made after patch warnings: the warnings, then the
+  // stop's words; no line of the page.
+  MemoryFileSystem warned;
+  warned.put("DOOM.WAD", game_wad({{{"A"}}, {}, {"P1", "GONE"}, {"P1"}, {}}).build());
+  warned.make_directory("g.html");
+  RunOutcome stopped = run_in_memory(warned, {"--gallery", "g.html"});
+  EXPECT_EQ(stopped.status, EISDIR);
+  EXPECT_EQ(
+      stopped.err,
+      "keldrave: warning: 1 of the 2 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+      "offset 0 and size 0:\n"
+      "keldrave: GONE\n"
+      "keldrave: cannot create g.html in /home/doomer/wads: there is a folder of that name\n"
+      "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n");
+
   // A run that stops before its index is complete writes no page.
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", WadBuilder().lump("TEXTURE1", texture_lump({{"A"}})).build());

@@ -7,11 +7,10 @@
 // renderer shifts a post that starts above the top edge down to row 0, a
 // fault of its own that is not copied here.
 //
-// A picture is an 8-byte header (width, height, left and top offset, signed
-// 16 bits each; the composition uses the width only), a table of one 32-bit
-// offset per column, and at each column's offset its posts: the row it
-// starts at, its length, a byte of padding, its pixels (palette indices) and
-// another byte of padding; a row of 255 ends the column.
+// The picture's format is wad/patch_picture.h; of its header, the
+// composition uses the width only. The texture is composed in palette
+// indices: colours are given to them only where an image is encoded
+// (gallery/png.h).
 //
 // Nothing is read outside the bytes a picture is given. What is wrong is
 // told in marks, and drawn as far as the data holds.
@@ -23,29 +22,40 @@
 #include <string>
 #include <vector>
 
-#include "gallery/palette.h"
+#include "wad/texture_definition.h"
 
 namespace keldrave {
 
 // Textures wider or higher than this, or less than 1 pixel, are not drawn.
 inline constexpr int kMaxTextureSide = 4096;
 
-// An image of 8-bit red, green, blue and alpha, row by row from the top.
-struct Image {
+// An image of palette indices, row by row from the top; a pixel that no
+// post covers is transparent.
+struct IndexedImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;
+  std::vector<uint8_t> indices;  // 0 where transparent
+  std::vector<uint8_t> opaque;   // 1 where a post covers the pixel, else 0
 
-  friend bool operator==(const Image&, const Image&) = default;
+  IndexedImage() = default;
+  IndexedImage(int w, int h)
+      : width(w),
+        height(h),
+        indices(static_cast<size_t>(w) * static_cast<size_t>(h), 0),
+        opaque(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
+
+  friend bool operator==(const IndexedImage&, const IndexedImage&) = default;
 };
 
-// How much drawing a page may still do, so that no WAD, however it is made,
+// How much work a page may still do, so that no WAD, however it is made,
 // keeps the page from ending soon. Each post walked and each pixel copied
-// costs a unit, and each pixel of a texture's image kPixelUnits (encoding
-// it costs most).
+// costs a unit, each pixel of a texture's image kPixelUnits (encoding it
+// costs most), and each byte read of the WAD kReadByteUnits, taken before
+// the read.
 class WorkBudget {
  public:
   static constexpr uint64_t kPixelUnits = 16;
+  static constexpr uint64_t kReadByteUnits = 4;
 
   explicit WorkBudget(uint64_t units) : left_(units) {}
   // Takes the units, or, when fewer are left, takes none and is exhausted.
@@ -64,26 +74,12 @@ class WorkBudget {
   bool exhausted_ = false;
 };
 
-// A patch of a texture's definition: where its picture's top left corner
-// goes, and its number in PNAMES.
-struct PatchPlacement {
-  int x = 0;
-  int y = 0;
-  uint16_t patch = 0;
-};
-
-// What the composition needs of a texture's definition.
-struct TextureLayout {
-  int width = 0;  // the definition's signed 16 bits
-  int height = 0;
-  std::vector<PatchPlacement> patches;
-};
-
 // A patch's picture as the index finds it.
 struct PatchPicture {
   std::string name;               // its PNAMES name, as the page shows it
   std::span<const uint8_t> lump;  // the bytes of its lump that could be read
   std::string problem;            // what is wrong with the lump itself; empty when nothing
+  bool out_of_work = false;       // its lump would cost more work than is left: not read
 };
 
 // The pictures of the patches, by their number in PNAMES.
@@ -95,14 +91,18 @@ class PatchSource {
 };
 
 struct Composed {
-  std::optional<Image> image;      // none when the texture is not drawn
-  std::vector<std::string> marks;  // what went wrong, one sentence each
+  std::optional<IndexedImage> image;  // none when the texture is not drawn
+  std::vector<std::string> marks;     // what went wrong, one sentence each
 };
+
+// The mark of a texture that the page's work does not reach.
+inline constexpr const char* kOutOfWorkMark = "not drawn: the page has reached its limit of drawing work";
 
 // At most this many marks, and one more that says there are more.
 inline constexpr size_t kMaxMarks = 8;
 
-Composed compose(const TextureLayout& layout, PatchSource& patches, const Palette& palette,
-                 WorkBudget& budget);
+// The texture of the definition's width, height and patches, each at its x
+// and y origin.
+Composed compose(const TextureDefinition& definition, PatchSource& patches, WorkBudget& budget);
 
 }  // namespace keldrave

@@ -35,6 +35,17 @@ Palette test_palette() {
   return Palette::from(std::span(playpal).first<Palette::kBytes>());
 }
 
+// A definition of this size and these patches, each with its number and its
+// x and y origin.
+TextureDefinition layout_of(int16_t width, int16_t height, const std::vector<TexturePatch>& patches) {
+  TextureDefinition definition;
+  definition.width = width;
+  definition.height = height;
+  definition.patch_count = static_cast<int16_t>(patches.size());
+  definition.patches = patches;
+  return definition;
+}
+
 TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
   // Every column of a picture 4,096 wide starts at one column of 200,000
   // empty posts: drawn in full, 800 million posts for one texture.
@@ -47,10 +58,10 @@ TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
   for (size_t post = 0; post < kPosts; ++post) lump.insert(lump.end(), {0, 0, 0, 0});
   lump.push_back(0xFF);
   OnePicture patches(lump);
-  TextureLayout layout{4096, 1, {{0, 0, 0}}};
+  TextureDefinition layout = layout_of(4096, 1, {{0, 0, 0}});
 
   WorkBudget budget(uint64_t{1} << 20);
-  Composed composed = compose(layout, patches, test_palette(), budget);
+  Composed composed = compose(layout, patches, budget);
   EXPECT_FALSE(composed.image);
   EXPECT_EQ(composed.marks,
             std::vector<std::string>{"not drawn: the page has reached its limit of drawing work"});
@@ -61,21 +72,21 @@ TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
   // the column's end.
   OnePicture one_post(picture_of({std::string(4096, 'a')}));
   WorkBudget enough(4096 * WorkBudget::kPixelUnits + 1 + uint64_t{3} * 4096);
-  composed = compose(layout, one_post, test_palette(), enough);
+  composed = compose(layout, one_post, enough);
   ASSERT_TRUE(composed.image);
-  EXPECT_EQ(*composed.image, image_of({std::string(4096, 'a')}));
+  EXPECT_EQ(coloured(*composed.image, test_palette()), image_of({std::string(4096, 'a')}));
 }
 
 TEST(Composition, EachStepOfTheWorkCounts) {
   // A texture of one pixel: its image's pixel, its patch, the post, the
   // post's pixel and the column's end. Short of any of them, no image.
   OnePicture patches(picture_of({"a"}));
-  const TextureLayout layout{1, 1, {{0, 0, 0}}};
+  const TextureDefinition layout = layout_of(1, 1, {{0, 0, 0}});
   const uint64_t all = WorkBudget::kPixelUnits + 4;
   for (uint64_t units = all - 4; units <= all; ++units) {
     SCOPED_TRACE(units);
     WorkBudget budget(units);
-    Composed composed = compose(layout, patches, test_palette(), budget);
+    Composed composed = compose(layout, patches, budget);
     EXPECT_EQ(composed.image.has_value(), units == all);
     EXPECT_EQ(budget.exhausted(), units != all);
   }
@@ -83,11 +94,12 @@ TEST(Composition, EachStepOfTheWorkCounts) {
 
 TEST(Composition, AtMostEightMarksAndOneThatSaysThereAreMore) {
   MissingPatches patches;
-  TextureLayout layout{1, 1, {}};
+  TextureDefinition layout = layout_of(1, 1, {});
   for (uint16_t patch = 0; patch < 12; ++patch) layout.patches.push_back({0, 0, patch});
+  layout.patch_count = static_cast<int16_t>(layout.patches.size());
   layout.patches.push_back({0, 0, 0});  // told once
   WorkBudget budget(1000);
-  Composed composed = compose(layout, patches, test_palette(), budget);
+  Composed composed = compose(layout, patches, budget);
   ASSERT_EQ(composed.marks.size(), kMaxMarks + 1);
   EXPECT_EQ(composed.marks[0], "patch 0 is missing");
   EXPECT_EQ(composed.marks[kMaxMarks - 1], "patch 7 is missing");

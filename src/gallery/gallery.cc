@@ -1,5 +1,6 @@
 #include "gallery/gallery.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <optional>
@@ -14,7 +15,9 @@
 #include "io/file.h"
 #include "io/record_file.h"
 #include "io/text.h"
+#include "patches/patch_record.h"
 #include "textures/wall_record.h"
+#include "wad/texture_definition.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
@@ -23,7 +26,10 @@ namespace {
 #define KELDRAVE_GALLERY_PLACES(X) \
   X(kRefusePage, 0x10)             \
   X(kOpenWad, 0x20)                \
-  X(kReadWad, 0x30)                \
+  X(kReadTexture, 0x30)            \
+  X(kReadDirectory, 0x31)          \
+  X(kReadPalette, 0x32)            \
+  X(kReadPatchNames, 0x33)         \
   X(kOpenPatchIndex, 0x40)         \
   X(kReadPatchIndex, 0x50)         \
   X(kOpenWallList, 0x60)           \
@@ -39,18 +45,10 @@ KELDRAVE_DEFINE_PLACES(kGalleryPart, KELDRAVE_GALLERY_PLACES);
 constexpr LumpName kPalette = LumpName::of("PLAYPAL");
 // PATCINDX.DAT has a record per PNAMES name, whose count is 16 bits.
 constexpr size_t kMaxPatches = 65536;
-constexpr size_t kPatchRecordBytes = 8;
 // Of a patch's lump, at most this much is read: more than the largest
 // picture the game can draw takes, 32,767 columns whose posts end by row 508
 // (a post starts at row 254 at most and is 255 pixels long at most).
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
-// A definition: name, masked flag, width, height, column directory, patch
-// count; then 10 bytes per patch: x and y origin, patch number, two unused.
-constexpr size_t kDefinitionBytes = TextureDefinition::kFixedBytes;
-constexpr size_t kWidthAt = TextureDefinition::kWidthAt;
-constexpr size_t kHeightAt = TextureDefinition::kHeightAt;
-constexpr size_t kPatchCountAt = TextureDefinition::kPatchCountAt;
-constexpr size_t kPatchBytes = 10;
 
 void refuse(Runtime& runtime, Place place, const std::string& page, const std::string& wad,
             const std::vector<std::string>& outputs) {
@@ -112,7 +110,7 @@ Palette palette_of(Runtime& runtime, WadReader& wad, const std::optional<Directo
   }
   std::array<uint8_t, Palette::kBytes> bytes{};
   size_t delivered = lump->size >= int32_t{Palette::kBytes} ? wad.read(lump->offset, bytes).count : 0;
-  runtime.check(kReadWad);
+  runtime.check(kReadPalette);
   if (delivered < bytes.size()) {
     colours = "The PLAYPAL lump of the WAD (offset " + number(lump->offset) + ", size " + number(lump->size) +
               ") does not hold a palette of 768 bytes in the file" + grey;
@@ -122,21 +120,14 @@ Palette palette_of(Runtime& runtime, WadReader& wad, const std::optional<Directo
   return Palette::from(bytes);
 }
 
-struct PatchLump {
-  int32_t offset = 0;
-  int32_t size = 0;
-};
-
 // The offsets and sizes of PATCINDX.DAT, one per PNAMES name.
-std::vector<PatchLump> read_patch_index(Runtime& runtime, const std::string& name) {
+std::vector<PatchRecord> read_patch_index(Runtime& runtime, const std::string& name) {
   RecordFile index(runtime, name);
   runtime.check(kOpenPatchIndex, index.open(Access::read_only));
-  auto count = static_cast<size_t>(std::min<int64_t>(index.size() / int64_t{kPatchRecordBytes}, kMaxPatches));
-  std::vector<PatchLump> lumps(count);
-  for (PatchLump& lump : lumps) {
-    lump.offset = index.read_record();
-    lump.size = index.read_record();
-  }
+  auto count =
+      static_cast<size_t>(std::min<int64_t>(index.size() / int64_t{PatchRecord::kBytes}, kMaxPatches));
+  std::vector<PatchRecord> lumps(count);
+  for (PatchRecord& lump : lumps) lump = read_patch_record(index);
   runtime.check(kReadPatchIndex);
   return lumps;
 }
@@ -147,7 +138,7 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
   std::vector<uint8_t> bytes;
   if (lump)
     wad.read_up_to(int64_t{lump->offset} + 4, int64_t{LumpName::kBytes} * static_cast<int64_t>(count), bytes);
-  runtime.check(kReadWad);
+  runtime.check(kReadPatchNames);
   std::vector<std::string> names(count);
   for (size_t i = 0; i < count; ++i) {
     size_t at = i * LumpName::kBytes;
@@ -162,8 +153,9 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
 // are. The last one read is kept, since textures use a patch many times.
 class IndexedPatches final : public PatchSource {
  public:
-  IndexedPatches(WadReader& wad, std::vector<PatchLump> lumps, std::vector<std::string> names)
-      : wad_(wad), lumps_(std::move(lumps)), names_(std::move(names)) {}
+  IndexedPatches(WadReader& wad, WorkBudget& budget, std::vector<PatchRecord> lumps,
+                 std::vector<std::string> names)
+      : wad_(wad), budget_(budget), lumps_(std::move(lumps)), names_(std::move(names)) {}
 
   std::string name(uint16_t patch) const {
     return patch < names_.size() ? names_[patch] : "number " + number(patch);
@@ -178,7 +170,7 @@ class IndexedPatches final : public PatchSource {
                          number(static_cast<int64_t>(lumps_.size())) + " names";
       return picture_;
     }
-    const PatchLump lump = lumps_[patch];
+    const PatchRecord lump = lumps_[patch];
     const int64_t file = wad_.file_size();
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
@@ -195,7 +187,14 @@ class IndexedPatches final : public PatchSource {
         picture_.problem = which + " is larger than any picture; only its first " + number(kMaxLumpBytes) +
                            " bytes are read";
       }
-      wad_.read_up_to(lump.offset, std::min<int64_t>(lump.size, kMaxLumpBytes), bytes_);
+      // What the read costs is taken before it: the bytes the file holds.
+      const int64_t wanted = std::min<int64_t>({lump.size, kMaxLumpBytes, file - lump.offset});
+      if (!budget_.spend(WorkBudget::kReadByteUnits * static_cast<uint64_t>(wanted))) {
+        read_.reset();
+        picture_.out_of_work = true;
+        return picture_;
+      }
+      wad_.read_up_to(lump.offset, wanted, bytes_);
       picture_.lump = bytes_;
     }
     return picture_;
@@ -203,7 +202,8 @@ class IndexedPatches final : public PatchSource {
 
  private:
   WadReader& wad_;
-  std::vector<PatchLump> lumps_;
+  WorkBudget& budget_;
+  std::vector<PatchRecord> lumps_;
   std::vector<std::string> names_;
   std::optional<uint16_t> read_;
   std::vector<uint8_t> bytes_;
@@ -217,42 +217,40 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   TextureEntry entry;
   entry.name = printable_name(record.name);
   entry.lump = lump_of(lumps, record.definition_offset);
+  constexpr size_t kFixed = TextureDefinition::kFixedBytes;
+  auto out_of_work = [&] {
+    entry.marks.emplace_back(kOutOfWorkMark);
+    return entry;
+  };
   std::vector<uint8_t> bytes;
-  if (wad.read_up_to(record.definition_offset, kDefinitionBytes, bytes).count < kDefinitionBytes) {
+  if (!budget.spend(WorkBudget::kReadByteUnits * kFixed)) return out_of_work();
+  if (wad.read_up_to(record.definition_offset, kFixed, bytes).count < kFixed) {
     entry.marks.push_back("its definition at offset " + number(record.definition_offset) +
                           " is not whole in the file");
     return entry;
   }
-  std::span<const uint8_t> definition(bytes);
-  TextureLayout layout;
-  layout.width = load_le16s(definition.subspan<kWidthAt, 2>());
-  layout.height = load_le16s(definition.subspan<kHeightAt, 2>());
-  const int count = std::max(0, int{load_le16s(definition.subspan<kPatchCountAt, 2>())});
-  entry.width = layout.width;
-  entry.height = layout.height;
-  size_t delivered = wad.read_up_to(int64_t{record.definition_offset} + int64_t{kDefinitionBytes},
-                                    int64_t{kPatchBytes} * count, bytes)
-                         .count /
-                     kPatchBytes;
-  for (size_t i = 0; i < delivered; ++i) {
-    std::span<const uint8_t> patch = std::span(bytes).subspan(i * kPatchBytes, kPatchBytes);
-    layout.patches.push_back(
-        {load_le16s(patch.first<2>()), load_le16s(patch.subspan<2, 2>()), load_le16(patch.subspan<4, 2>())});
-  }
-  entry.patch_count = layout.patches.size();
-  for (size_t i = 0; i < layout.patches.size() && i < kListedPatches; ++i) {
-    const PatchPlacement& placement = layout.patches[i];
+  const size_t count = TextureDefinition::decode_fixed(std::span(bytes).first<kFixed>()).patches_wanted();
+  // The whole definition, as far as the file holds its patches.
+  if (!budget.spend(WorkBudget::kReadByteUnits * TextureDefinition::patch_at(count))) return out_of_work();
+  wad.read_up_to(record.definition_offset, static_cast<int64_t>(TextureDefinition::patch_at(count)), bytes);
+  const TextureDefinition definition = TextureDefinition::decode(bytes);
+  const size_t delivered = definition.patches.size();
+  entry.width = definition.width;
+  entry.height = definition.height;
+  entry.patch_count = delivered;
+  for (size_t i = 0; i < delivered && i < kListedPatches; ++i) {
+    const TexturePatch& placement = definition.patches[i];
     entry.patches.push_back({patches.name(placement.patch), placement.x, placement.y});
   }
-  Composed composed = compose(layout, patches, palette, budget);
-  if (delivered < static_cast<size_t>(count)) {
+  Composed composed = compose(definition, patches, budget);
+  if (delivered < count) {
     composed.marks.insert(composed.marks.begin(), "its definition ends with the file after " +
                                                       number(static_cast<int64_t>(delivered)) + " of its " +
-                                                      number(count) + " patches");
+                                                      number(static_cast<int64_t>(count)) + " patches");
   }
   entry.marks = std::move(composed.marks);
   if (composed.image) {
-    png = png_of(*composed.image);
+    png = png_of(*composed.image, palette);
     // The encoder could not allocate its memory.
     if (png.empty()) throw std::bad_alloc();
     entry.png = png;
@@ -264,18 +262,19 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
 
 Place page_refused_place() { return kRefusePage; }
 
-void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
+PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::optional<uint64_t> work) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   // Every failed read of the WAD is a runtime error at the next check.
   WadReader wad(runtime, wad_file, WadReader::ReadFailures::left_pending);
   const WadLumps lumps = find_lumps(wad);
-  runtime.check(kReadWad);
+  runtime.check(kReadDirectory);
   std::string colours;
   const Palette palette = palette_of(runtime, wad, lumps.palette, colours);
-  std::vector<PatchLump> patch_lumps = read_patch_index(runtime, files.patch_index);
+  std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
-  IndexedPatches patches(wad, std::move(patch_lumps), std::move(names));
+  WorkBudget budget(work.value_or(page_work(wad.file_size())));
+  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names));
 
   RecordFile walls(runtime, files.wall_list);
   runtime.check(kOpenWallList, walls.open(Access::read_only));
@@ -288,24 +287,29 @@ void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work) {
   PageWriter page(page_file, {files.wad, colours});
   runtime.check(kWriteHead);
 
-  WorkBudget budget(work);
   PageSummary summary;
   std::vector<uint8_t> png;
   for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
     const TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, png);
-    runtime.check(kReadWad);
+    runtime.check(kReadTexture);
     page.texture(entry);
     runtime.check(kWriteTexture);
     ++summary.listed;
     if (!entry.marks.empty()) ++summary.marked;
+    if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) != entry.marks.end())
+      ++summary.not_drawn;
+    if (std::any_of(entry.marks.begin(), entry.marks.end(),
+                    [](const std::string& mark) { return mark != kOutOfWorkMark; }))
+      ++summary.damaged;
     if (budget.exhausted()) break;
   }
   summary.left_out = static_cast<uint64_t>(textures) - summary.listed;
   page.finish(summary);
   runtime.check(kWriteEnd);
   runtime.check(kClosePage, page_file.close());
+  return summary;
 }
 
 std::span<const NamedPlace> gallery_places() { return kNamedPlaces; }

@@ -9,11 +9,14 @@
 // are complete by then.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "gallery/page.h"
 #include "io/runtime.h"
 
 namespace keldrave {
@@ -28,18 +31,28 @@ struct GalleryFiles {
   std::string page;
 };
 
-// How much drawing a page does at most, in WorkBudget units: about 64
-// million pixels of images, about five times all the wall textures of a
-// Freedoom WAD. Each texture listed costs kListingUnits of it.
-inline constexpr uint64_t kPageWork = uint64_t{1} << 30;
+// How much work a page does at most, in WorkBudget units: kPageUnitsPerByte
+// for each byte of the WAD, and at least kPageWorkFloor (about 16 million
+// pixels of images), so that the page of any WAD ends in a time of the
+// order of reading it, however the WAD is made. Each texture listed costs
+// kListingUnits of it.
+inline constexpr uint64_t kPageUnitsPerByte = 64;
+inline constexpr uint64_t kPageWorkFloor = uint64_t{1} << 28;
 inline constexpr uint64_t kListingUnits = 4096;
+
+// The work a page of a WAD of this many bytes may do.
+constexpr uint64_t page_work(int64_t wad_bytes) {
+  const uint64_t bytes = wad_bytes > 0 ? static_cast<uint64_t>(wad_bytes) : 0;
+  return std::max(kPageWorkFloor, kPageUnitsPerByte * bytes);
+}
 
 // The place of the report when the run refuses a page before it writes
 // anything (the run makes those checks itself): kept from when the gallery
 // made them.
 Place page_refused_place();
 
-// Writes the page; `work` is what its drawing may cost at most.
-void write_gallery(Runtime& runtime, const GalleryFiles& files, uint64_t work = kPageWork);
+// Writes the page and says what it shows; `work` is what it may cost at
+// most, page_work() of the WAD's size when none is given.
+PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::optional<uint64_t> work = {});
 
 }  // namespace keldrave

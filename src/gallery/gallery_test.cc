@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "testing/gallery_page.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
+#include "wad/texture_definition.h"
 
 namespace keldrave {
 namespace {
@@ -110,6 +112,11 @@ TEST(Gallery, TexturesAreComposedFromTheIndexPixelForPixel) {
        {"..", ".."},
        // The first damage of a picture is told.
        {"the picture of patch P1 is damaged: column 0 starts at byte 16, outside its lump (14 bytes)"}},
+      {"an empty lump: damaged, not missing",
+       {"T", 2, 2, {0}},
+       {{"P1", Bytes{}}},
+       {"..", ".."},
+       {"the picture of patch P1 is damaged: its lump has 0 bytes, fewer than a picture's 8-byte header"}},
       {"a patch number past PNAMES",
        {"T", 2, 2, {0, 7}},
        {{"P1", ab_cd}},
@@ -168,6 +175,7 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
   ASSERT_EQ(page.figures.size(), 2u);
   EXPECT_EQ(page.figures[0].name, "\\&quot;Q");
   EXPECT_NE(page.figures[0].caption.find("1&times;1, TEXTURE2"), std::string::npos);
+  EXPECT_EQ(page.figures[0].caption.find(" more"), std::string::npos) << "one patch: no \"and 0 more\"";
   EXPECT_EQ(page.figures[1].name, "&lt;A&amp;&#39;&gt;");
   EXPECT_NE(page.figures[1].caption.find("1&times;1, TEXTURE1"), std::string::npos);
   EXPECT_NE(page.figures[1].caption.find("P1 (0, 0), P1 (0, 0)"), std::string::npos);
@@ -231,8 +239,10 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
   // Ten textures of 64 by 64, each costing its listing, its image's pixels,
   // its patch, and per column a post, its 64 pixels and the column's end.
-  constexpr uint64_t kOneTexture =
-      kListingUnits + uint64_t{64} * 64 * WorkBudget::kPixelUnits + 1 + uint64_t{64} * 66;
+  // The definition's reads cost their bytes, its fixed part and then all of
+  // it; the patch's lump is read for the first texture only.
+  constexpr uint64_t kOneTexture = kListingUnits + WorkBudget::kReadByteUnits * (22 + 32) +
+                                   uint64_t{64} * 64 * WorkBudget::kPixelUnits + 1 + uint64_t{64} * 66;
   const std::vector<TextureDef> textures(10, TextureDef{"T", 64, 64, {0}});
   const Bytes wad =
       gallery_wad(textures, {{"P1", picture_of(std::vector<std::string>(64, std::string(64, 'a')))}});
@@ -334,6 +344,121 @@ TEST(Gallery, WhatTheEndOfTheFileCutsIsMarkedAndDrawnAsFarAsItHolds) {
   EXPECT_FALSE(page.figures[0].image);
   EXPECT_EQ(page.figures[0].marks,
             std::vector<std::string>{"its definition at offset 1048576 is not whole in the file"});
+}
+
+TEST(Gallery, TheLastPlaypalGivesTheColours) {
+  // The game loads the last lump of a name: here the first PLAYPAL is all
+  // black, and the last is playpal_lump()'s.
+  const Bytes wad = WadBuilder()
+                        .lump("PLAYPAL", Bytes(768, 0))
+                        .lump("TEXTURE1", texture_lump({{"T", 2, 1}}))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture_of({"ab"}))
+                        .lump("PLAYPAL", playpal_lump())
+                        .build();
+  MemoryFileSystem fs;
+  GalleryPage page = page_of_run(fs, wad);
+  ASSERT_EQ(page.figures.size(), 1u);
+  ASSERT_TRUE(page.figures[0].image);
+  EXPECT_EQ(rows_of(*page.figures[0].image), std::vector<std::string>{"ab"});
+}
+
+TEST(Gallery, TheWorkOfAPageGrowsWithTheWadAboveAFloor) {
+  EXPECT_EQ(page_work(0), kPageWorkFloor);
+  EXPECT_EQ(page_work(-1), kPageWorkFloor);
+  EXPECT_EQ(page_work(int64_t{1} << 22), kPageWorkFloor) << "a WAD of 4 MiB";
+  EXPECT_EQ(page_work((int64_t{1} << 22) + 1), kPageWorkFloor + kPageUnitsPerByte);
+  EXPECT_EQ(page_work(int64_t{1} << 31), kPageUnitsPerByte << 31);
+}
+
+// A WAD of textures that all share one definition, 4 bytes each: a texture
+// of 1 by 1 and no patch.
+Bytes shared_definition_wad(int32_t textures) {
+  Bytes lump;
+  put32(lump, textures);
+  const int32_t definition_at = 4 + 4 * textures;
+  for (int32_t i = 0; i < textures; ++i) put32(lump, definition_at);
+  TextureDefinition definition;
+  definition.name = LumpName::of("SAME");
+  definition.width = 1;
+  definition.height = 1;
+  const Bytes bytes = definition.encode();
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  return WadBuilder()
+      .lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", lump)
+      .lump("PNAMES", pnames_lump({"P1"}))
+      .marker("P_START")
+      .lump("P1", picture_of({"a"}))
+      .build();
+}
+
+TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
+  // 2.4 MB of WAD: the floor's work. Each texture costs its listing, the
+  // reads of its definition (22 bytes, then 22 again: no patches) and its
+  // one pixel: 4,288 units, so 62,601 textures fit in 2^28 and the next
+  // one's listing does not.
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", shared_definition_wad(600000));
+  RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err,
+            "keldrave: warning: page.html shows 62601 of 600000 textures: the rest would take more work than "
+            "this WAD's size allows\n");
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(
+      html.find("The page ends after 62601 of them: the other 537399 would pass its limit of drawing work."),
+      std::string::npos);
+
+  // Fewer of them: a whole page, and nothing on standard error.
+  MemoryFileSystem whole;
+  whole.put("DOOM.WAD", shared_definition_wad(1000));
+  outcome = run_in_memory(whole, {"-g", "page.html"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(read_gallery_page(text_of(whole.contents("page.html"))).figures.size(), 1000u);
+
+  // One texture whose image alone passes the floor: listed, not drawn, and
+  // not shown.
+  MemoryFileSystem big;
+  big.put("DOOM.WAD", gallery_wad({{"BIG", 4096, 4096, {0}}}, {{"P1", picture_of({"a"})}}));
+  outcome = run_in_memory(big, {"-g", "page.html"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(
+      outcome.err,
+      "keldrave: warning: page.html shows 0 of 1 textures: the rest would take more work than this WAD's "
+      "size allows\n");
+}
+
+TEST(Gallery, AReadOfTheWadThatFailsIsReportedAtThePlaceOfThatRead) {
+  // Directory first, and a read that fails from a lump the index never
+  // reads on: the last palette, or the patch's picture.
+  struct Case {
+    const char* what;
+    bool palette_last;
+    const char* report;
+  } cases[] = {
+      {"the palette", true, "Runtime error 005 at 0006:0032.\r\n"},
+      {"a patch's picture", false, "Runtime error 005 at 0006:0030.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WadBuilder builder;
+    builder.directory_first()
+        .lump("TEXTURE1", texture_lump({{"T", 1, 1}}))
+        .lump("PNAMES", pnames_lump({"P1"}))
+        .marker("P_START");
+    if (!c.palette_last) builder.lump("PLAYPAL", playpal_lump());
+    builder.lump("P1", picture_of({"a"}));
+    if (c.palette_last) builder.lump("PLAYPAL", playpal_lump());
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", builder.build());
+    fs.faults("DOOM.WAD") = {.read = EIO, .read_from = static_cast<size_t>(builder.offset_of(4))};
+    RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
+    EXPECT_EQ(outcome.status, EIO);
+    EXPECT_TRUE(outcome.out.ends_with(std::string("PATCINDX.DAT Done.\r\n") + c.report)) << outcome.out;
+  }
 }
 
 }  // namespace

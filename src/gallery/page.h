@@ -68,7 +68,9 @@ inline constexpr size_t kListedPatches = 64;
 struct PageSummary {
   uint64_t listed = 0;  // textures on the page
   uint64_t marked = 0;
-  uint64_t left_out = 0;  // textures of the list not on the page: it reached its limit of work
+  uint64_t damaged = 0;    // of the marked, those marked for more than the limit of work
+  uint64_t not_drawn = 0;  // listed, but not drawn: the page reached its limit of work in them
+  uint64_t left_out = 0;   // textures of the list not on the page: it reached its limit of work
 };
 
 class PageWriter {

@@ -52,7 +52,22 @@ void append(void* context, void* data, int size) {
 
 }  // namespace
 
-std::vector<uint8_t> png_of(const Image& image) {
+Image coloured(const IndexedImage& image, const Palette& palette) {
+  Image out{image.width, image.height, std::vector<uint8_t>(4 * image.indices.size(), 0)};
+  for (size_t i = 0; i < image.indices.size(); ++i) {
+    if (image.opaque[i] == 0) continue;
+    const size_t colour = 3 * size_t{image.indices[i]};
+    uint8_t* pixel = out.rgba.data() + 4 * i;
+    pixel[0] = palette.rgb[colour];
+    pixel[1] = palette.rgb[colour + 1];
+    pixel[2] = palette.rgb[colour + 2];
+    pixel[3] = 255;
+  }
+  return out;
+}
+
+std::vector<uint8_t> png_of(const IndexedImage& indexed, const Palette& palette) {
+  const Image image = coloured(indexed, palette);
   // Rows of palette colours gain nothing from PNG's filters, which predict
   // smooth changes: unfiltered, the pages of the Freedoom WADs are the
   // smallest, and made the fastest.

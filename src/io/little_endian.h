@@ -16,6 +16,11 @@ inline int32_t load_le32(std::span<const uint8_t, 4> p) {
                               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
+inline void store_le16(std::span<uint8_t, 2> p, uint16_t value) {
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+}
+
 inline void store_le32(std::span<uint8_t, 4> p, int32_t value) {
   auto v = static_cast<uint32_t>(value);
   p[0] = static_cast<uint8_t>(v);

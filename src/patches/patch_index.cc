@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/text.h"
+#include "patches/patch_record.h"
 
 namespace keldrave {
 namespace {
@@ -149,8 +150,10 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
       runtime.keep([&] { (found ? report.outside_file : report.without_lump).push_back({names[i], i + 1}); });
     }
     DirectoryEntry entry = found.value_or(DirectoryEntry{});
-    runtime.check(kPatchOffset, index.write_record(entry.offset));
-    runtime.check(kPatchSize, index.write_record(entry.size));
+    // The record's two halves go out one by one, each checked at its place.
+    const std::array<uint8_t, PatchRecord::kBytes> record = PatchRecord{entry.offset, entry.size}.encode();
+    runtime.check(kPatchOffset, index.write(std::span(record).first<kRecordBytes>()));
+    runtime.check(kPatchSize, index.write(std::span(record).subspan<kRecordBytes>()));
     runtime.check(kPatchDot, runtime.write("."));
   }
   // Every record went out whole before the warnings say that every name was

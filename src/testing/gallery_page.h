@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/composition.h"
+#include "gallery/png.h"
 
 namespace keldrave {
 

@@ -1,5 +1,7 @@
 #include "testing/wad_builder.h"
 
+#include "wad/texture_definition.h"
+
 namespace keldrave {
 
 void put16(Bytes& out, uint16_t value) {
@@ -22,20 +24,17 @@ Bytes texture_lump(const std::vector<TextureDef>& textures) {
   int32_t table_end = 4 + 4 * static_cast<int32_t>(textures.size());
   for (const TextureDef& texture : textures) {
     offsets.push_back(table_end + static_cast<int32_t>(definitions.size()));
-    put_name(definitions, texture.name);
-    put32(definitions, 0);  // masked
-    put16(definitions, texture.width);
-    put16(definitions, texture.height);
-    put32(definitions, 0);  // column directory
-    put16(definitions, static_cast<uint16_t>(texture.patches.size()));
+    TextureDefinition definition;
+    definition.name = LumpName::of(texture.name);
+    definition.width = static_cast<int16_t>(texture.width);
+    definition.height = static_cast<int16_t>(texture.height);
+    definition.patch_count = static_cast<int16_t>(texture.patches.size());
     for (size_t i = 0; i < texture.patches.size(); ++i) {
       auto [x, y] = i < texture.origins.size() ? texture.origins[i] : std::pair<int16_t, int16_t>{0, 0};
-      put16(definitions, static_cast<uint16_t>(x));
-      put16(definitions, static_cast<uint16_t>(y));
-      put16(definitions, texture.patches[i]);
-      put16(definitions, 1);  // step direction
-      put16(definitions, 0);  // colour map
+      definition.patches.push_back({x, y, texture.patches[i]});
     }
+    const Bytes bytes = definition.encode();
+    definitions.insert(definitions.end(), bytes.begin(), bytes.end());
   }
   Bytes lump;
   put32(lump, static_cast<int32_t>(textures.size()));
@@ -52,25 +51,8 @@ Bytes pnames_lump(const std::vector<std::string>& names) {
 }
 
 Bytes picture_lump(const std::vector<std::vector<PicturePost>>& columns, uint16_t height) {
-  Bytes lump;
-  put16(lump, static_cast<uint16_t>(columns.size()));
-  put16(lump, height);
-  put32(lump, 0);  // left and top offset
-  Bytes data;
-  const auto table_end = static_cast<int32_t>(column_offset_at(columns.size()));
-  for (const std::vector<PicturePost>& column : columns) {
-    put32(lump, table_end + static_cast<int32_t>(data.size()));
-    for (const PicturePost& post : column) {
-      data.push_back(post.top);
-      data.push_back(static_cast<uint8_t>(post.pixels.size()));
-      data.push_back(0);
-      data.insert(data.end(), post.pixels.begin(), post.pixels.end());
-      data.push_back(0);
-    }
-    data.push_back(0xFF);
-  }
-  lump.insert(lump.end(), data.begin(), data.end());
-  return lump;
+  Picture picture{{static_cast<int16_t>(columns.size()), static_cast<int16_t>(height), 0, 0}, columns};
+  return picture.encode();
 }
 
 Bytes picture_of(const std::vector<std::string>& rows) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/bytes.h"
+#include "wad/patch_picture.h"
 
 namespace keldrave {
 
@@ -28,11 +29,6 @@ Bytes texture_lump(const std::vector<TextureDef>& textures);
 // The bytes of a PNAMES lump: count, then the names.
 Bytes pnames_lump(const std::vector<std::string>& names);
 
-// A post of a picture's column: the row it starts at, and its pixels.
-struct PicturePost {
-  uint8_t top = 0;
-  Bytes pixels;
-};
 // The bytes of a picture (a patch lump): width (as many as the columns) and
 // height, offsets 0, a table of the columns' offsets, and the columns, each
 // its posts (row, length, a byte of padding, pixels, a byte of padding) and
@@ -56,9 +52,6 @@ struct GalleryPatch {
 // of those that have one.
 Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<GalleryPatch>& patches,
                   bool with_palette = true);
-
-// Where column `column`'s offset is in a picture's bytes.
-inline constexpr size_t column_offset_at(size_t column) { return 8 + 4 * column; }
 
 class WadBuilder {
  public:

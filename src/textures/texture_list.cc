@@ -41,7 +41,7 @@ constexpr int64_t kCoalesceGap = 512;
 constexpr int64_t kMaxSpan = 1 << 20;
 
 struct Definition {
-  std::array<uint8_t, TextureDefinition::kBytes> bytes{};  // what was not delivered stays 0
+  std::array<uint8_t, WallRecord::kDefinitionBytes> bytes{};  // what was not delivered stays 0
   size_t delivered = 0;
   Failure read_failure;  // of the read that was to deliver it; code 0: none
 };
@@ -53,7 +53,7 @@ struct Definition {
 // texture, and never more bytes than the spans they cover.
 bool read_definitions(WadReader& wad, const std::vector<int32_t>& positions,
                       std::vector<Definition>& definitions) {
-  constexpr auto kBytes = static_cast<int64_t>(TextureDefinition::kBytes);
+  constexpr auto kBytes = static_cast<int64_t>(WallRecord::kDefinitionBytes);
   definitions.assign(positions.size(), Definition{});
   bool failed = false;
   std::vector<size_t> order(positions.size());

@@ -50,7 +50,7 @@ RecordBytes record_at(const Bytes& list, size_t k) {
 
 // The record of the definition whose first bytes are these.
 RecordBytes record_of(std::span<const uint8_t> definition, int32_t offset) {
-  return WallRecord::from_definition(definition.first<TextureDefinition::kBytes>(), offset).encode();
+  return WallRecord::from_definition(definition.first<WallRecord::kDefinitionBytes>(), offset).encode();
 }
 
 TEST(TexturePhases, OneRecordPerTableEntryInTableOrder) {
@@ -148,7 +148,7 @@ TEST(TexturePhases, DefinitionCutByTheEndOfTheFile) {
       continue;
     }
     ASSERT_EQ(list.size(), 16u);
-    std::array<uint8_t, TextureDefinition::kBytes> padded{};
+    std::array<uint8_t, WallRecord::kDefinitionBytes> padded{};
     std::copy_n(def.begin() + 8, delivered, padded.begin());
     int32_t pos = texture1_offset(wad) + 8;
     EXPECT_EQ(record_at(list, 0), record_of(padded, pos));

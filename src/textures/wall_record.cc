@@ -9,16 +9,17 @@ bool in_marked_set(uint16_t patch) {
          patch == 255 || patch == 256;
 }
 
-WallRecord WallRecord::from_definition(std::span<const uint8_t, TextureDefinition::kBytes> definition,
+WallRecord WallRecord::from_definition(std::span<const uint8_t, kDefinitionBytes> definition,
                                        int32_t definition_offset) {
-  using D = TextureDefinition;
+  const TextureDefinition fixed =
+      TextureDefinition::decode_fixed(definition.first<TextureDefinition::kFixedBytes>());
   WallRecord record;
-  record.name = LumpName::from(definition.subspan<D::kNameAt, LumpName::kBytes>());
+  record.name = fixed.name;
   record.definition_offset = definition_offset;
-  record.width = definition[D::kWidthAt];
-  record.height = definition[D::kHeightAt];
-  record.patch_count = definition[D::kPatchCountAt];
-  uint16_t first_patch = load_le16(definition.subspan<D::kFirstPatchAt, 2>());
+  record.width = static_cast<uint8_t>(fixed.width);
+  record.height = static_cast<uint8_t>(fixed.height);
+  record.patch_count = static_cast<uint8_t>(fixed.patch_count);
+  uint16_t first_patch = load_le16(definition.subspan<kFirstPatchNumberAt, 2>());
   record.mark = in_marked_set(first_patch) && record.patch_count == 1 ? 1 : 0;
   return record;
 }

@@ -16,22 +16,9 @@
 
 #include "io/record_file.h"
 #include "wad/lump_name.h"
+#include "wad/texture_definition.h"
 
 namespace keldrave {
-
-// The first bytes of a texture definition, as far as a wall record needs them.
-struct TextureDefinition {
-  static constexpr size_t kNameAt = 0;
-  static constexpr size_t kWidthAt = 12;  // bytes 8..11: the masked flag
-  static constexpr size_t kHeightAt = 14;
-  static constexpr size_t kPatchCountAt = 20;  // bytes 16..19: the column directory
-  static constexpr size_t kFirstPatchAt = 26;  // bytes 22..25: its x and y origin
-  // What is read of each definition: up to the first patch's number.
-  static constexpr size_t kBytes = 28;
-  // Up to the patch count: a definition with fewer bytes in the file cannot
-  // be read; the first patch of a shorter one reads as zero.
-  static constexpr size_t kFixedBytes = 22;
-};
 
 struct WallRecord {
   static constexpr size_t kBytes = 16;
@@ -49,8 +36,14 @@ struct WallRecord {
   uint8_t patch_count = 0;
   uint8_t mark = 0;
 
+  // What is read of each definition: its fixed part, which must be whole,
+  // and up to its first patch's number, which reads as zero when the file
+  // ends before it.
+  static constexpr size_t kFirstPatchNumberAt = TextureDefinition::patch_at(0) + TexturePatch::kPatchAt;
+  static constexpr size_t kDefinitionBytes = kFirstPatchNumberAt + 2;
+
   // From the first bytes of a definition at file offset definition_offset.
-  static WallRecord from_definition(std::span<const uint8_t, TextureDefinition::kBytes> definition,
+  static WallRecord from_definition(std::span<const uint8_t, kDefinitionBytes> definition,
                                     int32_t definition_offset);
   static WallRecord decode(std::span<const uint8_t, kBytes> bytes);
   std::array<uint8_t, kBytes> encode() const;

@@ -9,10 +9,10 @@
 namespace keldrave {
 namespace {
 
-std::array<uint8_t, TextureDefinition::kBytes> definition(const std::string& name, uint16_t width,
-                                                          uint16_t height, uint16_t patch_count,
-                                                          uint16_t first_patch) {
-  std::array<uint8_t, TextureDefinition::kBytes> bytes{};
+std::array<uint8_t, WallRecord::kDefinitionBytes> definition(const std::string& name, uint16_t width,
+                                                             uint16_t height, uint16_t patch_count,
+                                                             uint16_t first_patch) {
+  std::array<uint8_t, WallRecord::kDefinitionBytes> bytes{};
   std::memcpy(bytes.data(), name.data(), std::min<size_t>(name.size(), 8));
   bytes[8] = 0xAA;  // masked flag: not carried into the record
   bytes[12] = static_cast<uint8_t>(width);
