@@ -178,17 +178,17 @@ TEST(Keldrave, CtrlCWhileStandardErrorWaitsEndsTheRunAtOnce) {
   if (kUnderWine) {
     GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe";
   }
-  // 20000 patch names without a lump: their lines fill the pipe of standard
-  // error, which is never read, after the index is complete.
-  std::vector<std::string> names;
-  names.reserve(20000);
-  for (int i = 0; i < 20000; ++i) names.push_back("P" + std::to_string(10000 + i));
+  // 1000 ignored arguments of 100 letters: their lines fill the pipe of
+  // standard error, which is never read, before the WAD is opened.
+  std::vector<std::string> args;
+  for (int i = 0; i < 1000; ++i) args.push_back("more" + std::string(90, 'x') + std::to_string(100000 + i));
+  args.insert(args.begin(), "DOOM.WAD");
   Scratch dir;
-  dir.write("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, names, {}, {}}).build());
+  dir.write("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"P1"}, {"P1"}, {}}).build());
   const std::string transcript = (dir.path() / "transcript").string();
   dir.write("transcript", {});
   int out[2] = {}, err[2] = {};
-  pid_t pid = start(dir.path(), {}, out, err, 0, {.stdout_file = transcript.c_str()});
+  pid_t pid = start(dir.path(), args, out, err, 0, {.stdout_file = transcript.c_str()});
   // A line that does not fit whole waits: the pipe holds less than it can,
   // and no more comes.
   const int capacity = fcntl(err[0], F_GETPIPE_SZ);
@@ -205,11 +205,11 @@ TEST(Keldrave, CtrlCWhileStandardErrorWaitsEndsTheRunAtOnce) {
   EXPECT_EQ(status, std::optional<int>(kInterruptStatus)) << "none: still running 10 s after Ctrl-C";
   std::string text = read_all(err[0]);
   for (int fd : {out[0], err[0]}) close(fd);
-  EXPECT_TRUE(text.starts_with("keldrave: warning: 20000 of the 20000 patch names")) << text.substr(0, 80);
-  EXPECT_LT(text.size(), 20000u * 7);
-  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT", "transcript"}));
+  EXPECT_TRUE(text.starts_with("keldrave: ignoring more")) << text.substr(0, 80);
+  EXPECT_LT(text.size(), 1000u * 110);
+  EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "transcript"}));
   // Read, the same run ends well.
-  EXPECT_EQ(run_keldrave(dir.path()).status, 0);
+  EXPECT_EQ(run_keldrave(dir.path(), args).status, 0);
 }
 
 TEST(Keldrave, ClosedStandardDescriptorsAreNeverAnOutputFile) {

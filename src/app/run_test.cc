@@ -575,7 +575,8 @@ TEST(Run, AGalleryIsWrittenOverAnEmptyFileOrAnEarlierPage) {
     fs.put("g.html", bytes_of(c.before));
     RunOutcome outcome = run_in_memory(fs, {"-g", "g.html"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.err,
+              "keldrave: g.html: 3 of 3 textures marked (missing or damaged patches); see the page\n");
     // Its mark, which the next run finds.
     EXPECT_TRUE(text_of(fs.contents("g.html"))
                     .starts_with(kHead + "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION
@@ -618,16 +619,18 @@ TEST(Run, AGalleryThatCannotBeWrittenFailsOnlyOnceTheIndexIsComplete) {
   // stop's words; no line of the page.
   MemoryFileSystem warned;
   warned.put("DOOM.WAD", game_wad({{{"A"}}, {}, {"P1", "GONE"}, {"P1"}, {}}).build());
-  warned.make_directory("g.html");
+  warned.faults("g.html").close = EIO;
   RunOutcome stopped = run_in_memory(warned, {"--gallery", "g.html"});
-  EXPECT_EQ(stopped.status, EISDIR);
+  EXPECT_EQ(stopped.status, EIO);
   EXPECT_EQ(
       stopped.err,
       "keldrave: warning: 1 of the 2 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
       "offset 0 and size 0:\n"
       "keldrave: GONE\n"
-      "keldrave: cannot create g.html in /home/doomer/wads: there is a folder of that name\n"
-      "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n");
+      "keldrave: cannot close g.html: " +
+          warned.reason(code_from_errno(EIO)) +
+          "\n"
+          "keldrave: g.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n");
 
   // A run that stops before its index is complete writes no page.
   MemoryFileSystem fs;

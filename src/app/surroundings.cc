@@ -67,7 +67,8 @@ void refuse_held_folder(Runtime& runtime, Place place, const Target& target, con
   FileSystem& fs = runtime.file_system();
   const std::string folder = folder_of(target.path);
   if (fs.same_file(folder, files.folder)) return;  // the run's own, which it holds
-  if (int busy = fs.locked_by_another_run(folder); busy != 0) refuse(runtime, place, {busy, Operation::lock, folder});
+  if (int busy = fs.locked_by_another_run(folder); busy != 0)
+    refuse(runtime, place, {busy, Operation::lock, folder});
 }
 
 // A file that keldrave did not write: one with bytes that do not begin as

@@ -341,12 +341,16 @@ TEST(Surroundings, APageThatAnotherRunWritesOrWhoseFolderItHoldsIsRefusedBeforeA
        "keldrave: another keldrave run is writing in out; one run at a time writes in a folder\n" +
            kUntouched},
       // Another page in the same folder; a page in the run's own folder.
-      {"another page", {"-g", "mine.html"}, "theirs.html", kSmallWadTranscript, ""},
+      {"another page",
+       {"-g", "mine.html"},
+       "theirs.html",
+       kSmallWadTranscript,
+       "keldrave: mine.html: 3 of 3 textures marked (missing or damaged patches); see the page\n"},
       {"another folder, the page in the run's own",
        {"-o", "out", "-g", "out/p.html"},
        "elsewhere",
        kSmallWadTranscript,
-       ""},
+       "keldrave: out/p.html: 3 of 3 textures marked (missing or damaged patches); see the page\n"},
       {"the run's own folder, the page elsewhere",
        {"-o", "out", "-g", "p.html"},
        ".",
@@ -365,7 +369,7 @@ TEST(Surroundings, APageThatAnotherRunWritesOrWhoseFolderItHoldsIsRefusedBeforeA
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(fs.open_handles(), 0u);
-    if (c.err.empty()) {
+    if (c.out == kSmallWadTranscript) {
       EXPECT_EQ(outcome.status, 0);
       continue;
     }

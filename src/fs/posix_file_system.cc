@@ -219,7 +219,8 @@ LockResult PosixFileSystem::lock_file(const std::string& name) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
     ::close(fd);
-    return {.outcome = error == EWOULDBLOCK ? LockResult::Outcome::held_elsewhere : LockResult::Outcome::cannot_lock,
+    return {.outcome =
+                error == EWOULDBLOCK ? LockResult::Outcome::held_elsewhere : LockResult::Outcome::cannot_lock,
             .code = code_from_errno(error),
             .made = made};
   }

@@ -282,7 +282,8 @@ LockResult MemoryFileSystem::lock_file(const std::string& given) {
                     std::any_of(file_locks_.begin(), file_locks_.end(),
                                 [&](const auto& lock) { return lock.second == name; });
   if (busy) {
-    return {.outcome = LockResult::Outcome::held_elsewhere, .code = code_from_errno(EWOULDBLOCK), .made = made};
+    return {
+        .outcome = LockResult::Outcome::held_elsewhere, .code = code_from_errno(EWOULDBLOCK), .made = made};
   }
   int handle = next_handle_++;
   file_locks_[handle] = name;
