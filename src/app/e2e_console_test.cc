@@ -180,9 +180,9 @@ TEST(Keldrave, CtrlCWhileStandardErrorWaitsEndsTheRunAtOnce) {
   }
   // 1000 ignored arguments of 100 letters: their lines fill the pipe of
   // standard error, which is never read, before the WAD is opened.
-  std::vector<std::string> args;
+  std::vector<std::string> args = {"DOOM.WAD"};
+  args.reserve(1001);
   for (int i = 0; i < 1000; ++i) args.push_back("more" + std::string(90, 'x') + std::to_string(100000 + i));
-  args.insert(args.begin(), "DOOM.WAD");
   Scratch dir;
   dir.write("DOOM.WAD", game_wad({{{"A"}}, std::nullopt, {"P1"}, {"P1"}, {}}).build());
   const std::string transcript = (dir.path() / "transcript").string();

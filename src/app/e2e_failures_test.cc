@@ -167,17 +167,11 @@ TEST(Keldrave, ADirectoryThatCannotBeWrittenStopsAtTheFirstCreate) {
   if (kUnderWine && geteuid() == 0) {
     GTEST_SKIP() << "Wine starts only as the owner of its prefix, so not as an unprivileged user here";
   }
-  const fs::perms anyone_may_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-  // The user nobody may not reach the build (a checkout in root's home, say):
-  // it starts a copy of the program from a folder that anyone may enter.
   Scratch bin;
-  fs::copy_file(KELDRAVE_BINARY, bin.path() / "keldrave");
-  fs::permissions(bin.path(), anyone_may_enter);
-  std::string program = (bin.path() / "keldrave").string();
+  const std::string program = program_anyone_may_run(bin);
   Scratch dir;
   dir.write("DOOM.WAD", small_wad());
-  fs::permissions(dir.path(), anyone_may_enter);
+  fs::permissions(dir.path(), kAnyoneMayEnter);
   Result result = run_keldrave(dir.path(), {}, {.unprivileged = true, .program = program.c_str()});
   EXPECT_EQ(result.status, kAccessDenied);
   EXPECT_EQ(result.out,

@@ -194,17 +194,11 @@ TEST(Keldrave, AFolderThatCannotBeLockedIsSaidOnce) {
   if (geteuid() != 0) {
     GTEST_SKIP() << "root can always read a folder: this runs keldrave as the user nobody, which takes root";
   }
-  const fs::perms anyone_may_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-  // The user nobody may not reach the build: a copy of the program from a
-  // folder that anyone may enter.
   Scratch bin;
-  fs::copy_file(KELDRAVE_BINARY, bin.path() / "keldrave");
-  fs::permissions(bin.path(), anyone_may_enter);
-  std::string program = (bin.path() / "keldrave").string();
+  const std::string program = program_anyone_may_run(bin);
   Scratch dir;
   dir.write("DOOM.WAD", small_wad());
-  fs::permissions(dir.path(), anyone_may_enter);
+  fs::permissions(dir.path(), kAnyoneMayEnter);
   fs::create_directory(dir.path() / "drop");
   fs::permissions(dir.path() / "drop", fs::perms::owner_write | fs::perms::owner_exec |
                                            fs::perms::group_write | fs::perms::group_exec |

@@ -77,6 +77,7 @@ RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Argum
                   {paths.wall_list, TargetKind::index},
                   {paths.patch_index, TargetKind::index}}};
   if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
+  files.wad_named = arguments.wad_given;
   return files;
 }
 

@@ -547,7 +547,7 @@ TEST(Run, AGalleryThatWouldBeTheWadOrAnOutputIsRefusedBeforeAnythingIsWritten) {
     fs.put("DOOM.WAD", small_wad());
     if (c.arrange) c.arrange(fs);
     const auto before = fs.files();
-    RunOutcome outcome = run_in_memory(fs, {"-g", c.gallery, "DOOM.WAD"});
+    RunOutcome outcome = run_in_memory(fs, {"-g", c.gallery});
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.out, c.report);
     if (!c.err.empty()) {
@@ -556,6 +556,16 @@ TEST(Run, AGalleryThatWouldBeTheWadOrAnOutputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(fs.files(), before);
     EXPECT_EQ(fs.open_handles(), 0u);
   }
+  // With the WAD named, the page's name was no WAD mistaken for one: the
+  // hint names the WAD read.
+  MemoryFileSystem named;
+  named.put("DOOM.WAD", small_wad());
+  named.put("notes.html", bytes_of("my notes\n"));
+  EXPECT_EQ(
+      run_in_memory(named, {"-g", "notes.html", "DOOM.WAD"}).err,
+      "keldrave: notes.html exists and is not a keldrave page; the gallery is written only to a new file "
+      "or over an earlier page (-g takes the page's name: keldrave -g page.html DOOM.WAD)\n" +
+          kUntouched);
 }
 
 TEST(Run, AGalleryIsWrittenOverAnEmptyFileOrAnEarlierPage) {

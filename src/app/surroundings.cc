@@ -73,7 +73,7 @@ void refuse_held_folder(Runtime& runtime, Place place, const Target& target, con
 
 // A file that keldrave did not write: one with bytes that do not begin as
 // its page does.
-void refuse_foreign_file(Runtime& runtime, const Target& target) {
+void refuse_foreign_file(Runtime& runtime, const Target& target, const RunFiles& files) {
   FileSystem& fs = runtime.file_system();
   OpenResult opened = fs.open(target.path, Access::read_only);
   if (opened.code != 0) refuse(runtime, page_refused_place(), {opened.code, Operation::open, target.path});
@@ -89,7 +89,7 @@ void refuse_foreign_file(Runtime& runtime, const Target& target) {
           {},
           "exists and is not a keldrave page; the gallery is written only to a new file or over an earlier "
           "page (-g takes the page's name: keldrave -g page.html " +
-              shown(target.path) + ")"});
+              shown(files.wad_named ? files.wad : target.path) + ")"});
 }
 
 }  // namespace
@@ -111,7 +111,15 @@ void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files)
 TargetLocks::~TargetLocks() {
   FileSystem& fs = runtime_.file_system();
   for (const Held& held : held_) {
-    if (held.made && runtime_.file_outcomes().count(held.path) == 0) fs.remove(held.path);
+    // The empty file made to be locked, unless the page was begun or the name
+    // now holds another file with bytes in it.
+    if (held.made && runtime_.file_outcomes().count(held.path) == 0) {
+      OpenResult still = fs.open(held.path, Access::read_only);
+      if (still.code == 0) {
+        fs.close(still.handle);
+        if (still.size == 0) fs.remove(held.path);
+      }
+    }
     if (held.handle >= 0) fs.close(held.handle);
   }
 }
@@ -129,7 +137,7 @@ void refuse_targets(Runtime& runtime, Place lock_place, const RunFiles& files, T
       refuse(runtime, lock_place,
              {lock.code, Operation::lock, target.path, {}, "one run at a time writes a page"});
     }
-    refuse_foreign_file(runtime, target);
+    refuse_foreign_file(runtime, target, files);
   }
 }
 

@@ -28,6 +28,7 @@ struct RunFiles {
   std::string wad;
   std::string folder;           // the output folder; "." for the current one
   std::vector<Target> targets;  // every file the run writes, in the order it makes them
+  bool wad_named = false;       // the WAD was named, not taken as DOOM.WAD
 };
 
 // Ends the run before anything is written when standard output or standard

@@ -18,6 +18,7 @@
 #include "io/printable.h"
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
 
 namespace keldrave {
 namespace {
@@ -314,6 +315,29 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
   console.output_file = "other.html";
   console.error_file = "other.html";
   EXPECT_EQ(run_in_memory(fs, console, {"-g", "page.html"}).status, 0);
+}
+
+// The page's name holds an empty file, made to be locked, from the checks
+// on; another program puts a file of its own there during the run, which
+// then stops before the page: that file stays. The empty one goes.
+TEST(Surroundings, AFileSetAtThePagesNameDuringARunOutlivesItsStop) {
+  // A WAD without PNAMES: the run stops at the patch phase.
+  const Bytes stops = WadBuilder().lump("TEXTURE1", texture_lump({{"A"}})).build();
+  for (bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "a file put in its place" : "left as it was");
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", stops);
+    fs.after_create = [&](const std::string& name) {
+      if (replaced && name == "TEXTURE1.DAT") fs.put("page.html", {'m', 'i', 'n', 'e'});
+    };
+    RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
+    EXPECT_EQ(outcome.status, 1);
+    if (replaced) {
+      EXPECT_EQ(fs.contents("page.html"), (Bytes{'m', 'i', 'n', 'e'}));
+    } else {
+      EXPECT_FALSE(fs.exists("page.html"));
+    }
+  }
 }
 
 TEST(Surroundings, APageThatAnotherRunWritesOrWhoseFolderItHoldsIsRefusedBeforeAnythingIsWritten) {

@@ -225,6 +225,7 @@ LockResult PosixFileSystem::lock_file(const std::string& name) {
             .made = made};
   }
   open_[fd] = {0, 0, false};  // as a folder's lock: never taken for the WAD
+  // cppcheck-suppress resourceLeak
   return {.outcome = LockResult::Outcome::locked, .handle = fd, .made = made};
 }
 

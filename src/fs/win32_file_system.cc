@@ -295,15 +295,10 @@ std::wstring lock_name(unsigned long volume, unsigned long long index) {
 
 }  // namespace
 
-LockResult Win32FileSystem::lock_folder(int folder) {
+LockResult Win32FileSystem::named_lock(const std::wstring& name, unsigned long volume,
+                                       unsigned long long index) {
   using Outcome = LockResult::Outcome;
-  auto held = open_.find(folder);
-  if (held == open_.end() || folders_.count(folder) == 0) {
-    return {Outcome::cannot_lock, code_from_win32_error(ERROR_INVALID_HANDLE)};
-  }
-  const unsigned long volume = held->second.volume;
-  const unsigned long long index = held->second.index;
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, lock_name(volume, index).c_str());
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   DWORD error = GetLastError();
   // One that exists but may not be opened is another user's run.
   if (mutex == nullptr && error == ERROR_ACCESS_DENIED) {
@@ -314,9 +309,19 @@ LockResult Win32FileSystem::lock_folder(int folder) {
     CloseHandle(mutex);
     return {Outcome::held_elsewhere, code_from_win32_error(ERROR_BUSY)};
   }
-  int lock = add(mutex, volume, index, false);
-  locks_.insert(lock);
-  return {Outcome::locked, 0, lock};
+  return {Outcome::locked, 0, add(mutex, volume, index, false)};
+}
+
+LockResult Win32FileSystem::lock_folder(int folder) {
+  auto held = open_.find(folder);
+  if (held == open_.end() || folders_.count(folder) == 0) {
+    return {LockResult::Outcome::cannot_lock, code_from_win32_error(ERROR_INVALID_HANDLE)};
+  }
+  const unsigned long volume = held->second.volume;
+  const unsigned long long index = held->second.index;
+  LockResult lock = named_lock(lock_name(volume, index), volume, index);
+  if (lock.outcome == LockResult::Outcome::locked) locks_.insert(lock.handle);
+  return lock;
 }
 
 int Win32FileSystem::locked_by_another_run(const std::string& path) {
@@ -335,7 +340,6 @@ int Win32FileSystem::locked_by_another_run(const std::string& path) {
 }
 
 LockResult Win32FileSystem::lock_file(const std::string& name) {
-  using Outcome = LockResult::Outcome;
   // Refused as its create would refuse it.
   if (is_symbolic_link(name)) return {.open_code = code_from_win32_error(kStoppedOnSymlink)};
   if (kind_of(name) == FileKind::folder) return {.open_code = code_from_win32_error(ERROR_ACCESS_DENIED)};
@@ -361,18 +365,7 @@ LockResult Win32FileSystem::lock_file(const std::string& name) {
   for (wchar_t c : leaf) hash = (hash ^ static_cast<unsigned long long>(c)) * 1099511628211ull;
   const std::wstring lock = L"Local\\keldrave-file-" + hex(info.dwVolumeSerialNumber, 8) + L"-" +
                             hex(file_index(info), 16) + L"-" + hex(hash, 16);
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, lock.c_str());
-  DWORD error = GetLastError();
-  // One that exists but may not be opened is another user's run.
-  if (mutex == nullptr && error == ERROR_ACCESS_DENIED) {
-    return {Outcome::held_elsewhere, code_from_win32_error(ERROR_BUSY)};
-  }
-  if (mutex == nullptr) return {Outcome::cannot_lock, code_from_win32_error(error)};
-  if (error == ERROR_ALREADY_EXISTS) {
-    CloseHandle(mutex);
-    return {Outcome::held_elsewhere, code_from_win32_error(ERROR_BUSY)};
-  }
-  return {Outcome::locked, 0, add(mutex, info.dwVolumeSerialNumber, file_index(info), false)};
+  return named_lock(lock, info.dwVolumeSerialNumber, file_index(info));
 }
 
 std::string Win32FileSystem::reason(int code) const {

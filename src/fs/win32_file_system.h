@@ -68,6 +68,9 @@ class Win32FileSystem : public FileSystem {
   std::wstring path_in(int folder, const std::string& name) const;
   OpenResult opened(void* handle, Access access);
   int add(void* handle, unsigned long volume, unsigned long long index, bool read_only);
+  // A named mutex made without taking it, as a lock: the first run makes it,
+  // a later one finds it there (held elsewhere).
+  LockResult named_lock(const std::wstring& name, unsigned long volume, unsigned long long index);
 
   std::map<int, Open> open_;
   // Held folders: their paths, for the names in them.

@@ -188,7 +188,7 @@ class IndexedPatches final : public PatchSource {
                            " bytes are read";
       }
       // What the read costs is taken before it: the bytes the file holds.
-      const int64_t wanted = std::min<int64_t>({lump.size, kMaxLumpBytes, file - lump.offset});
+      const auto wanted = std::min<int64_t>({lump.size, kMaxLumpBytes, file - lump.offset});
       if (!budget_.spend(WorkBudget::kReadByteUnits * static_cast<uint64_t>(wanted))) {
         read_.reset();
         picture_.out_of_work = true;

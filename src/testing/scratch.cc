@@ -18,4 +18,10 @@ std::set<std::string> files_in(const fs::path& dir) {
   return names;
 }
 
+std::string program_anyone_may_run(const Scratch& bin) {
+  std::filesystem::copy_file(KELDRAVE_BINARY, bin.path() / "keldrave");
+  std::filesystem::permissions(bin.path(), kAnyoneMayEnter);
+  return (bin.path() / "keldrave").string();
+}
+
 }  // namespace keldrave::e2e

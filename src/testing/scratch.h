@@ -23,4 +23,15 @@ class Scratch : public TempFolder {
   std::set<std::string> files() const { return files_in(path()); }
 };
 
+// Read and entered by anyone, written by its owner alone.
+inline constexpr std::filesystem::perms kAnyoneMayEnter =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+    std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+    std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+
+// A copy of the program under test in a folder that anyone may enter, for a
+// run as the user nobody, who may not reach the build (a checkout in root's
+// home, say); its path.
+std::string program_anyone_may_run(const Scratch& bin);
+
 }  // namespace keldrave::e2e
