@@ -6,6 +6,7 @@
 
 #include "app/explain.h"
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "gallery/gallery.h"
 #include "gallery/page.h"
 
@@ -37,15 +38,6 @@ std::optional<std::string> refused(Console& console, Stream stream, const RunFil
   runtime.stop(code);  // not reached: the check stops on the failure
 }
 
-// The folder a file is in: "." for a bare name; the root keeps its
-// separator.
-std::string folder_of(const std::string& path) {
-  const size_t cut = path.find_last_of(kWindows ? "/\\" : "/");
-  if (cut == std::string::npos) return ".";
-  if (cut == 0 || (kWindows && path[cut - 1] == ':')) return path.substr(0, cut + 1);
-  return path.substr(0, cut);
-}
-
 // A target a user names that is the WAD or another file of the run, under
 // any of its names: refused as a create over the WAD is.
 void refuse_other_files(Runtime& runtime, const Target& target, const RunFiles& files) {
@@ -65,7 +57,7 @@ void refuse_other_files(Runtime& runtime, const Target& target, const RunFiles& 
 // lock is taken and let go at once, as another run would take it.
 void refuse_held_folder(Runtime& runtime, Place place, const Target& target, const RunFiles& files) {
   FileSystem& fs = runtime.file_system();
-  const std::string folder = folder_of(target.path);
+  const std::string folder = split(target.path).folder;
   if (fs.same_file(folder, files.folder)) return;  // the run's own, which it holds
   if (int busy = fs.locked_by_another_run(folder); busy != 0)
     refuse(runtime, place, {busy, Operation::lock, folder});

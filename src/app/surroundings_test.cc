@@ -177,6 +177,8 @@ TEST(Surroundings, AnOutputFolderRenamedDuringARunKeepsEveryFileOfIt) {
 }
 
 TEST(Surroundings, AMissingOutputFolderIsMadeWhenItsParentExists) {
+  // The system joins the folder and the name with its own separator.
+  const std::string kSep = kWindows ? "\\" : "/";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -207,8 +209,8 @@ TEST(Surroundings, AMissingOutputFolderIsMadeWhenItsParentExists) {
        {"-o", "none/idx"},
        {},
        ENOENT,
-       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads/none/idx\n"
-       "keldrave: none/idx/WALLLIST.DAT and none/idx/PATCINDX.DAT are untouched\n",
+       "keldrave: cannot create TEXTURE1.DAT: there is no folder /home/doomer/wads" + kSep + "none/idx\n" +
+           "keldrave: none/idx" + kSep + "WALLLIST.DAT and none/idx" + kSep + "PATCINDX.DAT are untouched\n",
        {"DOOM.WAD"}},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "io/record_file.h"
 #include "testing/backends.h"
 #include "testing/memory_console.h"
@@ -166,6 +167,13 @@ TYPED_TEST(FileLayer, NamesInAHeldFolderStayInItWhenItIsRenamedOrReplaced) {
     ASSERT_EQ(held.code, 0);
     OpenResult first = fs.create_in(held.handle, "A");
     ASSERT_EQ(first.code, 0);
+    if constexpr (kWindows && std::is_same_v<TypeParam, OsBackend>) {
+      // Windows keeps a folder held without delete sharing where it is: the
+      // rename itself is refused.
+      EXPECT_ANY_THROW(this->backend.rename_folder("OUT", "MOVED"));
+      for (int handle : {first.handle, held.handle}) EXPECT_EQ(fs.close(handle), 0);
+      return;
+    }
     this->backend.rename_folder("OUT", c.link ? "MOVED_BY_LINK" : "MOVED");
     if (c.link) {
       if (std::string why = this->backend.make_symbolic_link("OUT", "VICTIM"); !why.empty())
