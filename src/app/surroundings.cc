@@ -68,6 +68,7 @@ void refuse_held_folder(Runtime& runtime, Place place, const Target& target, con
 void refuse_foreign_file(Runtime& runtime, const Target& target, const RunFiles& files) {
   FileSystem& fs = runtime.file_system();
   OpenResult opened = fs.open(target.path, Access::read_only);
+  if (is_not_found(opened.code)) return;  // a new file: where its lock needs none, none is made
   if (opened.code != 0) refuse(runtime, page_refused_place(), {opened.code, Operation::open, target.path});
   std::array<uint8_t, kPageStartBytes> start{};
   IoResult read = fs.read_at(opened.handle, 0, start);
