@@ -114,6 +114,8 @@ TEST(Keldrave, AGalleryOverTheWadOrAnOutputIsRefusedUnderAnyOfItsNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A link to no file is no file at all to Wine: see kWineFollowsLinks.
+    if (kUnderWine && c.status == kLinkRefused) continue;
     Scratch dir;
     dir.write("DOOM.WAD", small_wad());
     fs::create_directory(dir.path() / "sub");
