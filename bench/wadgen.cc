@@ -19,6 +19,10 @@
 //       writes a WAD of TEXTURES textures of 64x128 to 256x256, texture i
 //       made of patch i and patch i + 7 (of PATCHES, each a picture of
 //       64x128 to 256x256 with a post per column) at (16, 16).
+//   wadgen --texture-pwad IWAD FILE
+//       writes a modder's texture PWAD over IWAD (testing/wad_builder.h,
+//       texture_pwad_of()): the IWAD's TEXTURE1 with one texture more, its
+//       PNAMES with one name more, the one new patch, and no PLAYPAL.
 //   wadgen --entry-reads FILE
 //       prints how many 16-byte directory reads a reader makes that searches
 //       the directory one entry at a time for every lump and patch, from the
@@ -207,6 +211,15 @@ int entry_reads(const char* file) {
   return 0;
 }
 
+int texture_pwad(const char* iwad_path, const char* file) {
+  std::ifstream in(iwad_path, std::ios::binary);
+  const Bytes iwad((std::istreambuf_iterator<char>(in)), {});
+  const Bytes pwad = texture_pwad_of(iwad);
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(pwad.data()), static_cast<std::streamsize>(pwad.size()));
+  return out ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,10 +228,12 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hostile-page") return hostile_page(argv[2], std::atol(argv[3]));
   if (argc == 5 && std::string(argv[1]) == "--page")
     return page(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (argc == 4 && std::string(argv[1]) == "--texture-pwad") return texture_pwad(argv[2], argv[3]);
   if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
   std::fprintf(
       stderr,
       "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
-      "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --entry-reads FILE\n");
+      "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --texture-pwad IWAD FILE | "
+      "wadgen --entry-reads FILE\n");
   return 2;
 }

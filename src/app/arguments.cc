@@ -20,7 +20,7 @@ std::string trimmed(const std::string& arg) {
 
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
-         ", --version, -o DIR, --output DIR, -g FILE and --gallery FILE";
+         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE and --iwad FILE";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -29,11 +29,12 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
   auto decide = [&](Arguments::Action action) {
     if (!decided) decided = action;
   };
-  auto misuse = [&](const std::string& option, const char* without) {
+  auto misuse = [&](const std::string& option, const char* without, bool twice = false) {
     if (decided) return;
     decided = Arguments::Action::misused;
     result.misused_option = option;
     result.misused_without = without;
+    result.misused_twice = twice;
   };
   // An option with a value: "-o DIR", "-oDIR", "--output DIR",
   // "--output=DIR". Gives whether the word was this option.
@@ -78,6 +79,10 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       decide(Arguments::Action::help);
     } else if (word == "--version") {
       decide(Arguments::Action::version);
+    } else if (std::string iwad; valued(word, i, "-i", "--iwad", "its file", iwad)) {
+      // One IWAD: a later version may take several, in the game's order.
+      if (!iwad.empty() && !result.iwad.empty()) misuse(word, "", true);
+      if (!iwad.empty()) result.iwad = iwad;
     } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
                !valued(word, i, "-g", "--gallery", "its file", result.gallery)) {
       misuse(word, "");

@@ -28,17 +28,23 @@ struct Arguments {
   std::string output_folder;
   // The gallery page to write after the index: -g FILE; empty for none.
   std::string gallery;
+  // The IWAD that the game loads before the WAD: -i FILE; empty for none.
+  // It is only read: its lumps stand in for the patches the WAD lacks on
+  // standard error and on the page, never in the index files.
+  std::string iwad;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without
   // ("its folder", "its file"); empty for an unknown option.
   std::string misused_option;
   std::string misused_without;
+  // For Action::misused: the option named a second IWAD.
+  bool misused_twice = false;
 };
 
 // args are the arguments after the program's name. The first of -h, --help,
 // --version or a misused option decides the action; -o given twice, the
-// last holds.
+// last holds; -i given twice is a misuse.
 Arguments parse_arguments(const std::vector<std::string>& args,
                           bool slash_question_is_help = kSlashQuestionIsHelp);
 

@@ -64,5 +64,41 @@ TEST(Arguments, OptionsAndOperandsInAnyOrder) {
   }
 }
 
+TEST(Arguments, TheIwadInEachSpellingAndNamedOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string wad;
+    std::string iwad;
+    std::string misused_option;
+    bool twice;
+  } cases[] = {
+      {{"-i", "doom2.wad", "mytex.wad"}, Action::index, "mytex.wad", "doom2.wad", "", false},
+      {{"mytex.wad", "--iwad", " doom2.wad "}, Action::index, "mytex.wad", "doom2.wad", "", false},
+      {{"--iwad=doom2.wad", "mytex.wad"}, Action::index, "mytex.wad", "doom2.wad", "", false},
+      {{"-idoom2.wad", "mytex.wad"}, Action::index, "mytex.wad", "doom2.wad", "", false},
+      {{"mytex.wad", "--", "-i", "x.wad"}, Action::index, "mytex.wad", "", "", false},
+      // Not abbreviated, and not without its file.
+      {{"--iw", "doom2.wad", "mytex.wad"}, Action::misused, "doom2.wad", "", "--iw", false},
+      {{"mytex.wad", "-i"}, Action::misused, "mytex.wad", "", "-i", false},
+      {{"--iwad=", "mytex.wad"}, Action::misused, "mytex.wad", "", "--iwad=", false},
+      // Twice is a misuse, even of one file; the second spelling is named.
+      {{"-i", "a.wad", "--iwad", "b.wad", "p.wad"}, Action::misused, "p.wad", "a.wad", "--iwad", true},
+      {{"-ia.wad", "p.wad", "--iwad=a.wad"}, Action::misused, "p.wad", "a.wad", "--iwad=a.wad", true},
+      {{"--help", "-i", "a.wad", "-ib.wad"}, Action::help, "DOOM.WAD", "b.wad", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Arguments got = parse_arguments(c.args, false);
+    EXPECT_EQ(got.action, c.action);
+    EXPECT_EQ(got.wad, c.wad);
+    if (!c.twice) {
+      EXPECT_EQ(got.iwad, c.iwad);
+    }
+    EXPECT_EQ(got.misused_option, c.misused_option);
+    EXPECT_EQ(got.misused_twice, c.twice);
+  }
+}
+
 }  // namespace
 }  // namespace keldrave

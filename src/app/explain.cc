@@ -252,6 +252,10 @@ std::string unlocked_folder_words(const std::string& folder, int code, const Fil
 }
 
 std::string misuse_words(const Arguments& arguments) {
+  if (arguments.misused_twice) {
+    return std::string(kPrefix) + shown(arguments.misused_option) +
+           " names a second IWAD; keldrave reads one IWAD, named once";
+  }
   std::string what = arguments.misused_without.empty()
                          ? "unknown option " + shown(arguments.misused_option)
                          : shown(arguments.misused_option) + " without " + arguments.misused_without;
@@ -269,12 +273,25 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
                     " has no lump named P_START; each patch is the last lump of its name in the whole "
                     "directory");
   }
+  if (report.in_iwad != 0) {
+    const size_t n = report.in_iwad;
+    lines.push_back(std::string(kPrefix) + std::to_string(n) + of_names + (n == 1 ? "has" : "have") +
+                    " no lump in " + shown(wad) + " but one in " + shown(report.iwad) + "; " +
+                    (n == 1 ? "its record is" : "their records are") + " 0, 0, since the index points into " +
+                    shown(wad) + " alone");
+  }
   if (!report.without_lump.empty()) {
     const size_t n = report.without_lump.size();
     lines.push_back(std::string(kPrefix) + "warning: " + std::to_string(n) + of_names +
                     (n == 1 ? "has" : "have") + " no lump in the WAD; PATCINDX.DAT gives " +
                     (n == 1 ? "it" : "them") + " offset 0 and size 0:");
     name_lines(report.without_lump, lines);
+    // Most names missing: a PWAD of textures, read without the IWAD it is
+    // played with.
+    if (report.iwad.empty() && report.every_name_seen && 2 * n > report.name_count) {
+      lines.push_back(std::string(kPrefix) + "if " + shown(wad) +
+                      " is played with an IWAD, name it: keldrave --iwad doom2.wad " + shown(wad));
+    }
   }
   if (!report.outside_file.empty()) {
     const size_t n = report.outside_file.size();
@@ -285,6 +302,24 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
     name_lines(report.outside_file, lines);
   }
   return lines;
+}
+
+std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs) {
+  const bool folder = fs.kind_of(path) == FileKind::folder;
+  return {std::string(kPrefix) + "cannot open the IWAD " + shown(path) + ": " +
+          (folder ? "it is a folder" : fs.reason(code))};
+}
+
+std::vector<std::string> iwad_unreadable_words(const std::string& path, const std::string& what,
+                                               const Failure& failed, const FileSystem& fs) {
+  std::vector<std::string> lines{std::string(kPrefix) + "the IWAD " + shown(path) + ": " + what};
+  if (failed.code != 0) lines.push_back(failure_words(failed, fs));
+  return lines;
+}
+
+std::string iwad_is_wad_words(const std::string& iwad, const std::string& wad) {
+  return std::string(kPrefix) + "the IWAD " + shown(iwad) + " is " + shown(wad) +
+         ", the WAD being read; --iwad names the IWAD that the game loads before it";
 }
 
 std::string not_a_wad_warning(const std::string& wad) {

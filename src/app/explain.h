@@ -45,6 +45,15 @@ std::string misuse_words(const Arguments& arguments);
 // names, as many to a line as fit in 80 columns.
 std::vector<std::string> patch_warning_words(const PatchReport& report, const std::string& wad);
 
+// Why the IWAD at path could not be opened, one line.
+std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs);
+// What keeps the IWAD, open, from being read (wad/iwad.h), and the failed
+// read behind it, where one failed.
+std::vector<std::string> iwad_unreadable_words(const std::string& path, const std::string& what,
+                                               const Failure& failed, const FileSystem& fs);
+// The IWAD named is the WAD itself, under this name or another.
+std::string iwad_is_wad_words(const std::string& iwad, const std::string& wad);
+
 // A complete run on a file that does not begin as a WAD does.
 std::string not_a_wad_warning(const std::string& wad);
 // The output folder that the run made, where it was missing.

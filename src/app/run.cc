@@ -37,7 +37,8 @@ namespace {
   X(kOutOfMemory, 0xA0)        \
   X(kSharedStreams, 0xB0)      \
   X(kLockFolder, 0xC0)         \
-  X(kLockPage, 0xD0)
+  X(kLockPage, 0xD0)           \
+  X(kIwadTarget, 0xE0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 // The files a run writes, named here only, and their paths in the output
@@ -71,6 +72,7 @@ struct OutputPaths {
 // Every file the run reads and writes, for the checks before its first write.
 RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Arguments& arguments) {
   RunFiles files{wad,
+                 arguments.iwad,
                  arguments.output_folder.empty() ? "." : arguments.output_folder,
                  {{paths.list1, TargetKind::list},
                   {paths.list2, TargetKind::list},
@@ -94,6 +96,7 @@ struct RunState {
   bool not_a_wad = false;            // the WAD, read whole, does not begin with IWAD or PWAD
   std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
   std::optional<PageSummary> page;   // what the page shows, once it is written
+  std::optional<Iwad> iwad;          // open from the WAD's opening to the end of the run
 };
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -133,6 +136,10 @@ std::vector<std::string> help_lines(bool windows) {
       "                        after the index, write FILE: an HTML page that shows",
       "                        every wall texture of WALLLIST.DAT, drawn from the",
       "                        index and the WAD",
+      "  -i FILE, --iwad FILE  the IWAD the WAD is played with (doom2.wad): names with",
+      "                        no lump in the WAD but one in FILE are counted, not",
+      "                        listed, and the page draws them from FILE; the index",
+      "                        files still point into the WAD alone",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -172,6 +179,30 @@ std::string wad_to_read(const Arguments& arguments, const FileSystem& fs) {
   return others.size() == 1 ? others.front() : arguments.wad;
 }
 
+// Opens the IWAD and makes sure its directory can be read, before anything
+// is written: what stops it stops the run with status 1, its words on
+// standard error and nothing on standard output. Gives the status.
+int open_iwad(Runtime& runtime, RunState& state) {
+  const std::string& path = state.arguments.iwad;
+  const FileSystem& fs = runtime.file_system();
+  if (iwad_is_wad(fs, run_files(state.wad_path, state.paths, state.arguments))) {
+    runtime.warn(iwad_is_wad_words(path, state.wad_path));
+    return kUsageStatus;
+  }
+  Iwad& iwad = state.iwad.emplace(runtime, path);
+  iwad.file.open().left_pending();  // taken here, as the WAD's is
+  std::vector<std::string> words;
+  if (int code = runtime.take_failure().code; code != 0) {
+    words = iwad_open_failure_words(path, code, fs);
+  } else {
+    Failure failed;
+    if (const std::string what = iwad_unreadable(iwad.file, failed); !what.empty())
+      words = iwad_unreadable_words(path, what, failed, fs);
+  }
+  for (const std::string& line : words) runtime.warn(line);
+  return words.empty() ? 0 : kUsageStatus;
+}
+
 // The four phases, one after the other; each leaves only files behind.
 // indexing is set once the WAD is open and the files are about to be made.
 int index_wad(Runtime& runtime, RunState& state) {
@@ -186,6 +217,9 @@ int index_wad(Runtime& runtime, RunState& state) {
     usage(runtime);
     return kUsageStatus;
   }
+  if (!state.arguments.iwad.empty()) {
+    if (int status = open_iwad(runtime, state); status != 0) return status;
+  }
   const std::string& output = state.arguments.output_folder;
   HeldFolder& folder = state.folder.emplace(runtime, output.empty() ? "." : output);
   if (folder.hold(!output.empty()) == HeldFolder::Held::made) runtime.warn(made_folder_words(output));
@@ -196,20 +230,20 @@ int index_wad(Runtime& runtime, RunState& state) {
   paths.place_in(folder);
   state.indexing = true;
   TargetLocks page_lock(runtime);
-  refuse_targets(runtime, kLockPage, run_files(state.wad_path, paths, state.arguments), page_lock);
+  refuse_targets(runtime, kLockPage, kIwadTarget, run_files(state.wad_path, paths, state.arguments), page_lock);
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
   write_wall_list(runtime, {paths.list1, paths.list2, paths.wall_list});
   RecordFile index(runtime, paths.patch_index);
-  write_patch_index(runtime, wad, index, state.patches);
+  write_patch_index(runtime, wad, index, state.patches, state.iwad ? &*state.iwad : nullptr);
   state.not_a_wad = !wad.not_a_wad().empty();
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
   if (!state.arguments.gallery.empty()) {
-    state.page =
-        write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery});
+    state.page = write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index,
+                                         state.arguments.gallery, state.iwad ? &*state.iwad : nullptr});
   }
   return 0;
 }

@@ -288,7 +288,11 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "  -g FILE, --gallery FILE\r\n"
                   "                        after the index, write FILE: an HTML page that shows\r\n"
                   "                        every wall texture of WALLLIST.DAT, drawn from the\r\n"
-                  "                        index and the WAD\r\n") +
+                  "                        index and the WAD\r\n"
+                  "  -i FILE, --iwad FILE  the IWAD the WAD is played with (doom2.wad): names with\r\n"
+                  "                        no lump in the WAD but one in FILE are counted, not\r\n"
+                  "                        listed, and the page draws them from FILE; the index\r\n"
+                  "                        files still point into the WAD alone\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"

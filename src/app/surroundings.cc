@@ -19,6 +19,9 @@ std::optional<std::string> refused(Console& console, Stream stream, const RunFil
   if (console.writes_to(stream, files.wad)) {
     return shown(files.wad) + ", the WAD being read, which keldrave never writes to";
   }
+  if (!files.iwad.empty() && console.writes_to(stream, files.iwad)) {
+    return shown(files.iwad) + ", the IWAD, which keldrave never writes to";
+  }
   for (const Target& target : files.targets) {
     if (!console.writes_to(stream, target.path)) continue;
     if (target.kind == TargetKind::page) {
@@ -117,8 +120,19 @@ TargetLocks::~TargetLocks() {
   }
 }
 
-void refuse_targets(Runtime& runtime, Place lock_place, const RunFiles& files, TargetLocks& locks) {
+bool iwad_is_wad(const FileSystem& fs, const RunFiles& files) {
+  return !files.iwad.empty() && fs.same_file(files.iwad, files.wad);
+}
+
+void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const RunFiles& files,
+                    TargetLocks& locks) {
   FileSystem& fs = runtime.file_system();
+  // The IWAD is read as the WAD is: no file of the run is written over it.
+  for (const Target& target : files.targets) {
+    if (files.iwad.empty() || !fs.same_file(target.path, files.iwad)) continue;
+    refuse(runtime, target.kind == TargetKind::page ? page_refused_place() : iwad_place,
+           {kFileInUse, Operation::create, target.path, {}, "it is the IWAD, which keldrave only reads"});
+  }
   for (const Target& target : files.targets) {
     if (target.kind != TargetKind::page) continue;  // the run's own names
     refuse_other_files(runtime, target, files);

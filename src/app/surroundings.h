@@ -26,13 +26,14 @@ struct Target {
 // The files of a run, for the checks before its first write.
 struct RunFiles {
   std::string wad;
+  std::string iwad;             // the IWAD, read as the WAD is; empty for none
   std::string folder;           // the output folder; "." for the current one
   std::vector<Target> targets;  // every file the run writes, in the order it makes them
   bool wad_named = false;       // the WAD was named, not taken as DOOM.WAD
 };
 
 // Ends the run before anything is written when standard output or standard
-// error goes to the WAD or to one of the targets: exit status kFileInUse,
+// error goes to the WAD, the IWAD or to one of the targets: exit status kFileInUse,
 // nothing on such a stream, and on the other one what it says of a stop:
 // standard output the runtime-error report at this place, standard error
 // what standard output goes to. Made first, before any word on standard
@@ -50,7 +51,7 @@ class TargetLocks {
   ~TargetLocks();
 
  private:
-  friend void refuse_targets(Runtime&, Place, const RunFiles&, TargetLocks&);
+  friend void refuse_targets(Runtime&, Place, Place, const RunFiles&, TargetLocks&);
   struct Held {
     std::string path;
     int handle;
@@ -60,13 +61,18 @@ class TargetLocks {
   std::vector<Held> held_;
 };
 
-// Refuses, before the first create, a target a user names that is the WAD
-// or another target, a file of another kind or one that keldrave did not
+// Whether the IWAD is the WAD itself, under any of its names.
+bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);
+
+// Refuses, before the first create, any target that is the IWAD, at
+// iwad_place (the page at the gallery's place of refusal), and a target a
+// user names that is the WAD or another target, a file of another kind or one that keldrave did not
 // write (a WAD named where the page was meant): exit status kFileInUse,
 // reported at the gallery's place of refusal. Refuses with the lock's
 // status, at lock_place, one that another run writes or that lies in a
 // folder another run holds. Made once the WAD is open and the output folder
 // locked, so that those keep their words; the locks taken go into locks.
-void refuse_targets(Runtime& runtime, Place lock_place, const RunFiles& files, TargetLocks& locks);
+void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const RunFiles& files,
+                    TargetLocks& locks);
 
 }  // namespace keldrave

@@ -289,7 +289,10 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
       {"standard output the page", "page.html", std::nullopt, "",
        "keldrave: standard output is page.html, the gallery page of this run; the transcript and the page "
        "cannot share a file\n"},
+      {"standard output the IWAD", "doom2.wad", std::nullopt, "",
+       "keldrave: standard output is doom2.wad, the IWAD, which keldrave never writes to\n"},
       {"standard error the WAD", std::nullopt, "DOOM.WAD", report(kFileInUse, "0001:00B0"), ""},
+      {"standard error the IWAD", std::nullopt, "doom2.wad", report(kFileInUse, "0001:00B0"), ""},
       {"standard error a list file", std::nullopt, "TEXTURE2.DAT", report(kFileInUse, "0001:00B0"), ""},
       {"standard error the page", std::nullopt, "page.html", report(kFileInUse, "0001:00B0"), ""},
       {"both the WAD", "DOOM.WAD", "DOOM.WAD", "", ""},
@@ -298,15 +301,16 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.put("DOOM.WAD", small_wad());
+    fs.put("doom2.wad", small_wad());
     MemoryConsole console;
     console.output_file = c.output_file;
     console.error_file = c.error_file;
     // An argument that would be named on standard error, before anything else.
-    RunOutcome outcome = run_in_memory(fs, console, {"-g", "page.html", "DOOM.WAD", "extra"});
+    RunOutcome outcome = run_in_memory(fs, console, {"-g", "page.html", "-i", "doom2.wad", "DOOM.WAD", "extra"});
     EXPECT_EQ(outcome.status, kFileInUse);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
-    EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
+    EXPECT_EQ(fs.names(), (std::vector<std::string>{"DOOM.WAD", "doom2.wad"}));
   }
   // Only a run that reads a WAD is refused, and only on the files of the run.
   MemoryFileSystem fs;

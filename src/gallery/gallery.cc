@@ -8,6 +8,7 @@
 
 #include "fs/error_code.h"
 #include "gallery/composition.h"
+#include "gallery/iwad_patches.h"
 #include "gallery/page.h"
 #include "gallery/page_file.h"
 #include "gallery/palette.h"
@@ -102,8 +103,15 @@ std::string lump_of(const WadLumps& lumps, int64_t definition) {
 // The WAD's first palette, and a sentence that says where the colours come
 // from.
 Palette palette_of(Runtime& runtime, WadReader& wad, const std::optional<DirectoryEntry>& lump,
-                   std::string& colours) {
+                   IwadPatches* iwad, std::string& colours) {
   const std::string grey = ": the textures are drawn in a grey ramp (colour 0 black, 255 white).";
+  if (!lump && iwad) {
+    // Else the IWAD's, as the game loads it.
+    std::optional<Palette> of_iwad = iwad->palette(colours, grey);
+    runtime.check(kReadPalette);
+    colours = iwad->head() + " " + colours;
+    return of_iwad.value_or(Palette::grey_ramp());
+  }
   if (!lump) {
     colours = "The WAD has no PLAYPAL lump" + grey;
     return Palette::grey_ramp();
@@ -116,7 +124,7 @@ Palette palette_of(Runtime& runtime, WadReader& wad, const std::optional<Directo
               ") does not hold a palette of 768 bytes in the file" + grey;
     return Palette::grey_ramp();
   }
-  colours = "Colours of the first palette of PLAYPAL.";
+  colours = (iwad ? iwad->head() + " " : "") + "Colours of the first palette of PLAYPAL.";
   return Palette::from(bytes);
 }
 
@@ -154,11 +162,12 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
 class IndexedPatches final : public PatchSource {
  public:
   IndexedPatches(WadReader& wad, WorkBudget& budget, std::vector<PatchRecord> lumps,
-                 std::vector<std::string> names)
-      : wad_(wad), budget_(budget), lumps_(std::move(lumps)), names_(std::move(names)) {}
+                 std::vector<std::string> names, IwadPatches* iwad)
+      : wad_(wad), budget_(budget), lumps_(std::move(lumps)), names_(std::move(names)), iwad_(iwad) {}
 
   std::string name(uint16_t patch) const {
-    return patch < names_.size() ? names_[patch] : "number " + number(patch);
+    std::string shown = patch < names_.size() ? names_[patch] : "number " + number(patch);
+    return in_iwad(patch) ? iwad_->named(shown) : shown;
   }
 
   const PatchPicture& picture(uint16_t patch) override {
@@ -170,12 +179,16 @@ class IndexedPatches final : public PatchSource {
                          number(static_cast<int64_t>(lumps_.size())) + " names";
       return picture_;
     }
-    const PatchRecord lump = lumps_[patch];
-    const int64_t file = wad_.file_size();
+    // Recorded as 0, 0: the last lump of its name in the IWAD, where the
+    // game finds it.
+    const bool iwad = in_iwad(patch);
+    const PatchRecord lump = iwad ? *iwad_->lump(patch) : lumps_[patch];
+    WadReader& wad = iwad ? iwad_->reader() : wad_;
+    const int64_t file = wad.file_size();
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
     const std::string of_file = " the file (" + number(file) + " bytes)";
-    if (lump.offset == 0 && lump.size == 0) {
+    if (!iwad && lump.offset == 0 && lump.size == 0) {
       picture_.problem =
           "patch " + picture_.name + " has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)";
     } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {
@@ -194,17 +207,23 @@ class IndexedPatches final : public PatchSource {
         picture_.out_of_work = true;
         return picture_;
       }
-      wad_.read_up_to(lump.offset, wanted, bytes_);
+      wad.read_up_to(lump.offset, wanted, bytes_);
       picture_.lump = bytes_;
     }
     return picture_;
   }
 
  private:
+  bool in_iwad(uint16_t patch) const {
+    return iwad_ && patch < lumps_.size() && lumps_[patch].offset == 0 && lumps_[patch].size == 0 &&
+           iwad_->lump(patch);
+  }
+
   WadReader& wad_;
   WorkBudget& budget_;
   std::vector<PatchRecord> lumps_;
   std::vector<std::string> names_;
+  IwadPatches* iwad_;
   std::optional<uint16_t> read_;
   std::vector<uint8_t> bytes_;
   PatchPicture picture_;
@@ -269,12 +288,15 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
   WadReader wad(runtime, wad_file, WadReader::ReadFailures::left_pending);
   const WadLumps lumps = find_lumps(wad);
   runtime.check(kReadDirectory);
+  std::optional<IwadPatches> iwad;
+  if (files.iwad) iwad.emplace(runtime, *files.iwad);
+  IwadPatches* from_iwad = iwad ? &*iwad : nullptr;
   std::string colours;
-  const Palette palette = palette_of(runtime, wad, lumps.palette, colours);
+  const Palette palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
   std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
   WorkBudget budget(work.value_or(page_work(wad.file_size())));
-  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names));
+  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad);
 
   RecordFile walls(runtime, files.wall_list);
   runtime.check(kOpenWallList, walls.open(Access::read_only));

@@ -18,6 +18,7 @@
 
 #include "gallery/page.h"
 #include "io/runtime.h"
+#include "wad/iwad.h"
 
 namespace keldrave {
 
@@ -29,6 +30,9 @@ struct GalleryFiles {
   std::string wall_list;
   std::string patch_index;
   std::string page;
+  // The IWAD the WAD is played with, open, and what the index found in it;
+  // none when there is none (gallery/iwad_patches.h).
+  Iwad* iwad = nullptr;
 };
 
 // How much work a page does at most, in WorkBudget units: kPageUnitsPerByte

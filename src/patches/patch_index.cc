@@ -103,7 +103,8 @@ bool inside_file(const DirectoryEntry& entry, int64_t file_size) {
 
 }  // namespace
 
-void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report) {
+void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report,
+                       Iwad* iwad) {
   runtime.check(kCreateIndex, index.create());
   WadReader::Found pnames = wad.require_lump(kPatchNames);
   runtime.check(kFoundPatchNames, runtime.write("PNAMES found.  "));
@@ -140,13 +141,19 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
 
   PatchLumps lumps(names);
   lumps.scan(runtime, wad, first_patch);
+  if (iwad) {
+    report.iwad = iwad->file.name();
+    find_in_iwad(runtime, *iwad, names);
+  }
   for (size_t i = 0; i < name_count; ++i) {
     if (i >= complete) {
       wad.stop_at("the list of " + std::to_string(name_count) + " patch names in PNAMES", names_at, 0,
                   lumps.shortfall());
     }
     std::optional<DirectoryEntry> found = find_patch(wad, lumps, names[i]);
-    if (!found || !inside_file(*found, report.file_size)) {
+    if (!found && iwad && iwad->patches[i]) {
+      runtime.keep([&] { ++report.in_iwad; });
+    } else if (!found || !inside_file(*found, report.file_size)) {
       runtime.keep([&] { (found ? report.outside_file : report.without_lump).push_back({names[i], i + 1}); });
     }
     DirectoryEntry entry = found.value_or(DirectoryEntry{});

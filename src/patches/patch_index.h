@@ -8,6 +8,10 @@
 // anywhere in the directory (the lump the game itself would load); without
 // any, offset 0 and size 0, and the run warns of it. Names are matched in
 // upper case (a to z only).
+//
+// With an IWAD (wad/iwad.h), a name without a lump in the WAD is looked up
+// there too, as the game looks it up: its record is 0, 0 all the same, and
+// the run counts it in place of naming it.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +20,7 @@
 
 #include "io/record_file.h"
 #include "io/runtime.h"
+#include "wad/iwad.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
@@ -36,13 +41,18 @@ struct PatchReport {
   size_t name_count = 0;
   bool every_name_seen = false;         // the run went through all the names, each record out
   bool no_patch_start = false;          // the WAD has no "P_START"
-  std::vector<PatchName> without_lump;  // offset 0 and size 0 in the index
+  std::vector<PatchName> without_lump;  // offset 0 and size 0 in the index, and none in the IWAD
+  std::string iwad;                     // the IWAD's path, as given; empty for none
+  size_t in_iwad = 0;                   // offset 0 and size 0 in the index, and a lump in the IWAD
   std::vector<PatchName> outside_file;  // a lump that the file does not hold whole
   int64_t file_size = 0;
 };
 
 // Creates the index file and fills it; the file stays open, for the run to
 // close once it has closed the WAD.
-void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report);
+// With an IWAD, its directory is read once, here, and what the page needs
+// of it kept in it.
+void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report,
+                       Iwad* iwad = nullptr);
 
 }  // namespace keldrave

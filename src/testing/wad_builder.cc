@@ -1,5 +1,7 @@
 #include "testing/wad_builder.h"
 
+#include <algorithm>
+
 #include "wad/texture_definition.h"
 
 namespace keldrave {
@@ -157,6 +159,61 @@ Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<Gal
     if (patch.picture) builder.lump(patch.name, *patch.picture);
   }
   return builder.marker("P_END").build();
+}
+
+std::vector<std::string> new_patch_rows() {
+  return {"pppppppp", "pqqqqqqp", "pq....qp", "pq.pp.qp", "pq.pp.qp", "pq....qp", "pqqqqqqp", "pppppppp"};
+}
+
+Bytes texture_pwad_of(const Bytes& iwad) {
+  auto le32_of = [](const Bytes& bytes, size_t at) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes.at(at)) | static_cast<uint32_t>(bytes.at(at + 1)) << 8 |
+                                static_cast<uint32_t>(bytes.at(at + 2)) << 16 |
+                                static_cast<uint32_t>(bytes.at(at + 3)) << 24);
+  };
+  auto le32 = [&](size_t at) { return le32_of(iwad, at); };
+  auto lump = [&](const std::string& name) {
+    std::string padded = name;
+    padded.resize(8, '\0');
+    const auto count = static_cast<size_t>(le32(4));
+    const auto directory = static_cast<size_t>(le32(8));
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = directory + 16 * i;
+      if (std::equal(padded.begin(), padded.end(), iwad.begin() + static_cast<std::ptrdiff_t>(at + 8))) {
+        const auto offset = static_cast<size_t>(le32(at));
+        return Bytes(iwad.begin() + static_cast<std::ptrdiff_t>(offset),
+                     iwad.begin() + static_cast<std::ptrdiff_t>(offset + static_cast<size_t>(le32(at + 4))));
+      }
+    }
+    return Bytes{};
+  };
+  const Bytes texture1 = lump("TEXTURE1");
+  const Bytes pnames = lump("PNAMES");
+  const auto textures = static_cast<size_t>(texture1.at(0) | texture1.at(1) << 8);
+  const auto names = static_cast<size_t>(pnames.at(0) | pnames.at(1) << 8);
+  // The new texture's definition, as the builder writes one.
+  const Bytes one = texture_lump({{kNewTexture, 8, 8, {static_cast<uint16_t>(names)}}});
+  Bytes lump1;
+  put32(lump1, static_cast<int32_t>(textures + 1));
+  const size_t table = 4 + 4 * textures;
+  for (size_t i = 0; i < textures; ++i) {
+    put32(lump1, le32_of(texture1, 4 + 4 * i) + 4);
+  }
+  put32(lump1, static_cast<int32_t>(texture1.size() + 4));
+  lump1.insert(lump1.end(), texture1.begin() + static_cast<std::ptrdiff_t>(table), texture1.end());
+  lump1.insert(lump1.end(), one.begin() + 8, one.end());
+  Bytes names_lump;
+  put32(names_lump, static_cast<int32_t>(names + 1));
+  names_lump.insert(names_lump.end(), pnames.begin() + 4,
+                    pnames.begin() + 4 + static_cast<std::ptrdiff_t>(8 * names));
+  put_name(names_lump, kNewPatch);
+  return WadBuilder()
+      .lump("TEXTURE1", lump1)
+      .lump("PNAMES", names_lump)
+      .marker("P_START")
+      .lump(kNewPatch, picture_of(new_patch_rows()))
+      .marker("P_END")
+      .build();
 }
 
 }  // namespace keldrave

@@ -53,6 +53,16 @@ struct GalleryPatch {
 Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<GalleryPatch>& patches,
                   bool with_palette = true);
 
+// A modder's texture PWAD over an IWAD, as it is commonly made: the IWAD's
+// first TEXTURE1 with one texture more (kNewTexture, 8 by 8, of the one
+// new patch at 0, 0), the IWAD's PNAMES with the new patch's name
+// (kNewPatch) after them, and the new patch's picture (new_patch_rows(),
+// palette indices 'p' and 'q'); no PLAYPAL.
+inline constexpr const char* kNewTexture = "MYTEX";
+inline constexpr const char* kNewPatch = "MYPATCH";
+std::vector<std::string> new_patch_rows();
+Bytes texture_pwad_of(const Bytes& iwad);
+
 class WadBuilder {
  public:
   // A lump with data; its entry follows those added before it.

@@ -1,0 +1,96 @@
+// The built keldrave on a modder's texture PWAD over Freedoom 2, with
+// freedoom2.wad as its IWAD and without.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/gallery_page.h"
+#include "testing/process.h"
+#include "testing/scratch.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Keldrave, ATexturePwadOverFreedoom2IsReadAsTheGameSeesIt) {
+  const fs::path iwad_path = fs::path(KELDRAVE_FREEDOOM_DIR) / "freedoom2.wad";
+  if (!fs::exists(iwad_path)) {
+    GTEST_SKIP() << iwad_path << " is missing: run scripts/fetch-freedoom to fetch the Freedoom WADs";
+  }
+  std::ifstream in(iwad_path, std::ios::binary);
+  const Bytes iwad((std::istreambuf_iterator<char>(in)), {});
+  Scratch with, without;
+  for (Scratch* dir : {&with, &without}) {
+    dir->write("mytex.wad", texture_pwad_of(iwad));
+    fs::create_symlink(iwad_path, dir->path() / "freedoom2.wad");
+  }
+  Result a = run_keldrave(with.path(), {"--iwad", "freedoom2.wad", "mytex.wad", "-g", "page.html"});
+  Result b = run_keldrave(without.path(), {"mytex.wad", "-g", "page.html"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  for (const char* name : {"WALLLIST.DAT", "PATCINDX.DAT"}) EXPECT_EQ(with.read(name), without.read(name)) << name;
+  // Every name but the new one is in the IWAD, and every texture is drawn
+  // whole: one line.
+  EXPECT_EQ(a.err,
+            "keldrave: 995 of the 996 patch names in PNAMES have no lump in mytex.wad but one in freedoom2.wad; "
+            "their records are 0, 0, since the index points into mytex.wad alone\n");
+  // Without the IWAD: the list, the hint and every texture but the new one
+  // marked.
+  EXPECT_TRUE(b.err.starts_with("keldrave: warning: 995 of the 996 patch names in PNAMES have no lump in the "
+                                "WAD; PATCINDX.DAT gives them offset 0 and size 0:\n"))
+      << b.err;
+  EXPECT_TRUE(b.err.ends_with("keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad "
+                              "mytex.wad\n"
+                              "keldrave: page.html: 903 of 904 textures marked (missing or damaged patches); see "
+                              "the page\n"))
+      << b.err;
+
+  const Bytes html = with.read("page.html");
+  GalleryPage page = read_gallery_page({html.begin(), html.end()});
+  ASSERT_EQ(page.figures.size(), 904u);
+  EXPECT_EQ(page.marked, 0);
+  size_t from_iwad = 0;
+  for (const PageFigure& figure : page.figures) {
+    EXPECT_TRUE(figure.image) << figure.name;
+    if (figure.caption.find(" (freedoom2.wad) (") != std::string::npos) ++from_iwad;
+    if (figure.name != kNewTexture) continue;
+    // The new patch of the PWAD, in the colours of Freedoom 2's palette.
+    EXPECT_EQ(figure.caption.find("freedoom2.wad"), std::string::npos);
+    auto le32 = [&](size_t at) {
+      return static_cast<size_t>(iwad[at] | iwad[at + 1] << 8 | iwad[at + 2] << 16 |
+                                 static_cast<uint32_t>(iwad[at + 3]) << 24);
+    };
+    size_t playpal = 0;
+    for (size_t i = 0, entry = le32(8); i < le32(4); ++i, entry += 16) {
+      if (std::equal(iwad.begin() + static_cast<std::ptrdiff_t>(entry + 8),
+                     iwad.begin() + static_cast<std::ptrdiff_t>(entry + 16), "PLAYPAL")) {
+        playpal = le32(entry);  // the last, which the game loads
+      }
+    }
+    ASSERT_NE(playpal, 0u);
+    Image expected{8, 8, {}};
+    for (const std::string& row : new_patch_rows()) {
+      for (char c : row) {
+        const size_t colour = playpal + 3 * static_cast<uint8_t>(c);
+        if (c == '.') {
+          expected.rgba.insert(expected.rgba.end(), {0, 0, 0, 0});
+        } else {
+          expected.rgba.insert(expected.rgba.end(), {iwad[colour], iwad[colour + 1], iwad[colour + 2], 255});
+        }
+      }
+    }
+    ASSERT_TRUE(figure.image);
+    EXPECT_EQ(*figure.image, expected);
+  }
+  EXPECT_EQ(from_iwad, 903u);
+}
+
+}  // namespace
+}  // namespace keldrave::e2e

@@ -1,0 +1,356 @@
+// Whole runs of a texture PWAD with the IWAD it is played with (--iwad): the
+// index and the transcript as without it, the names the IWAD provides
+// counted on standard error, the page drawn as the game would show it, and
+// every IWAD that cannot be read refused before anything is written, in
+// memory and on the operating system's file system.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/run.h"
+#include "fs/error_code.h"
+#include "testing/backends.h"
+#include "testing/gallery_page.h"
+#include "testing/memory_console.h"
+#include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The IWAD: PLAYPAL, a texture, PNAMES, and between P_START and P_END
+// pictures of WALL1 (a first one, which the game does not take), SHARED,
+// WALL4 and a lump stored as "wall3" in lower case; after P_END the last
+// WALL1, which the game takes.
+struct TestIwad {
+  WadBuilder builder;
+  TestIwad() {
+    builder.lump("PLAYPAL", playpal_lump())
+        .lump("TEXTURE1", texture_lump({{"BASE", 2, 2, {0}}}))
+        .lump("PNAMES", pnames_lump({"WALL1"}))
+        .marker("P_START")
+        .lump("WALL1", picture_of({"zz", "zz"}))
+        .lump("SHARED", picture_of({"ss", "ss"}))
+        .lump("WALL4", picture_of({"ww", "ww"}))
+        .lump("wall3", picture_of({"33", "33"}))
+        .marker("P_END")
+        .lump("WALL1", picture_of({"ab", "cd"}));
+  }
+  static constexpr size_t kWall4 = 6;  // the entry of WALL4
+};
+
+// The PWAD: no PLAYPAL; its textures use patches of both files. SHARED has
+// a lump in both, NEW in the PWAD alone, WALL1 and WALL4 in the IWAD alone,
+// and "wall3" in neither as the game compares names.
+Bytes test_pwad() {
+  return gallery_wad({{"T1", 3, 3, {0, 2}, {{0, 0}, {2, 2}}}, {"T2", 2, 2, {1}}, {"T3", 2, 2, {4, 3}}},
+                     {{"WALL1", std::nullopt},
+                      {"SHARED", picture_of({"pp", "pp"})},
+                      {"NEW", picture_of({"n"})},
+                      {"wall3", std::nullopt},
+                      {"WALL4", std::nullopt}},
+                     false);
+}
+
+RunOutcome run_with(MemoryFileSystem& fs, const std::vector<std::string>& args) { return run_in_memory(fs, args); }
+
+const std::string kCountLine =
+    "keldrave: 2 of the 5 patch names in PNAMES have no lump in mytex.wad but one in doom2.wad; their records "
+    "are 0, 0, since the index points into mytex.wad alone\n";
+const std::string kHint = "keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad mytex.wad\n";
+
+TEST(Iwad, TheIndexAndTheTranscriptAreThoseOfTheRunWithoutIt) {
+  MemoryFileSystem with, without;
+  for (MemoryFileSystem* fs : {&with, &without}) {
+    fs->put("mytex.wad", test_pwad());
+    fs->put("doom2.wad", TestIwad().builder.build());
+  }
+  RunOutcome a = run_with(with, {"--iwad", "doom2.wad", "mytex.wad"});
+  RunOutcome b = run_with(without, {"mytex.wad"});
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(b.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(with.files(), without.files());
+  // The names the IWAD provides are counted, not listed; the one in
+  // neither is listed as without it; no hint.
+  EXPECT_EQ(a.err, kCountLine +
+                       "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT "
+                       "gives it offset 0 and size 0:\n"
+                       "keldrave: WALL3\n");
+  // Without it, the three are listed, and more than half is the hint.
+  EXPECT_EQ(b.err,
+            "keldrave: warning: 3 of the 5 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
+            "them offset 0 and size 0:\n"
+            "keldrave: WALL1 WALL3 WALL4\n" +
+                kHint);
+}
+
+TEST(Iwad, TheCountLineAndTheHintWhereTheyApply) {
+  // One name in the IWAD: its own words; half of the names missing: no hint.
+  MemoryFileSystem fs;
+  fs.put("mytex.wad", gallery_wad({{"T", 2, 2, {0}}, {"U", 2, 2, {1}}},
+                                  {{"WALL4", std::nullopt}, {"MINE", picture_of({"mm", "mm"})}}, false));
+  fs.put("doom2.wad", TestIwad().builder.build());
+  EXPECT_EQ(run_with(fs, {"-idoom2.wad", "mytex.wad"}).err,
+            "keldrave: 1 of the 2 patch names in PNAMES has no lump in mytex.wad but one in doom2.wad; its "
+            "record is 0, 0, since the index points into mytex.wad alone\n");
+  EXPECT_EQ(run_with(fs, {"mytex.wad"}).err,
+            "keldrave: warning: 1 of the 2 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives "
+            "it offset 0 and size 0:\n"
+            "keldrave: WALL4\n");
+  // All the names in the WAD: no line at all, with the IWAD or without.
+  fs.put("full.wad", gallery_wad({{"T", 2, 2, {0}}}, {{"WALL4", picture_of({"mm", "mm"})}}, false));
+  EXPECT_EQ(run_with(fs, {"--iwad=doom2.wad", "full.wad"}).err, "");
+}
+
+TEST(Iwad, ThePageDrawsWhatTheGameWouldShow) {
+  MemoryFileSystem fs;
+  fs.put("mytex.wad", test_pwad());
+  fs.put("doom2.wad", TestIwad().builder.build());
+  RunOutcome outcome = run_with(fs, {"mytex.wad", "-g", "page.html", "--iwad", "doom2.wad"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(outcome.err.ends_with(
+      "keldrave: page.html: 1 of 3 textures marked (missing or damaged patches); see the page\n"))
+      << outcome.err;
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(html.find("Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no "
+                      "PLAYPAL lump: colours of the first palette of the PLAYPAL of doom2.wad."),
+            std::string::npos);
+  GalleryPage page = read_gallery_page(html);
+  ASSERT_EQ(page.figures.size(), 3u);
+  struct Expected {
+    const char* name;
+    std::vector<std::string> rows;  // in the IWAD's colours
+    std::vector<std::string> in_caption;
+    std::vector<std::string> not_in_caption;
+    std::vector<std::string> marks;
+  } expected[] = {
+      // The last WALL1 of the IWAD, NEW of the PWAD.
+      {"T1", {"ab.", "cd.", "..n"}, {"WALL1 (doom2.wad) (0, 0)", "NEW (2, 2)"}, {"NEW (doom2.wad)"}, {}},
+      // The PWAD's SHARED, not the IWAD's.
+      {"T2", {"pp", "pp"}, {"SHARED (0, 0)"}, {"(doom2.wad)"}, {}},
+      // "wall3" is stored in lower case: the game does not find it.
+      {"T3",
+       {"ww", "ww"},
+       {"WALL4 (doom2.wad) (0, 0)", "wall3 (0, 0)"},
+       {"wall3 (doom2.wad)"},
+       {"patch wall3 has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)"}},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    const PageFigure& figure = page.figures[i];
+    SCOPED_TRACE(figure.name);
+    EXPECT_EQ(figure.name, expected[i].name);
+    ASSERT_TRUE(figure.image);
+    EXPECT_EQ(*figure.image, image_of(expected[i].rows)) << testing::PrintToString(rows_of(*figure.image));
+    for (const std::string& text : expected[i].in_caption) EXPECT_NE(figure.caption.find(text), std::string::npos);
+    for (const std::string& text : expected[i].not_in_caption)
+      EXPECT_EQ(figure.caption.find(text), std::string::npos);
+    EXPECT_EQ(figure.marks, expected[i].marks);
+  }
+  EXPECT_EQ(page.marked, 1);
+
+  // Without --iwad the page is the one of the WAD alone: grey, and the
+  // patches of the IWAD missing.
+  MemoryFileSystem alone;
+  alone.put("mytex.wad", test_pwad());
+  EXPECT_EQ(run_with(alone, {"mytex.wad", "-g", "page.html"}).status, 0);
+  const std::string alone_html = text_of(alone.contents("page.html"));
+  EXPECT_EQ(alone_html.find("IWAD"), std::string::npos);
+  EXPECT_NE(alone_html.find("The WAD has no PLAYPAL lump: the textures are drawn in a grey ramp"),
+            std::string::npos);
+  EXPECT_EQ(read_gallery_page(alone_html).marked, 2);
+}
+
+TEST(Iwad, ThePalettesOfThePageInTheirOrder) {
+  struct Case {
+    const char* what;
+    bool wad_palette;
+    std::optional<Bytes> iwad_palette;
+    std::string colours;
+  } cases[] = {
+      {"the WAD's", true, Bytes(768, 9),
+       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Colours of the first palette of "
+       "PLAYPAL."},
+      {"neither", false, std::nullopt,
+       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Neither the WAD nor doom2.wad has a "
+       "PLAYPAL lump: the textures are drawn in a grey ramp (colour 0 black, 255 white)."},
+      {"the IWAD's, too short", false, Bytes(700, 9),
+       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump, and "
+       "that of doom2.wad (offset 12, size 700) does not hold a palette of 768 bytes in the file: the "
+       "textures are drawn in a grey ramp (colour 0 black, 255 white)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("mytex.wad", gallery_wad({{"T", 2, 2, {0}}}, {{"WALL4", std::nullopt}}, c.wad_palette));
+    WadBuilder iwad;
+    if (c.iwad_palette) iwad.lump("PLAYPAL", *c.iwad_palette);
+    iwad.lump("WALL4", picture_of({"ww", "ww"}));
+    fs.put("doom2.wad", iwad.build());
+    ASSERT_EQ(run_with(fs, {"mytex.wad", "-g", "page.html", "-i", "doom2.wad"}).status, 0);
+    const std::string html = text_of(fs.contents("page.html"));
+    EXPECT_NE(html.find(c.colours), std::string::npos) << html.substr(0, 2000);
+    // The WAD's palette is playpal_lump(): its colours, not the IWAD's.
+    const GalleryPage page = read_gallery_page(html);
+    ASSERT_EQ(page.figures.size(), 1u);
+    if (c.wad_palette) {
+      EXPECT_EQ(*page.figures[0].image, image_of({"ww", "ww"}));
+    }
+  }
+}
+
+TEST(Iwad, AnIwadCutShortMarksTheLumpsPastItsEnd) {
+  MemoryFileSystem fs;
+  fs.put("mytex.wad", test_pwad());
+  TestIwad iwad;
+  iwad.builder.directory_first();
+  const Bytes whole = iwad.builder.build();
+  const int32_t wall4 = iwad.builder.offset_of(TestIwad::kWall4);
+  fs.put("doom2.wad", Bytes(whole.begin(), whole.begin() + wall4 + 3));
+  RunOutcome outcome = run_with(fs, {"mytex.wad", "-g", "page.html", "--iwad", "doom2.wad"});
+  EXPECT_EQ(outcome.status, 0);
+  GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+  ASSERT_EQ(page.figures.size(), 3u);
+  EXPECT_EQ(page.figures[2].marks,
+            (std::vector<std::string>{"the lump of patch WALL4 (doom2.wad) (offset " + std::to_string(wall4) +
+                                          ", size " + std::to_string(picture_of({"ww", "ww"}).size()) +
+                                          ") runs past the end of the file (" + std::to_string(wall4 + 3) +
+                                          " bytes)",
+                                      "patch wall3 has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)"}));
+}
+
+// The bad IWADs, on both backends: status 1 before anything is written,
+// nothing on standard output, and the words of the stop.
+template <typename Backend>
+class BadIwad : public ::testing::Test {
+ protected:
+  Backend backend;
+  RunOutcome run(const std::vector<std::string>& args) {
+    MemoryConsole console;
+    const int status = keldrave::run(args, backend.fs(), console);
+    return {status, console.out, console.err};
+  }
+};
+
+struct BackendNames {
+  template <typename Backend>
+  static std::string GetName(int) {
+    return Backend::kName;
+  }
+};
+
+using Backends = ::testing::Types<MemoryBackend, OsBackend>;
+TYPED_TEST_SUITE(BadIwad, Backends, BackendNames);
+
+TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
+  TypeParam& b = this->backend;
+  b.put("mytex.wad", test_pwad());
+  const Bytes iwad = TestIwad().builder.build();
+  b.put("short.wad", Bytes(iwad.begin(), iwad.begin() + 5));
+  b.put("cut.wad", Bytes(iwad.begin(), iwad.end() - 20));
+  b.put("empty.wad", {});
+  b.put("nowhere.wad", WadBuilder().lump("A", {1}).directory_offset(-16).build());
+  b.make_directory("folder.wad");
+  b.make_link("hard.wad", "mytex.wad");
+  const bool symbolic = b.make_symbolic_link("soft.wad", "mytex.wad").empty();
+  const std::string prefix = "keldrave: the IWAD ";
+  struct Case {
+    std::string iwad;
+    std::string err;
+  } cases[] = {
+      {"none.wad",
+       "keldrave: cannot open the IWAD " + b.path("none.wad") + ": " + std::strerror(ENOENT) + "\n"},
+      {"folder.wad", "keldrave: cannot open the IWAD " + b.path("folder.wad") + ": it is a folder\n"},
+      {"short.wad", prefix + b.path("short.wad") +
+                        ": the 12-byte header at offset 0 runs past the end of the file (5 bytes)\n"},
+      {"empty.wad",
+       prefix + b.path("empty.wad") + ": the 12-byte header at offset 0 lies past the end of the file (0 bytes)\n"},
+      {"cut.wad", prefix + b.path("cut.wad") + ": the directory of 10 entries at offset " +
+                      std::to_string(iwad.size() - 10 * 16) + " runs past the end of the file (" +
+                      std::to_string(iwad.size() - 20) +
+                      " bytes); the file looks cut short, as by an incomplete download\n"},
+      {"nowhere.wad", prefix + b.path("nowhere.wad") +
+                          ": the directory of 1 entries at offset -16 lies before the start of the file; the "
+                          "file looks cut short, as by an incomplete download\n"},
+      {"mytex.wad", prefix + b.path("mytex.wad") + " is " + b.path("mytex.wad") +
+                        ", the WAD being read; --iwad names the IWAD that the game loads before it\n"},
+      {"hard.wad", prefix + b.path("hard.wad") + " is " + b.path("mytex.wad") +
+                       ", the WAD being read; --iwad names the IWAD that the game loads before it\n"},
+      {symbolic ? "soft.wad" : "hard.wad", prefix + b.path(symbolic ? "soft.wad" : "hard.wad") + " is " +
+                                               b.path("mytex.wad") +
+                                               ", the WAD being read; --iwad names the IWAD that the game "
+                                               "loads before it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iwad);
+    RunOutcome outcome = this->run({"-o", b.path("out"), "--iwad", b.path(c.iwad), b.path("mytex.wad"), "-g",
+                                    b.path("page.html")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(b.fs().kind_of(b.path("out")), FileKind::none);
+    EXPECT_FALSE(b.exists("page.html"));
+    EXPECT_EQ(b.contents("mytex.wad"), test_pwad());
+  }
+#ifndef _WIN32
+  // A file that is not an ordinary one: a named pipe, which nobody writes.
+  if constexpr (std::is_same_v<TypeParam, OsBackend>) {
+    ASSERT_EQ(::mkfifo(b.path("pipe.wad").c_str(), 0600), 0);
+    RunOutcome outcome = this->run({"-o", b.path("out"), "-i", b.path("pipe.wad"), b.path("mytex.wad")});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "keldrave: cannot open the IWAD " + b.path("pipe.wad") + ": not an ordinary file\n");
+    EXPECT_EQ(b.fs().kind_of(b.path("out")), FileKind::none);
+  }
+#endif
+}
+
+TYPED_TEST(BadIwad, NoFileOfTheRunIsWrittenOverIt) {
+  TypeParam& b = this->backend;
+  b.put("mytex.wad", test_pwad());
+  const Bytes iwad = TestIwad().builder.build();
+  b.make_directory("out");
+  b.put("out/WALLLIST.DAT", iwad);
+  b.put("page.html", iwad);
+  struct Case {
+    std::string iwad;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"out/WALLLIST.DAT",
+       {"-o", b.path("out")},
+       "Runtime error 026 at 0001:00E0.\r\n",
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads/out: it is the IWAD, which keldrave only reads\n"
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"page.html",
+       {"-o", b.path("out"), "-g", b.path("page.html")},
+       "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: cannot create page.html in /home/doomer/wads: it is the IWAD, which keldrave only reads\n"
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.iwad);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--iwad", b.path(c.iwad), b.path("mytex.wad")});
+    RunOutcome outcome = this->run(args);
+    EXPECT_EQ(outcome.status, kFileInUse);
+    EXPECT_EQ(outcome.out, c.out);
+    if constexpr (std::is_same_v<TypeParam, MemoryBackend>) {
+      EXPECT_EQ(outcome.err, c.err);
+    }
+    EXPECT_EQ(b.contents(c.iwad), iwad);
+    EXPECT_FALSE(b.exists("out/TEXTURE1.DAT"));
+  }
+}
+
+}  // namespace
+}  // namespace keldrave

@@ -1,0 +1,61 @@
+#include "wad/iwad.h"
+
+#include <algorithm>
+#include <array>
+
+namespace keldrave {
+namespace {
+
+constexpr LumpName kPalette = LumpName::of("PLAYPAL");
+constexpr const char* kCutShort = "; the file looks cut short, as by an incomplete download";
+
+}  // namespace
+
+std::string iwad_unreadable(InputFile& file, Failure& failed) {
+  const int64_t size = file.size();
+  const std::string of_size = " (" + std::to_string(size) + " bytes)";
+  std::array<uint8_t, WadHeader::kBytes> bytes{};
+  ReadOutcome read = file.read_at(0, bytes);
+  const std::string header = "the 12-byte header at offset 0";
+  if (read.failed()) {
+    failed = read.failure;
+    return header + " could not be read";
+  }
+  if (read.count < bytes.size()) {
+    return header + (size == 0 ? " lies past the end of the file" : " runs past the end of the file") + of_size;
+  }
+  const WadHeader wad = WadHeader::decode(bytes);
+  const int64_t start = wad.directory_offset;
+  const int64_t entries = std::max<int64_t>(wad.lump_count, 0);
+  const std::string directory =
+      "the directory of " + std::to_string(wad.lump_count) + " entries at offset " + std::to_string(start);
+  if (start < 0) return directory + " lies before the start of the file" + kCutShort;
+  if (entries == 0) return {};
+  if (start >= size) return directory + " lies past the end of the file" + of_size + kCutShort;
+  if (start + entries * int64_t{DirectoryEntry::kBytes} > size) {
+    return directory + " runs past the end of the file" + of_size + kCutShort;
+  }
+  return {};
+}
+
+void find_in_iwad(Runtime& runtime, Iwad& iwad, const std::vector<LumpName>& names) {
+  std::vector<LumpName> distinct = names;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::vector<std::optional<DirectoryEntry>> last(distinct.size());
+  // A reader that leaves a failed read pending: the next check reports it.
+  WadReader reader(runtime, iwad.file, WadReader::ReadFailures::left_pending);
+  reader.scan(0, [&](size_t, const DirectoryEntry& entry) {
+    auto it = std::lower_bound(distinct.begin(), distinct.end(), entry.name);
+    if (it != distinct.end() && *it == entry.name) last[static_cast<size_t>(it - distinct.begin())] = entry;
+    if (entry.name == kPalette) iwad.palette = entry;
+    return true;
+  });
+  iwad.patches.resize(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    iwad.patches[i] = last[static_cast<size_t>(
+        std::lower_bound(distinct.begin(), distinct.end(), names[i]) - distinct.begin())];
+  }
+}
+
+}  // namespace keldrave
