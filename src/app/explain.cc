@@ -286,9 +286,10 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
                     (n == 1 ? "has" : "have") + " no lump in the WAD; PATCINDX.DAT gives " +
                     (n == 1 ? "it" : "them") + " offset 0 and size 0:");
     name_lines(report.without_lump, lines);
-    // Most names missing: a PWAD of textures, read without the IWAD it is
-    // played with.
-    if (report.iwad.empty() && report.every_name_seen && 2 * n > report.name_count) {
+    // Most names missing from a PWAD: one of textures, read without the
+    // IWAD it is played with. (An IWAD lacks names of PNAMES only as the
+    // shareware one does, for textures that it does not have.)
+    if (report.iwad.empty() && report.pwad && report.every_name_seen && 2 * n > report.name_count) {
       lines.push_back(std::string(kPrefix) + "if " + shown(wad) +
                       " is played with an IWAD, name it: keldrave --iwad doom2.wad " + shown(wad));
     }

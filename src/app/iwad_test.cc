@@ -26,6 +26,12 @@ namespace {
 
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
+// The bytes of a WAD that begins with PWAD, as a PWAD does.
+Bytes as_pwad(Bytes wad) {
+  wad[0] = 'P';
+  return wad;
+}
+
 // The IWAD: PLAYPAL, a texture, PNAMES, and between P_START and P_END
 // pictures of WALL1 (a first one, which the game does not take), SHARED,
 // WALL4 and a lump stored as "wall3" in lower case; after P_END the last
@@ -51,13 +57,13 @@ struct TestIwad {
 // a lump in both, NEW in the PWAD alone, WALL1 and WALL4 in the IWAD alone,
 // and "wall3" in neither as the game compares names.
 Bytes test_pwad() {
-  return gallery_wad({{"T1", 3, 3, {0, 2}, {{0, 0}, {2, 2}}}, {"T2", 2, 2, {1}}, {"T3", 2, 2, {4, 3}}},
+  return as_pwad(gallery_wad({{"T1", 3, 3, {0, 2}, {{0, 0}, {2, 2}}}, {"T2", 2, 2, {1}}, {"T3", 2, 2, {4, 3}}},
                      {{"WALL1", std::nullopt},
                       {"SHARED", picture_of({"pp", "pp"})},
                       {"NEW", picture_of({"n"})},
                       {"wall3", std::nullopt},
                       {"WALL4", std::nullopt}},
-                     false);
+                     false));
 }
 
 RunOutcome run_with(MemoryFileSystem& fs, const std::vector<std::string>& args) { return run_in_memory(fs, args); }
@@ -106,6 +112,16 @@ TEST(Iwad, TheCountLineAndTheHintWhereTheyApply) {
             "keldrave: warning: 1 of the 2 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives "
             "it offset 0 and size 0:\n"
             "keldrave: WALL4\n");
+  // More than half of the names missing from a file that begins with IWAD,
+  // as the shareware IWAD lacks the patches of the textures it does not
+  // have: no hint.
+  Bytes iwad_magic = test_pwad();
+  iwad_magic[0] = 'I';
+  fs.put("shareware.wad", iwad_magic);
+  EXPECT_EQ(run_with(fs, {"shareware.wad"}).err,
+            "keldrave: warning: 3 of the 5 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
+            "them offset 0 and size 0:\n"
+            "keldrave: WALL1 WALL3 WALL4\n");
   // All the names in the WAD: no line at all, with the IWAD or without.
   fs.put("full.wad", gallery_wad({{"T", 2, 2, {0}}}, {{"WALL4", picture_of({"mm", "mm"})}}, false));
   EXPECT_EQ(run_with(fs, {"--iwad=doom2.wad", "full.wad"}).err, "");
@@ -224,6 +240,8 @@ TEST(Iwad, AnIwadCutShortMarksTheLumpsPastItsEnd) {
                                           ", size " + std::to_string(picture_of({"ww", "ww"}).size()) +
                                           ") runs past the end of the file (" + std::to_string(wall4 + 3) +
                                           " bytes)",
+                                      "the picture of patch WALL4 (doom2.wad) is damaged: its lump has 3 bytes, "
+                                      "fewer than a picture's 8-byte header",
                                       "patch wall3 has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)"}));
 }
 
@@ -330,12 +348,12 @@ TYPED_TEST(BadIwad, NoFileOfTheRunIsWrittenOverIt) {
        {"-o", b.path("out")},
        "Runtime error 026 at 0001:00E0.\r\n",
        "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads/out: it is the IWAD, which keldrave only reads\n"
-           "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+           "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
       {"page.html",
        {"-o", b.path("out"), "-g", b.path("page.html")},
        "Runtime error 026 at 0006:0010.\r\n",
        "keldrave: cannot create page.html in /home/doomer/wads: it is the IWAD, which keldrave only reads\n"
-           "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+           "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.iwad);

@@ -675,7 +675,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   const std::string no_such_file = std::strerror(ENOENT);
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
-                              "--version, -o DIR, --output DIR, -g FILE and --gallery FILE\n";
+                              "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE and --iwad FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };
@@ -969,6 +969,12 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {{"DOOM.WAD", small_wad()}},
        {},
        "keldrave: -g without its file; " + options},
+      // One IWAD: the second is named, and the usage text follows.
+      {"the IWAD named twice",
+       {"-i", "a.wad", "--iwad=b.wad"},
+       {{"DOOM.WAD", small_wad()}},
+       {},
+       "keldrave: --iwad=b.wad names a second IWAD; keldrave reads one IWAD, named once\n"},
       {"a complete run", {}, {{"DOOM.WAD", small_wad()}}, {}, ""},
       // The WAD that cannot be opened, and the hints around it.
       {"no WAD", {}, {}, {}, "keldrave: cannot open DOOM.WAD: " + no_such_file + "\n" + kNoWadNamed},

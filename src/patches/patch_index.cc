@@ -113,6 +113,7 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   if (!patch_start) runtime.keep([&] { report.no_patch_start = true; });
   size_t first_patch = patch_start ? patch_start->index + 1 : std::numeric_limits<size_t>::max();
   report.file_size = wad.file_size();
+  report.pwad = wad.is_pwad();
 
   // Only the low 16 bits of the count say how many names there are.
   int64_t pos = pnames.entry.offset;

@@ -46,6 +46,7 @@ struct PatchReport {
   size_t in_iwad = 0;                   // offset 0 and size 0 in the index, and a lump in the IWAD
   std::vector<PatchName> outside_file;  // a lump that the file does not hold whole
   int64_t file_size = 0;
+  bool pwad = false;  // the WAD begins with PWAD: a file played with an IWAD
 };
 
 // Creates the index file and fills it; the file stays open, for the run to

@@ -293,8 +293,9 @@ LockResult MemoryFileSystem::lock_file(const std::string& given) {
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }
 
 bool MemoryFileSystem::same_file(const std::string& a, const std::string& b) const {
-  auto first = files_.find(key(a));
-  auto second = files_.find(key(b));
+  // Through symbolic links, as the system's stat() goes.
+  auto first = files_.find(resolved(a));
+  auto second = files_.find(resolved(b));
   if (first == files_.end() || second == files_.end()) {
     return first == files_.end() && second == files_.end() && key(a) == key(b);
   }

@@ -207,13 +207,15 @@ Bytes texture_pwad_of(const Bytes& iwad) {
   names_lump.insert(names_lump.end(), pnames.begin() + 4,
                     pnames.begin() + 4 + static_cast<std::ptrdiff_t>(8 * names));
   put_name(names_lump, kNewPatch);
-  return WadBuilder()
-      .lump("TEXTURE1", lump1)
-      .lump("PNAMES", names_lump)
-      .marker("P_START")
-      .lump(kNewPatch, picture_of(new_patch_rows()))
-      .marker("P_END")
-      .build();
+  Bytes pwad = WadBuilder()
+                   .lump("TEXTURE1", lump1)
+                   .lump("PNAMES", names_lump)
+                   .marker("P_START")
+                   .lump(kNewPatch, picture_of(new_patch_rows()))
+                   .marker("P_END")
+                   .build();
+  pwad[0] = 'P';
+  return pwad;
 }
 
 }  // namespace keldrave

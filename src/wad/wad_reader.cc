@@ -121,7 +121,10 @@ const WadHeader& WadReader::header() {
   if (!header_) {
     std::array<uint8_t, WadHeader::kBytes> bytes{};
     ReadOutcome read = this->read(0, bytes);
-    if (read.count >= 4) not_a_wad_ = not_a_wad_words(std::span(bytes).first<4>());
+    if (read.count >= 4) {
+      not_a_wad_ = not_a_wad_words(std::span(bytes).first<4>());
+      pwad_ = std::equal(bytes.begin(), bytes.begin() + 4, "PWAD");
+    }
     if (read.count != bytes.size()) stop_at("the 12-byte header", 0, 0, shortfall_of(read));
     header_ = WadHeader::decode(bytes);
   }

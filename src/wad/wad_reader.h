@@ -119,6 +119,8 @@ class WadReader {
   // what the file is, for a person: "it is not a WAD", or what it looks
   // like; empty otherwise. A stop then says only this of the file.
   const std::string& not_a_wad() const { return not_a_wad_; }
+  // Whether the file's first 4 bytes, once read, are PWAD.
+  bool is_pwad() const { return pwad_; }
 
   struct Found {
     size_t index = 0;
@@ -163,6 +165,7 @@ class WadReader {
   ReadFailures failures_;
   std::optional<WadHeader> header_;
   std::string not_a_wad_;
+  bool pwad_ = false;
   std::vector<uint8_t> chunk_;
 };
 
