@@ -295,7 +295,8 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
   const Palette palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
   std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
-  WorkBudget budget(work.value_or(page_work(wad.file_size())));
+  // The IWAD's bytes count as the WAD's: the page draws from both.
+  WorkBudget budget(work.value_or(page_work(wad.file_size() + (iwad ? iwad->reader().file_size() : 0))));
   IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad);
 
   RecordFile walls(runtime, files.wall_list);

@@ -56,7 +56,7 @@ constexpr uint64_t page_work(int64_t wad_bytes) {
 Place page_refused_place();
 
 // Writes the page and says what it shows; `work` is what it may cost at
-// most, page_work() of the WAD's size when none is given.
+// most, page_work() of the WAD's size (and the IWAD's) when none is given.
 PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::optional<uint64_t> work = {});
 
 }  // namespace keldrave
