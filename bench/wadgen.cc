@@ -230,10 +230,10 @@ int main(int argc, char** argv) {
     return page(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (argc == 4 && std::string(argv[1]) == "--texture-pwad") return texture_pwad(argv[2], argv[3]);
   if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
-  std::fprintf(
-      stderr,
-      "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
-      "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --texture-pwad IWAD FILE | "
-      "wadgen --entry-reads FILE\n");
+  std::fprintf(stderr,
+               "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
+               "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --texture-pwad "
+               "IWAD FILE | "
+               "wadgen --entry-reads FILE\n");
   return 2;
 }

@@ -35,21 +35,25 @@ TEST(Keldrave, ATexturePwadOverFreedoom2IsReadAsTheGameSeesIt) {
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(a.out, b.out);
-  for (const char* name : {"WALLLIST.DAT", "PATCINDX.DAT"}) EXPECT_EQ(with.read(name), without.read(name)) << name;
+  for (const char* name : {"WALLLIST.DAT", "PATCINDX.DAT"})
+    EXPECT_EQ(with.read(name), without.read(name)) << name;
   // Every name but the new one is in the IWAD, and every texture is drawn
   // whole: one line.
-  EXPECT_EQ(a.err,
-            "keldrave: 995 of the 996 patch names in PNAMES have no lump in mytex.wad but one in freedoom2.wad; "
-            "their records are 0, 0, since the index points into mytex.wad alone\n");
+  EXPECT_EQ(
+      a.err,
+      "keldrave: 995 of the 996 patch names in PNAMES have no lump in mytex.wad but one in freedoom2.wad; "
+      "their records are 0, 0, since the index points into mytex.wad alone\n");
   // Without the IWAD: the list, the hint and every texture but the new one
   // marked.
-  EXPECT_TRUE(b.err.starts_with("keldrave: warning: 995 of the 996 patch names in PNAMES have no lump in the "
-                                "WAD; PATCINDX.DAT gives them offset 0 and size 0:\n"))
+  EXPECT_TRUE(
+      b.err.starts_with("keldrave: warning: 995 of the 996 patch names in PNAMES have no lump in the "
+                        "WAD; PATCINDX.DAT gives them offset 0 and size 0:\n"))
       << b.err;
-  EXPECT_TRUE(b.err.ends_with("keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad "
-                              "mytex.wad\n"
-                              "keldrave: page.html: 903 of 904 textures marked (missing or damaged patches); see "
-                              "the page\n"))
+  EXPECT_TRUE(
+      b.err.ends_with("keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad "
+                      "mytex.wad\n"
+                      "keldrave: page.html: 903 of 904 textures marked (missing or damaged patches); see "
+                      "the page\n"))
       << b.err;
 
   const Bytes html = with.read("page.html");

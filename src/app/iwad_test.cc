@@ -4,7 +4,6 @@
 // every IWAD that cannot be read refused before anything is written, in
 // memory and on the operating system's file system.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -57,21 +56,26 @@ struct TestIwad {
 // a lump in both, NEW in the PWAD alone, WALL1 and WALL4 in the IWAD alone,
 // and "wall3" in neither as the game compares names.
 Bytes test_pwad() {
-  return as_pwad(gallery_wad({{"T1", 3, 3, {0, 2}, {{0, 0}, {2, 2}}}, {"T2", 2, 2, {1}}, {"T3", 2, 2, {4, 3}}},
-                     {{"WALL1", std::nullopt},
-                      {"SHARED", picture_of({"pp", "pp"})},
-                      {"NEW", picture_of({"n"})},
-                      {"wall3", std::nullopt},
-                      {"WALL4", std::nullopt}},
-                     false));
+  return as_pwad(
+      gallery_wad({{"T1", 3, 3, {0, 2}, {{0, 0}, {2, 2}}}, {"T2", 2, 2, {1}}, {"T3", 2, 2, {4, 3}}},
+                  {{"WALL1", std::nullopt},
+                   {"SHARED", picture_of({"pp", "pp"})},
+                   {"NEW", picture_of({"n"})},
+                   {"wall3", std::nullopt},
+                   {"WALL4", std::nullopt}},
+                  false));
 }
 
-RunOutcome run_with(MemoryFileSystem& fs, const std::vector<std::string>& args) { return run_in_memory(fs, args); }
+RunOutcome run_with(MemoryFileSystem& fs, const std::vector<std::string>& args) {
+  return run_in_memory(fs, args);
+}
 
 const std::string kCountLine =
-    "keldrave: 2 of the 5 patch names in PNAMES have no lump in mytex.wad but one in doom2.wad; their records "
+    "keldrave: 2 of the 5 patch names in PNAMES have no lump in mytex.wad but one in doom2.wad; their "
+    "records "
     "are 0, 0, since the index points into mytex.wad alone\n";
-const std::string kHint = "keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad mytex.wad\n";
+const std::string kHint =
+    "keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad mytex.wad\n";
 
 TEST(Iwad, TheIndexAndTheTranscriptAreThoseOfTheRunWithoutIt) {
   MemoryFileSystem with, without;
@@ -87,10 +91,11 @@ TEST(Iwad, TheIndexAndTheTranscriptAreThoseOfTheRunWithoutIt) {
   EXPECT_EQ(with.files(), without.files());
   // The names the IWAD provides are counted, not listed; the one in
   // neither is listed as without it; no hint.
-  EXPECT_EQ(a.err, kCountLine +
-                       "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT "
-                       "gives it offset 0 and size 0:\n"
-                       "keldrave: WALL3\n");
+  EXPECT_EQ(a.err,
+            kCountLine +
+                "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT "
+                "gives it offset 0 and size 0:\n"
+                "keldrave: WALL3\n");
   // Without it, the three are listed, and more than half is the hint.
   EXPECT_EQ(b.err,
             "keldrave: warning: 3 of the 5 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives "
@@ -166,7 +171,8 @@ TEST(Iwad, ThePageDrawsWhatTheGameWouldShow) {
     EXPECT_EQ(figure.name, expected[i].name);
     ASSERT_TRUE(figure.image);
     EXPECT_EQ(*figure.image, image_of(expected[i].rows)) << testing::PrintToString(rows_of(*figure.image));
-    for (const std::string& text : expected[i].in_caption) EXPECT_NE(figure.caption.find(text), std::string::npos);
+    for (const std::string& text : expected[i].in_caption)
+      EXPECT_NE(figure.caption.find(text), std::string::npos);
     for (const std::string& text : expected[i].not_in_caption)
       EXPECT_EQ(figure.caption.find(text), std::string::npos);
     EXPECT_EQ(figure.marks, expected[i].marks);
@@ -196,7 +202,8 @@ TEST(Iwad, ThePalettesOfThePageInTheirOrder) {
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Colours of the first palette of "
        "PLAYPAL."},
       {"neither", false, std::nullopt,
-       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Neither the WAD nor doom2.wad has a "
+       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Neither the WAD nor doom2.wad has "
+       "a "
        "PLAYPAL lump: the textures are drawn in a grey ramp (colour 0 black, 255 white)."},
       {"the IWAD's, too short", false, Bytes(700, 9),
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump, and "
@@ -236,13 +243,34 @@ TEST(Iwad, AnIwadCutShortMarksTheLumpsPastItsEnd) {
   GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
   ASSERT_EQ(page.figures.size(), 3u);
   EXPECT_EQ(page.figures[2].marks,
-            (std::vector<std::string>{"the lump of patch WALL4 (doom2.wad) (offset " + std::to_string(wall4) +
-                                          ", size " + std::to_string(picture_of({"ww", "ww"}).size()) +
-                                          ") runs past the end of the file (" + std::to_string(wall4 + 3) +
-                                          " bytes)",
-                                      "the picture of patch WALL4 (doom2.wad) is damaged: its lump has 3 bytes, "
-                                      "fewer than a picture's 8-byte header",
-                                      "patch wall3 has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)"}));
+            (std::vector<std::string>{
+                "the lump of patch WALL4 (doom2.wad) (offset " + std::to_string(wall4) + ", size " +
+                    std::to_string(picture_of({"ww", "ww"}).size()) + ") runs past the end of the file (" +
+                    std::to_string(wall4 + 3) + " bytes)",
+                "the picture of patch WALL4 (doom2.wad) is damaged: its lump has 3 bytes, "
+                "fewer than a picture's 8-byte header",
+                "patch wall3 has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)"}));
+}
+
+TEST(Iwad, APageThatBecomesTheIwadDuringTheRunIsRefusedBeforeItIsMade) {
+  MemoryFileSystem fs;
+  fs.put("mytex.wad", test_pwad());
+  const Bytes iwad = TestIwad().builder.build();
+  fs.put("doom2.wad", iwad);
+  fs.after_create = [&](const std::string& name) {
+    if (name == "PATCINDX.DAT") fs.make_link("page.html", "doom2.wad");
+  };
+  RunOutcome outcome = run_with(fs, {"-g", "page.html", "-i", "doom2.wad", "mytex.wad"});
+  EXPECT_EQ(outcome.status, kFileInUse);
+  EXPECT_TRUE(outcome.out.ends_with("Runtime error 026 at 0006:0070.\r\n")) << lines(outcome.out);
+  EXPECT_EQ(outcome.err, kCountLine +
+                             "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; "
+                             "PATCINDX.DAT gives it offset 0 and size 0:\n"
+                             "keldrave: WALL3\n"
+                             "keldrave: cannot create page.html in /home/doomer/wads: it is the IWAD, which "
+                             "keldrave only reads\n"
+                             "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n");
+  EXPECT_EQ(fs.contents("doom2.wad"), iwad);
 }
 
 // The bad IWADs, on both backends: status 1 before anything is written,
@@ -284,13 +312,13 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
     std::string iwad;
     std::string err;
   } cases[] = {
-      {"none.wad",
-       "keldrave: cannot open the IWAD " + b.path("none.wad") + ": " + std::strerror(ENOENT) + "\n"},
+      {"none.wad", "keldrave: cannot open the IWAD " + b.path("none.wad") + ": " +
+                       b.fs().reason(code_from_errno(ENOENT)) + "\n"},
       {"folder.wad", "keldrave: cannot open the IWAD " + b.path("folder.wad") + ": it is a folder\n"},
       {"short.wad", prefix + b.path("short.wad") +
                         ": the 12-byte header at offset 0 runs past the end of the file (5 bytes)\n"},
-      {"empty.wad",
-       prefix + b.path("empty.wad") + ": the 12-byte header at offset 0 lies past the end of the file (0 bytes)\n"},
+      {"empty.wad", prefix + b.path("empty.wad") +
+                        ": the 12-byte header at offset 0 lies past the end of the file (0 bytes)\n"},
       {"cut.wad", prefix + b.path("cut.wad") + ": the directory of 10 entries at offset " +
                       std::to_string(iwad.size() - 10 * 16) + " runs past the end of the file (" +
                       std::to_string(iwad.size() - 20) +
@@ -309,8 +337,8 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.iwad);
-    RunOutcome outcome = this->run({"-o", b.path("out"), "--iwad", b.path(c.iwad), b.path("mytex.wad"), "-g",
-                                    b.path("page.html")});
+    RunOutcome outcome = this->run(
+        {"-o", b.path("out"), "--iwad", b.path(c.iwad), b.path("mytex.wad"), "-g", b.path("page.html")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, c.err);
@@ -325,7 +353,8 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
     RunOutcome outcome = this->run({"-o", b.path("out"), "-i", b.path("pipe.wad"), b.path("mytex.wad")});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "keldrave: cannot open the IWAD " + b.path("pipe.wad") + ": not an ordinary file\n");
+    EXPECT_EQ(outcome.err,
+              "keldrave: cannot open the IWAD " + b.path("pipe.wad") + ": not an ordinary file\n");
     EXPECT_EQ(b.fs().kind_of(b.path("out")), FileKind::none);
   }
 #endif
@@ -347,13 +376,14 @@ TYPED_TEST(BadIwad, NoFileOfTheRunIsWrittenOverIt) {
       {"out/WALLLIST.DAT",
        {"-o", b.path("out")},
        "Runtime error 026 at 0001:00E0.\r\n",
-       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads/out: it is the IWAD, which keldrave only reads\n"
-           "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads/out: it is the IWAD, which keldrave only "
+       "reads\n"
+       "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
       {"page.html",
        {"-o", b.path("out"), "-g", b.path("page.html")},
        "Runtime error 026 at 0006:0010.\r\n",
        "keldrave: cannot create page.html in /home/doomer/wads: it is the IWAD, which keldrave only reads\n"
-           "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
+       "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.iwad);

@@ -230,7 +230,8 @@ int index_wad(Runtime& runtime, RunState& state) {
   paths.place_in(folder);
   state.indexing = true;
   TargetLocks page_lock(runtime);
-  refuse_targets(runtime, kLockPage, kIwadTarget, run_files(state.wad_path, paths, state.arguments), page_lock);
+  refuse_targets(runtime, kLockPage, kIwadTarget, run_files(state.wad_path, paths, state.arguments),
+                 page_lock);
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);

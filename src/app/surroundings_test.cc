@@ -306,7 +306,8 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
     console.output_file = c.output_file;
     console.error_file = c.error_file;
     // An argument that would be named on standard error, before anything else.
-    RunOutcome outcome = run_in_memory(fs, console, {"-g", "page.html", "-i", "doom2.wad", "DOOM.WAD", "extra"});
+    RunOutcome outcome =
+        run_in_memory(fs, console, {"-g", "page.html", "-i", "doom2.wad", "DOOM.WAD", "extra"});
     EXPECT_EQ(outcome.status, kFileInUse);
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);

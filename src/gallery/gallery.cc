@@ -52,10 +52,12 @@ constexpr size_t kMaxPatches = 65536;
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
 
 void refuse(Runtime& runtime, Place place, const std::string& page, const std::string& wad,
-            const std::vector<std::string>& outputs) {
+            const std::vector<std::string>& outputs, const Iwad* iwad) {
   const FileSystem& fs = runtime.file_system();
   std::string reason;
   if (fs.same_file(page, wad)) reason = "it is the WAD being read";
+  if (reason.empty() && iwad && fs.same_file(page, iwad->file.name()))
+    reason = "it is the IWAD, which keldrave only reads";
   for (const std::string& output : outputs) {
     if (reason.empty() && fs.same_file(page, output)) reason = "it is " + output + ", which this run writes";
   }
@@ -304,7 +306,7 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
   const int64_t textures = walls.size() / int64_t{WallRecord::kBytes};
   // The page is made only now: a name that has become one of these files
   // since the run began (a link, say) is refused all the same.
-  refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index});
+  refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index}, files.iwad);
   PageFile page_file(runtime, files.page);
   runtime.check(kCreatePage, page_file.create());
   PageWriter page(page_file, {files.wad, colours});

@@ -103,8 +103,7 @@ bool inside_file(const DirectoryEntry& entry, int64_t file_size) {
 
 }  // namespace
 
-void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report,
-                       Iwad* iwad) {
+void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report, Iwad* iwad) {
   runtime.check(kCreateIndex, index.create());
   WadReader::Found pnames = wad.require_lump(kPatchNames);
   runtime.check(kFoundPatchNames, runtime.write("PNAMES found.  "));

@@ -167,9 +167,9 @@ std::vector<std::string> new_patch_rows() {
 
 Bytes texture_pwad_of(const Bytes& iwad) {
   auto le32_of = [](const Bytes& bytes, size_t at) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes.at(at)) | static_cast<uint32_t>(bytes.at(at + 1)) << 8 |
-                                static_cast<uint32_t>(bytes.at(at + 2)) << 16 |
-                                static_cast<uint32_t>(bytes.at(at + 3)) << 24);
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(bytes.at(at)) | static_cast<uint32_t>(bytes.at(at + 1)) << 8 |
+        static_cast<uint32_t>(bytes.at(at + 2)) << 16 | static_cast<uint32_t>(bytes.at(at + 3)) << 24);
   };
   auto le32 = [&](size_t at) { return le32_of(iwad, at); };
   auto lump = [&](const std::string& name) {

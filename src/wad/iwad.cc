@@ -22,7 +22,8 @@ std::string iwad_unreadable(InputFile& file, Failure& failed) {
     return header + " could not be read";
   }
   if (read.count < bytes.size()) {
-    return header + (size == 0 ? " lies past the end of the file" : " runs past the end of the file") + of_size;
+    return header + (size == 0 ? " lies past the end of the file" : " runs past the end of the file") +
+           of_size;
   }
   const WadHeader wad = WadHeader::decode(bytes);
   const int64_t start = wad.directory_offset;
@@ -53,8 +54,8 @@ void find_in_iwad(Runtime& runtime, Iwad& iwad, const std::vector<LumpName>& nam
   });
   iwad.patches.resize(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    iwad.patches[i] = last[static_cast<size_t>(
-        std::lower_bound(distinct.begin(), distinct.end(), names[i]) - distinct.begin())];
+    iwad.patches[i] = last[static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), names[i]) -
+                                               distinct.begin())];
   }
 }
 
