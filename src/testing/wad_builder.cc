@@ -193,19 +193,25 @@ Bytes texture_pwad_of(const Bytes& iwad) {
   const auto names = static_cast<size_t>(pnames.at(0) | pnames.at(1) << 8);
   // The new texture's definition, as the builder writes one.
   const Bytes one = texture_lump({{kNewTexture, 8, 8, {static_cast<uint16_t>(names)}}});
-  Bytes lump1;
-  put32(lump1, static_cast<int32_t>(textures + 1));
+  // The old lump with 4 bytes more in its table, each offset moved by them,
+  // and the new definition at its end.
   const size_t table = 4 + 4 * textures;
-  for (size_t i = 0; i < textures; ++i) {
-    put32(lump1, le32_of(texture1, 4 + 4 * i) + 4);
-  }
-  put32(lump1, static_cast<int32_t>(texture1.size() + 4));
-  lump1.insert(lump1.end(), texture1.begin() + static_cast<std::ptrdiff_t>(table), texture1.end());
-  lump1.insert(lump1.end(), one.begin() + 8, one.end());
-  Bytes names_lump;
-  put32(names_lump, static_cast<int32_t>(names + 1));
-  names_lump.insert(names_lump.end(), pnames.begin() + 4,
-                    pnames.begin() + 4 + static_cast<std::ptrdiff_t>(8 * names));
+  Bytes lump1(texture1.size() + 4);
+  std::copy(texture1.begin(), texture1.begin() + static_cast<std::ptrdiff_t>(table), lump1.begin());
+  std::copy(texture1.begin() + static_cast<std::ptrdiff_t>(table), texture1.end(),
+            lump1.begin() + static_cast<std::ptrdiff_t>(table + 4));
+  auto store = [&](size_t at, size_t value) {
+    for (size_t k = 0; k < 4; ++k) lump1[at + k] = static_cast<uint8_t>(value >> (8 * k));
+  };
+  store(0, textures + 1);
+  for (size_t i = 0; i < textures; ++i)
+    store(4 + 4 * i, static_cast<size_t>(le32_of(texture1, 4 + 4 * i)) + 4);
+  store(table, texture1.size() + 4);
+  for (size_t k = 8; k < one.size(); ++k) lump1.push_back(one[k]);
+  // The old names, then the new one.
+  Bytes names_lump(pnames.begin(), pnames.begin() + 4 + static_cast<std::ptrdiff_t>(8 * names));
+  names_lump[0] = static_cast<uint8_t>(names + 1);
+  names_lump[1] = static_cast<uint8_t>((names + 1) >> 8);
   put_name(names_lump, kNewPatch);
   Bytes pwad = WadBuilder()
                    .lump("TEXTURE1", lump1)
