@@ -1,11 +1,22 @@
-// An image as a PNG file: its palette indices given their colours, 8-bit
-// red, green, blue and alpha (a transparent pixel is all 0), encoded by stb's
-// stb_image_write (Debian's libstb-dev), a small, widely used library that
-// comes as one header, so every build of keldrave has it without linking
-// anything.
+// An image as a PNG file, written chunk by chunk here: 8-bit paletted, with
+// the 256 colours of the palette in their order, so that each pixel keeps
+// its palette index. Where the image has transparent pixels, a palette index
+// that the image does not use is made transparent (tRNS) and those pixels
+// take it; an image that uses all 256 indices and has transparent pixels has
+// no index left for them, and is written as 8-bit red, green, blue and alpha
+// instead (a transparent pixel all 0). The pixel data is deflated by zlib
+// where the build has it, and by stb's stb_image_write (Debian's libstb-dev,
+// one header, so that every build has it without linking anything) where it
+// does not.
+//
+// Every file names its writer in a tEXt chunk right after IHDR:
+// `Software` = `keldrave VERSION`, so that its first bytes tell a PNG that
+// keldrave wrote.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "gallery/composition.h"
@@ -25,7 +36,20 @@ struct Image {
 // The image in the palette's colours.
 Image coloured(const IndexedImage& image, const Palette& palette);
 
+// Whether the image has transparent pixels and uses all 256 indices, so
+// that png_of() writes it as red, green, blue and alpha.
+bool needs_rgba(const IndexedImage& image);
+
 // The PNG file's bytes; empty when the encoder could not allocate its memory.
 std::vector<uint8_t> png_of(const IndexedImage& image, const Palette& palette);
+
+// How many first bytes of a file is_keldrave_png() looks at: the signature,
+// IHDR, and the start of the tEXt chunk after it up to "keldrave ".
+inline constexpr size_t kKeldravePngMarkBytes = 59;
+
+// Whether these first bytes of a file (kKeldravePngMarkBytes or more) are
+// those of a PNG that keldrave wrote: the PNG signature, an IHDR chunk, and
+// right after it a tEXt chunk `Software` whose text starts with "keldrave ".
+bool is_keldrave_png(std::span<const uint8_t> first_bytes);
 
 }  // namespace keldrave

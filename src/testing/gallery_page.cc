@@ -69,7 +69,9 @@ std::vector<uint8_t> from_base64(std::string_view text) {
   return bytes;
 }
 
-std::optional<Image> decoded(const std::vector<uint8_t>& png) {
+}  // namespace
+
+std::optional<Image> decoded_png(std::span<const uint8_t> png) {
   int width = 0;
   int height = 0;
   int channels = 0;
@@ -80,8 +82,6 @@ std::optional<Image> decoded(const std::vector<uint8_t>& png) {
   stbi_image_free(pixels);
   return image;
 }
-
-}  // namespace
 
 GalleryPage read_gallery_page(const std::string& html) {
   GalleryPage page;
@@ -95,7 +95,7 @@ GalleryPage read_gallery_page(const std::string& html) {
     if (figure.find("<img ") != std::string_view::npos) {
       entry.width = std::stoi(between(figure, " width=\"", "\""));
       entry.height = std::stoi(between(figure, " height=\"", "\""));
-      entry.image = decoded(from_base64(between(figure, "src=\"data:image/png;base64,", "\"")));
+      entry.image = decoded_png(from_base64(between(figure, "src=\"data:image/png;base64,", "\"")));
     }
     entry.caption = between(figure, "<figcaption>", "</figcaption>");
     for (size_t mark = figure.find("<li class=\"mark\">"); mark != std::string_view::npos;
