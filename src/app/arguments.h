@@ -28,6 +28,9 @@ struct Arguments {
   std::string output_folder;
   // The gallery page to write after the index: -g FILE; empty for none.
   std::string gallery;
+  // The folder that every texture goes to as a PNG file after the index:
+  // -p DIR; empty for none.
+  std::string png_folder;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without
