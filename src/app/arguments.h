@@ -32,6 +32,9 @@ struct Arguments {
   // It is only read: its lumps stand in for the patches the WAD lacks on
   // standard error and on the page, never in the index files.
   std::string iwad;
+  // The folder that every texture goes to as a PNG file after the index:
+  // -p DIR; empty for none.
+  std::string png_folder;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without

@@ -17,6 +17,7 @@ TEST(Arguments, OptionsAndOperandsInAnyOrder) {
     std::string output_folder;
     std::vector<std::string> ignored;
     std::string misused_option;
+    std::string png_folder = {};
   } cases[] = {
       {{}, false, Action::index, "DOOM.WAD", "", {}, ""},
       {{"", " \t ", "\x01"}, false, Action::index, "DOOM.WAD", "", {}, ""},
@@ -36,6 +37,14 @@ TEST(Arguments, OptionsAndOperandsInAnyOrder) {
       {{"--output=/tmp/x", "doom2.wad"}, false, Action::index, "doom2.wad", "/tmp/x", {}, ""},
       {{"-o", "a", "-o", "b"}, false, Action::index, "DOOM.WAD", "b", {}, ""},
       {{"-o", "-x.wad"}, false, Action::index, "DOOM.WAD", "-x.wad", {}, ""},
+      // -p in each spelling; the last holds.
+      {{"-p", "textures", "doom2.wad"}, false, Action::index, "doom2.wad", "", {}, "", "textures"},
+      {{"doom2.wad", "-ptex tures"}, false, Action::index, "doom2.wad", "", {}, "", "tex tures"},
+      {{"--png", "t", "--png=u", "doom2.wad"}, false, Action::index, "doom2.wad", "", {}, "", "u"},
+      {{"-o", "idx", "-p", "idx"}, false, Action::index, "DOOM.WAD", "idx", {}, "", "idx"},
+      {{"doom2.wad", "-p"}, false, Action::misused, "doom2.wad", "", {}, "-p"},
+      {{"--png= "}, false, Action::misused, "DOOM.WAD", "", {}, "--png="},
+      {{"--pn", "x"}, false, Action::misused, "x", "", {}, "--pn"},
       // -- ends the options; a lone - is an operand.
       {{"--", "-x.wad"}, false, Action::index, "-x.wad", "", {}, ""},
       {{"--", "--help", "-o"}, false, Action::index, "--help", "", {"-o"}, ""},
@@ -61,6 +70,7 @@ TEST(Arguments, OptionsAndOperandsInAnyOrder) {
     EXPECT_EQ(got.output_folder, c.output_folder);
     EXPECT_EQ(got.ignored, c.ignored);
     EXPECT_EQ(got.misused_option, c.misused_option);
+    EXPECT_EQ(got.png_folder, c.png_folder);
   }
 }
 

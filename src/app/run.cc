@@ -38,7 +38,8 @@ namespace {
   X(kSharedStreams, 0xB0)      \
   X(kLockFolder, 0xC0)         \
   X(kLockPage, 0xD0)           \
-  X(kIwadTarget, 0xE0)
+  X(kIwadTarget, 0xE0)           \
+  X(kLockPngFolder, 0xF0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 // The files a run writes, named here only, and their paths in the output
@@ -97,7 +98,27 @@ struct RunState {
   std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
   std::optional<PageSummary> page;   // what the page shows, once it is written
   std::optional<Iwad> iwad;          // open from the WAD's opening to the end of the run
+  // The folder of the PNG files when it is not the output folder, held as
+  // that one is.
+  std::optional<HeldFolder> png_folder;
+  PngSummary png;          // how far the PNG files went
+  bool png_begun = false;  // their names are checked and the first may be written
+  bool png_done = false;   // the pass over the textures ended
 };
+
+// The folder of the PNG files, held and locked as the output folder is; the
+// output folder itself, held once, when it is the same.
+HeldFolder& hold_png_folder(Runtime& runtime, RunState& state) {
+  const std::string& folder = state.arguments.png_folder;
+  if (runtime.file_system().same_file(folder, state.folder->path())) return *state.folder;
+  HeldFolder& held = state.png_folder.emplace(runtime, folder);
+  if (held.hold(true) == HeldFolder::Held::made) runtime.warn(made_folder_words(folder));
+  runtime.check(kLockPngFolder, held.lock());
+  if (const std::optional<int>& why = held.why_unlocked()) {
+    runtime.warn(unlocked_folder_words(held.path(), *why, runtime.file_system()));
+  }
+  return held;
+}
 
 // The operands after the WAD path are ignored, and named on standard error.
 void name_ignored(Runtime& runtime, const Arguments& arguments) {
@@ -140,6 +161,9 @@ std::vector<std::string> help_lines(bool windows) {
       "                        no lump in the WAD but one in FILE are counted, not",
       "                        listed, and the page draws them from FILE; the index",
       "                        files still point into the WAD alone",
+      "  -p DIR, --png DIR     after the index, write into the folder DIR every wall",
+      "                        texture of WALLLIST.DAT as a PNG file of its name,",
+      "                        drawn as the page draws it",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -227,6 +251,7 @@ int index_wad(Runtime& runtime, RunState& state) {
   if (const std::optional<int>& why = folder.why_unlocked()) {
     runtime.warn(unlocked_folder_words(folder.path(), *why, runtime.file_system()));
   }
+  HeldFolder* png_folder = state.arguments.png_folder.empty() ? nullptr : &hold_png_folder(runtime, state);
   paths.place_in(folder);
   state.indexing = true;
   TargetLocks page_lock(runtime);
@@ -242,9 +267,21 @@ int index_wad(Runtime& runtime, RunState& state) {
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
-  if (!state.arguments.gallery.empty()) {
-    state.page = write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index,
-                                         state.arguments.gallery, state.iwad ? &*state.iwad : nullptr});
+  const GalleryFiles gallery{state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery,
+                             state.iwad ? &*state.iwad : nullptr};
+  if (png_folder != nullptr) {
+    PngExport png{state.arguments.png_folder,
+                  [&](const std::vector<TextureFile>& files) {
+                    for (const TextureFile& file : files) png_folder->place(file.path, file.name);
+                    refuse_png_files(runtime, png_refused_place(),
+                                     run_files(state.wad_path, paths, state.arguments), files);
+                    state.png_begun = true;
+                  },
+                  state.png};
+    state.page = write_textures(runtime, gallery, &png);
+    state.png_done = true;
+  } else if (!state.arguments.gallery.empty()) {
+    state.page = write_gallery(runtime, gallery);
   }
   return 0;
 }
@@ -265,6 +302,35 @@ std::vector<std::string> page_words(const std::optional<PageSummary>& page, cons
                     std::to_string(page->listed) +
                     " textures marked (missing or damaged patches); see the page");
   }
+  return lines;
+}
+
+// The folder of the PNG files as the lines on standard error show it.
+std::string png_folder_shown(const std::string& folder) { return shown(join(folder, "")); }
+
+// What the PNG files came to, after the page's lines: where the limit of
+// work cut them, and how many there are.
+std::vector<std::string> png_words(const RunState& state) {
+  std::vector<std::string> lines;
+  if (!state.png_done) return lines;
+  const PngSummary& png = state.png;
+  if (png.cut) {
+    lines.push_back(std::string(kPrefix) + "warning: the PNG files end after " +
+                    std::to_string(png.written + png.no_image) + " of " + std::to_string(png.textures) +
+                    " textures" + (png.last.empty() ? "" : ", with " + shown(png.last)) +
+                    ": the rest would take more work than this WAD's size allows");
+  }
+  std::vector<std::string> notes;
+  if (png.rgba != 0) notes.push_back(std::to_string(png.rgba) + " as RGBA");
+  if (png.no_image != 0) {
+    notes.push_back(std::to_string(png.no_image) + (png.no_image == 1 ? " texture" : " textures") +
+                    " without an image");
+  }
+  std::string line = std::string(kPrefix) + std::to_string(png.written) + " PNG " +
+                     (png.written == 1 ? "file" : "files") + " in " +
+                     png_folder_shown(state.arguments.png_folder);
+  for (size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? " (" : "; ") + notes[i];
+  lines.push_back(notes.empty() ? line : line + ")");
   return lines;
 }
 
@@ -358,14 +424,24 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
+  const std::vector<std::string> png = png_words(state);
+  lines.insert(lines.end(), png.begin(), png.end());
   lines.insert(lines.end(), end.words.begin(), end.words.end());
+  if (end.status != 0 && state.png_begun && !state.png_done) {
+    lines.push_back(std::string(kPrefix) + std::to_string(state.png.written) + " PNG " +
+                    (state.png.written == 1 ? "file was" : "files were") + " written in " +
+                    png_folder_shown(state.arguments.png_folder) + " before the stop");
+  }
   if (end.status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();
     if (runtime.file_outcomes().count(state.arguments.gallery) != 0)
       outputs.results.push_back(state.arguments.gallery);
+    if (runtime.file_outcomes().count(state.png.writing) != 0) outputs.results.push_back(state.png.writing);
     lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
   }
   try {
+    // The progress line of the PNG files that a stop left open ends first.
+    if (state.png.line_open && !lines.empty()) runtime.warn_text("\n");
     for (const std::string& line : lines) runtime.warn(line);
   } catch (const Stop& stop) {  // Ctrl-C while standard error waited
     end.status = stop.status;

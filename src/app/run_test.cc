@@ -292,7 +292,10 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "  -i FILE, --iwad FILE  the IWAD the WAD is played with (doom2.wad): names with\r\n"
                   "                        no lump in the WAD but one in FILE are counted, not\r\n"
                   "                        listed, and the page draws them from FILE; the index\r\n"
-                  "                        files still point into the WAD alone\r\n") +
+                  "                        files still point into the WAD alone\r\n"
+                  "  -p DIR, --png DIR     after the index, write into the folder DIR every wall\r\n"
+                  "                        texture of WALLLIST.DAT as a PNG file of its name,\r\n"
+                  "                        drawn as the page draws it\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"
@@ -676,7 +679,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options =
       std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
-      "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE and --iwad FILE\n";
+      "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR and --png DIR\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

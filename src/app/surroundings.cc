@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/explain.h"
@@ -88,7 +89,58 @@ void refuse_foreign_file(Runtime& runtime, const Target& target, const RunFiles&
               shown(files.wad_named ? files.wad : target.path) + ")"});
 }
 
+// A PNG file whose first chunk after its header is the text "Software"
+// naming keldrave, as keldrave writes its files.
+bool has_keldrave_software_text(std::span<const uint8_t> start) {
+  constexpr std::string_view kSignature = "\x89PNG\r\n\x1A\n";
+  constexpr size_t kHeaderChunkBytes = 4 + 4 + 13 + 4;  // length, type, data, CRC
+  constexpr std::string_view kText = "tEXtSoftware\0keldrave ";
+  const std::string_view bytes(reinterpret_cast<const char*>(start.data()), start.size());
+  const size_t text_at = kSignature.size() + kHeaderChunkBytes + 4;  // after the text chunk's length
+  return bytes.starts_with(kSignature) && bytes.substr(kSignature.size() + 4, 4) == "IHDR" &&
+         bytes.size() >= text_at + kText.size() && bytes.substr(text_at, kText.size()) == kText;
+}
+
 }  // namespace
+
+bool is_png_of_keldrave(std::span<const uint8_t> start) { return has_keldrave_software_text(start); }
+
+void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
+                      const std::vector<TextureFile>& png_files) {
+  FileSystem& fs = runtime.file_system();
+  for (const TextureFile& file : png_files) {
+    std::string reason;
+    if (fs.same_file(file.path, files.wad)) reason = "it is the WAD being read";
+    for (const Target& other : files.targets) {
+      if (reason.empty() && fs.same_file(file.path, other.path)) {
+        reason = "it is " + other.path + ", which this run writes";
+      }
+    }
+    if (reason.empty() && runtime.console().writes_to(Stream::output, file.path)) {
+      reason = "it is this run's standard output";
+    }
+    if (reason.empty() && runtime.console().writes_to(Stream::error, file.path)) {
+      reason = "it is this run's standard error";
+    }
+    if (!reason.empty()) refuse(runtime, place, {kFileInUse, Operation::create, file.path, {}, reason});
+    const FileAt at = runtime.location(file.path);
+    OpenResult opened = fs.open_in(at.folder, at.name, Access::read_only);
+    if (is_not_found(opened.code)) continue;
+    if (opened.code != 0) refuse(runtime, place, {opened.code, Operation::open, file.path});
+    std::array<uint8_t, kPngStartBytes> start{};
+    IoResult read = fs.read_at(opened.handle, 0, start);
+    fs.close(opened.handle);
+    if (read.code != 0) refuse(runtime, place, {read.code, Operation::read, file.path});
+    if (read.count == 0 || is_png_of_keldrave(std::span(start).first(read.count))) continue;
+    refuse(runtime, place,
+           {kFileInUse,
+            Operation::refuse,
+            file.path,
+            {},
+            "exists and is not a PNG file of keldrave; --png writes a texture only to a new file, an "
+            "empty one or one that keldrave wrote"});
+  }
+}
 
 void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files) {
   std::optional<std::string> output = refused(runtime.console(), Stream::output, files);

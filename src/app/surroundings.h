@@ -1,14 +1,19 @@
 // What a run makes sure of before it writes anything, in one place: that
 // standard output and standard error go neither to the WAD nor to a file the
 // run writes, and that each file a user names for the run to write (the
-// gallery page) is neither the WAD nor another file of the run, holds nothing
-// that keldrave did not write, and is written by no other run. (The lock of
+// gallery page, the PNG files of the textures) is neither the WAD nor another
+// file of the run, holds nothing that keldrave did not write, and is written
+// by no other run. (The lock of
 // the output folder is io/folder_lock.h.)
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "gallery/gallery.h"
 #include "io/place.h"
 #include "io/runtime.h"
 
@@ -74,5 +79,18 @@ bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);
 // locked, so that those keep their words; the locks taken go into locks.
 void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const RunFiles& files,
                     TargetLocks& locks);
+
+// How many first bytes of a file tell whether keldrave wrote it as a PNG
+// file, and whether these (up to that many) do.
+inline constexpr size_t kPngStartBytes = 64;
+bool is_png_of_keldrave(std::span<const uint8_t> start);
+
+// Refuses, before the first texture's PNG file is written, each file that
+// is the WAD or another file of the run (the page, the index files), or
+// that exists and is neither empty nor a PNG file that keldrave wrote: exit
+// status kFileInUse, reported at place. Each is looked up where the run
+// writes it (Runtime::location()).
+void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
+                      const std::vector<TextureFile>& png_files);
 
 }  // namespace keldrave

@@ -176,6 +176,12 @@ class Console {
   // pressed it and standard error cannot take bytes now, what is left of the
   // line is dropped and it gives false.
   [[nodiscard]] virtual bool warn(std::string_view line) = 0;
+  // Whether standard error is a terminal, as the system says: there a line
+  // may be rewritten in place.
+  virtual bool error_is_terminal() const = 0;
+  // Text to standard error as it is, without a line end: a line rewritten
+  // in place ("\r") on a terminal. Ctrl-C as for warn().
+  [[nodiscard]] virtual bool warn_text(std::string_view text) = 0;
   // Whether the stream goes to the ordinary file of this name: the same file,
   // under this name or another.
   virtual bool writes_to(Stream stream, const std::string& name) const = 0;

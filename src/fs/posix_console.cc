@@ -142,7 +142,8 @@ PosixConsole::StreamFile PosixConsole::look_at(int fd) {
 PosixConsole::PosixConsole(ClosedStreams closed)
     : output_(look_at(STDOUT_FILENO)),
       error_(look_at(STDERR_FILENO)),
-      terminal_(!closed.output && ::isatty(STDOUT_FILENO) != 0) {}
+      terminal_(!closed.output && ::isatty(STDOUT_FILENO) != 0),
+      error_terminal_(!closed.error && ::isatty(STDERR_FILENO) != 0) {}
 
 IoResult PosixConsole::write_out(std::span<const uint8_t> src) {
   return put(STDOUT_FILENO, output_.may_wait, src);
@@ -151,6 +152,10 @@ IoResult PosixConsole::write_out(std::span<const uint8_t> src) {
 bool PosixConsole::warn(std::string_view line) {
   std::string text(line);
   text += '\n';
+  return warn_text(text);
+}
+
+bool PosixConsole::warn_text(std::string_view text) {
   auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   size_t done = 0;
   while (done < bytes.size()) {

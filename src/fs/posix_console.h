@@ -37,6 +37,8 @@ class PosixConsole : public Console {
   // it came (HACKING.md says how).
   IoResult write_out(std::span<const uint8_t> src) override;
   bool warn(std::string_view line) override;
+  bool error_is_terminal() const override { return error_terminal_; }
+  bool warn_text(std::string_view text) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 
@@ -53,6 +55,7 @@ class PosixConsole : public Console {
   StreamFile output_;
   StreamFile error_;
   bool terminal_ = false;
+  bool error_terminal_ = false;
 };
 
 }  // namespace keldrave

@@ -61,6 +61,7 @@ Win32Console::Win32Console() : out_(GetStdHandle(STD_OUTPUT_HANDLE)), err_(GetSt
   // NUL and the serial ports are character devices too, but no console.
   DWORD mode = 0;
   terminal_ = GetConsoleMode(out_, &mode) != 0;
+  error_terminal_ = GetConsoleMode(err_, &mode) != 0;
 }
 
 void Win32Console::install_interrupt_handler() {
@@ -102,6 +103,11 @@ IoResult Win32Console::write_out(std::span<const uint8_t> src) {
 bool Win32Console::warn(std::string_view line) {
   std::string text(line);
   text += "\n";  // as on every system: the warnings are the same bytes
+  return warn_text(text);
+}
+
+bool Win32Console::warn_text(std::string_view given) {
+  const std::string text(given);
   // A console shows UTF-16 whatever its code page: the system's words in the
   // user's language, and names beyond ASCII, appear as they are. Redirected,
   // the line goes out as UTF-8.

@@ -30,6 +30,8 @@ class Win32Console : public Console {
   bool is_terminal() const override { return terminal_; }
   IoResult write_out(std::span<const uint8_t> src) override;
   bool warn(std::string_view line) override;
+  bool error_is_terminal() const override { return error_terminal_; }
+  bool warn_text(std::string_view text) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 
@@ -37,6 +39,7 @@ class Win32Console : public Console {
   void* out_;  // a Win32 HANDLE
   void* err_;
   bool terminal_ = false;
+  bool error_terminal_ = false;
 };
 
 }  // namespace keldrave

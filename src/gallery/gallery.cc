@@ -7,7 +7,9 @@
 #include <span>
 
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "gallery/composition.h"
+#include "gallery/file_names.h"
 #include "gallery/iwad_patches.h"
 #include "gallery/page.h"
 #include "gallery/page_file.h"
@@ -40,7 +42,11 @@ namespace {
   X(kReadWallList, 0xA0)           \
   X(kWriteTexture, 0xB0)           \
   X(kWriteEnd, 0xC0)               \
-  X(kClosePage, 0xD0)
+  X(kClosePage, 0xD0)              \
+  X(kRefusePngFile, 0xE0)          \
+  X(kCreatePngFile, 0xF0)          \
+  X(kWritePngFile, 0x100)          \
+  X(kClosePngFile, 0x110)
 KELDRAVE_DEFINE_PLACES(kGalleryPart, KELDRAVE_GALLERY_PLACES);
 
 constexpr LumpName kPalette = LumpName::of("PLAYPAL");
@@ -231,10 +237,22 @@ class IndexedPatches final : public PatchSource {
   PatchPicture picture_;
 };
 
+// Where the page goes when there is none.
+class NullSink final : public PageSink {
+ public:
+  void append(std::string_view text) override { appended_ += text.size(); }
+  void overwrite(uint64_t /*at*/, std::string_view /*text*/) override {}
+  uint64_t appended() const override { return appended_; }
+
+ private:
+  uint64_t appended_ = 0;
+};
+
 // One texture of the list: its definition read, composed and encoded.
 TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches& patches,
                            const Palette& palette, WorkBudget& budget, const WallRecord& record,
-                           std::vector<uint8_t>& png) {
+                           std::vector<uint8_t>& png, bool& rgba) {
+  rgba = false;
   TextureEntry entry;
   entry.name = printable_name(record.name);
   entry.lump = lump_of(lumps, record.definition_offset);
@@ -272,6 +290,7 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.marks = std::move(composed.marks);
   if (composed.image) {
     png = png_of(*composed.image, palette);
+    rgba = written_as_rgba(*composed.image);
     // The encoder could not allocate its memory.
     if (png.empty()) throw std::bad_alloc();
     entry.png = png;
@@ -279,11 +298,90 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   return entry;
 }
 
+// A texture's PNG file, written whole in one call.
+class ImageFile : public File {
+ public:
+  using File::File;
+
+  MayFail create() {
+    open_with(Access::read_write, true);
+    return {};
+  }
+  MayFail write(std::span<const uint8_t> bytes) {
+    runtime_.poll_interrupt();
+    if (!must_be_open(Operation::write)) return {};
+    IoResult put = fs().write_at(handle_, 0, bytes);
+    if (put.code != 0) {
+      fail(put.code, Operation::write);
+    } else if (put.count < bytes.size()) {
+      runtime_.record_failure({kShortWrite, Operation::write, name_, {put.cause, put.count, bytes.size()}});
+    }
+    return {};
+  }
+};
+
+// The files of the records that the pass may reach, in their order; the
+// records are read again from the start after.
+std::vector<TextureFile> texture_files(Runtime& runtime, RecordFile& walls, uint64_t records,
+                                       const std::string& folder) {
+  std::vector<TextureFile> files;
+  TextureFileNames names;
+  for (uint64_t i = 0; i < records; ++i) {
+    const WallRecord record = read_wall_record(walls);
+    runtime.check(kReadWallList);
+    std::string name = names.next(record.name);
+    files.push_back({join(folder, name), std::move(name)});
+  }
+  runtime.check(kReadWallList, walls.seek(0));
+  return files;
+}
+
+// The count on standard error's last line, rewritten in place.
+void show_progress(Runtime& runtime, PngSummary& summary) {
+  runtime.warn_text("\r" + std::string("keldrave: writing PNG files: ") +
+                    number(static_cast<int64_t>(summary.written)) + " of " +
+                    number(static_cast<int64_t>(summary.textures)));
+  summary.line_open = true;
+}
+
+void write_png_file(Runtime& runtime, const TextureFile& file, std::span<const uint8_t> png, bool rgba,
+                    PngSummary& summary) {
+  summary.writing = file.path;
+  ImageFile image(runtime, file.path);
+  runtime.check(kCreatePngFile, image.create());
+  runtime.check(kWritePngFile, image.write(png));
+  runtime.check(kClosePngFile, image.close());
+  summary.writing.clear();
+  summary.last = file.path;
+  ++summary.written;
+  if (rgba) ++summary.rgba;
+}
+
 }  // namespace
 
 Place page_refused_place() { return kRefusePage; }
 
+Place png_refused_place() { return kRefusePngFile; }
+
+bool written_as_rgba(const IndexedImage& image) {
+  if (std::find(image.opaque.begin(), image.opaque.end(), 0) == image.opaque.end()) return false;
+  std::array<bool, Palette::kColours> used{};
+  size_t count = 0;
+  for (size_t i = 0; i < image.indices.size(); ++i) {
+    if (image.opaque[i] != 0 && !used[image.indices[i]]) {
+      used[image.indices[i]] = true;
+      ++count;
+    }
+  }
+  return count == Palette::kColours;
+}
+
 PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::optional<uint64_t> work) {
+  return write_textures(runtime, files, nullptr, work).value_or(PageSummary{});
+}
+
+std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& files, PngExport* png,
+                                          std::optional<uint64_t> work) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   // Every failed read of the WAD is a runtime error at the next check.
@@ -298,29 +396,53 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
   std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
   // The IWAD's bytes count as the WAD's: the page draws from both.
-  WorkBudget budget(work.value_or(page_work(wad.file_size() + (iwad ? iwad->reader().file_size() : 0))));
+  const uint64_t units = work.value_or(page_work(wad.file_size() + (iwad ? iwad->reader().file_size() : 0)));
+  WorkBudget budget(units);
   IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad);
 
   RecordFile walls(runtime, files.wall_list);
   runtime.check(kOpenWallList, walls.open(Access::read_only));
   const int64_t textures = walls.size() / int64_t{WallRecord::kBytes};
+  // The files of the textures, each checked before the first is written.
+  std::vector<TextureFile> png_files;
+  if (png != nullptr) {
+    png->summary.textures = static_cast<uint64_t>(textures);
+    png_files = texture_files(runtime, walls,
+                              std::min(static_cast<uint64_t>(textures), units / kListingUnits), png->folder);
+    png->before_writing(png_files);
+  }
+  const bool with_page = !files.page.empty();
   // The page is made only now: a name that has become one of these files
   // since the run began (a link, say) is refused all the same.
-  refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index}, files.iwad);
+  if (with_page)
+    refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index}, files.iwad);
   PageFile page_file(runtime, files.page);
-  runtime.check(kCreatePage, page_file.create());
-  PageWriter page(page_file, {files.wad, colours});
+  if (with_page) runtime.check(kCreatePage, page_file.create());
+  NullSink no_page;
+  PageWriter page(with_page ? static_cast<PageSink&>(page_file) : no_page, {files.wad, colours});
   runtime.check(kWriteHead);
 
   PageSummary summary;
-  std::vector<uint8_t> png;
+  std::vector<uint8_t> image;
+  TextureFileNames file_names;
+  bool rgba = false;
   for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
-    const TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, png);
+    TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, image, rgba);
     runtime.check(kReadTexture);
+    const auto at = static_cast<size_t>(i);
+    entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);
     page.texture(entry);
     runtime.check(kWriteTexture);
+    if (png != nullptr && at < png_files.size()) {
+      if (!entry.png.empty()) {
+        write_png_file(runtime, png_files[at], entry.png, rgba, png->summary);
+      } else if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) == entry.marks.end()) {
+        ++png->summary.no_image;
+      }
+      if (runtime.console().error_is_terminal()) show_progress(runtime, png->summary);
+    }
     ++summary.listed;
     if (!entry.marks.empty()) ++summary.marked;
     if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) != entry.marks.end())
@@ -331,8 +453,14 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
     if (budget.exhausted()) break;
   }
   summary.left_out = static_cast<uint64_t>(textures) - summary.listed;
+  if (png != nullptr) {
+    png->summary.cut = summary.left_out != 0 || summary.not_drawn != 0;
+    if (png->summary.line_open) runtime.warn_text("\n");
+    png->summary.line_open = false;
+  }
   page.finish(summary);
   runtime.check(kWriteEnd);
+  if (!with_page) return std::nullopt;
   runtime.check(kClosePage, page_file.close());
   return summary;
 }

@@ -67,17 +67,6 @@ document.addEventListener('DOMContentLoaded', () => {
 </script>
 )";
 
-// A name a saved file may carry on any system.
-std::string file_name(std::string_view name) {
-  std::string file;
-  for (char c : name) {
-    bool plain =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    file += plain ? c : '_';
-  }
-  return file + ".png";
-}
-
 std::string summary_line(const PageSummary& summary) {
   std::string text = number(static_cast<int64_t>(summary.listed + summary.left_out)) +
                      " wall textures, in the order of WALLLIST.DAT; <span id=\"marked\">" +
@@ -191,8 +180,7 @@ void PageWriter::texture(const TextureEntry& entry) {
   }
   std::string caption = "<figcaption><b>" + name + "</b> " + size + ", " + html_escaped(entry.lump);
   if (!entry.png.empty()) {
-    caption +=
-        R"( <a class="save" href="#" download=")" + html_escaped(file_name(entry.name)) + "\">save PNG</a>";
+    caption += R"( <a class="save" href="#" download=")" + html_escaped(entry.file_name) + "\">save PNG</a>";
   }
   caption += "<br>\n<span class=\"patches\">";
   if (entry.patch_count == 0) caption += "no patches";

@@ -60,6 +60,7 @@ struct TextureEntry {
   size_t patch_count = 0;           // all of them
   std::vector<std::string> marks;
   std::span<const uint8_t> png;  // the image; empty when it is not drawn
+  std::string file_name;         // the name its PNG file is saved as (gallery/file_names.h)
 };
 
 // Patches listed beside a texture at most; the count says how many more.

@@ -65,6 +65,11 @@ void Runtime::warn(std::string_view line) {
   if (!silent_ && !console_.warn(line)) stop(kInterruptStatus);
 }
 
+void Runtime::warn_text(std::string_view text) {
+  write_out_records();
+  if (!silent_ && !console_.warn_text(text)) stop(kInterruptStatus);
+}
+
 void Runtime::warn_at_end(std::string_view line) {
   if (!silent_) static_cast<void>(console_.warn(line));
 }

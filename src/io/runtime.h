@@ -138,6 +138,9 @@ class Runtime {
   // A line to standard error, outside the transcript. Ctrl-C while it waits
   // for standard error to take it ends the run (kInterruptStatus).
   void warn(std::string_view line);
+  // Text to standard error without a line end: a line rewritten in place on
+  // a terminal. Ctrl-C as for warn().
+  void warn_text(std::string_view text);
   // A line to standard error once the run has ended: where Ctrl-C has come
   // and standard error cannot take it now, it is dropped.
   void warn_at_end(std::string_view line);

@@ -30,6 +30,10 @@ IoResult MemoryConsole::write_out(std::span<const uint8_t> src) {
 bool MemoryConsole::warn(std::string_view line) {
   std::string text(line);
   text += '\n';
+  return warn_text(text);
+}
+
+bool MemoryConsole::warn_text(std::string_view text) {
   if (error_waits_after && err.size() + text.size() > *error_waits_after) {
     err.append(text, 0, *error_waits_after - std::min(err.size(), *error_waits_after));
     interrupt = true;

@@ -15,6 +15,7 @@ class MemoryConsole : public Console {
   std::string err;             // standard error, one line per warning
   std::vector<size_t> writes;  // the size of each write to standard output
   bool terminal = false;
+  bool error_terminal = false;
   // Standard output takes this many more bytes, then fails with full_code
   // (0: comes up short, as a full disk does).
   std::optional<size_t> space_left;
@@ -41,6 +42,8 @@ class MemoryConsole : public Console {
   bool is_terminal() const override { return terminal; }
   IoResult write_out(std::span<const uint8_t> src) override;
   bool warn(std::string_view line) override;
+  bool error_is_terminal() const override { return error_terminal; }
+  bool warn_text(std::string_view text) override;
   bool writes_to(Stream stream, const std::string& name) const override;
   bool interrupted() const override;
 };

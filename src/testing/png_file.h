@@ -1,0 +1,21 @@
+// A PNG file as another tool reads it, for the tests: decoded by stb's
+// stb_image, from the same libstb-dev as the encoder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "gallery/png.h"
+
+namespace keldrave {
+
+// The image in 8-bit red, green, blue and alpha; none when it is no PNG.
+std::optional<Image> decoded_png(std::span<const uint8_t> png);
+
+// The first bytes of a PNG file that keldrave wrote, as far as its text
+// "Software" (its header, then that chunk, of this version).
+std::string keldrave_png_start();
+
+}  // namespace keldrave
