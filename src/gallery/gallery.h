@@ -31,11 +31,10 @@ struct GalleryFiles {
   std::string wad;
   std::string wall_list;
   std::string patch_index;
-  std::string page;
+  std::string page;  // empty: no page
   // The IWAD the WAD is played with, open, and what the index found in it;
   // none when there is none (gallery/iwad_patches.h).
   Iwad* iwad = nullptr;
-  std::string page;  // empty: no page
 };
 
 // A texture's PNG file: its path, and its name in the folder.

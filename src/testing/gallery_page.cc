@@ -4,11 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#include <stb_image.h>
+#include "testing/png_file.h"
 
 namespace keldrave {
 namespace {
@@ -70,18 +66,6 @@ std::vector<uint8_t> from_base64(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<Image> decoded_png(std::span<const uint8_t> png) {
-  int width = 0;
-  int height = 0;
-  int channels = 0;
-  uint8_t* pixels =
-      stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
-  if (pixels == nullptr) return std::nullopt;
-  Image image{width, height, std::vector<uint8_t>(pixels, pixels + size_t{4} * width * height)};
-  stbi_image_free(pixels);
-  return image;
-}
 
 GalleryPage read_gallery_page(const std::string& html) {
   GalleryPage page;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gallery/png.h"
+#include "testing/png_file.h"
 
 namespace keldrave {
 
@@ -29,10 +30,6 @@ struct GalleryPage {
 };
 
 GalleryPage read_gallery_page(const std::string& html);
-
-// A PNG file decoded by stb_image to 8-bit red, green, blue and alpha;
-// nothing when stb_image refuses it.
-std::optional<Image> decoded_png(std::span<const uint8_t> png);
 
 // The image that rows of characters stand for in the colours of
 // playpal_lump() (testing/wad_builder.h): '.' transparent, any other
