@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "testing/gallery_page.h"
+#include "testing/png_file.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {
@@ -170,7 +171,7 @@ TEST(Png, EachPixelKeepsItsIndexAndTheTransparentOneIsUnused) {
       EXPECT_EQ(chunks[3].data, alpha);
     }
 
-    const std::optional<Image> decoded = decoded_png(png);
+    const std::optional<Image> decoded = decoded_png_as_stored(png);
     ASSERT_TRUE(decoded);
     ASSERT_EQ(decoded->width, c.image.width);
     ASSERT_EQ(decoded->height, c.image.height);

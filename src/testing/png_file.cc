@@ -1,5 +1,8 @@
 #include "testing/png_file.h"
 
+#include <algorithm>
+#include <cstddef>
+
 // stb_image's functions, private to this file.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -9,7 +12,7 @@
 
 namespace keldrave {
 
-std::optional<Image> decoded_png(std::span<const uint8_t> png) {
+std::optional<Image> decoded_png_as_stored(std::span<const uint8_t> png) {
   int width = 0;
   int height = 0;
   int channels = 0;
@@ -18,6 +21,15 @@ std::optional<Image> decoded_png(std::span<const uint8_t> png) {
   if (pixels == nullptr) return std::nullopt;
   Image image{width, height, std::vector<uint8_t>(pixels, pixels + size_t{4} * width * height)};
   stbi_image_free(pixels);
+  return image;
+}
+
+std::optional<Image> decoded_png(std::span<const uint8_t> png) {
+  std::optional<Image> image = decoded_png_as_stored(png);
+  if (!image) return image;
+  for (size_t at = 0; at < image->rgba.size(); at += 4) {
+    if (image->rgba[at + 3] == 0) std::fill_n(image->rgba.begin() + static_cast<std::ptrdiff_t>(at), 3, 0);
+  }
   return image;
 }
 

@@ -11,8 +11,13 @@
 
 namespace keldrave {
 
-// The image in 8-bit red, green, blue and alpha; none when it is no PNG.
+// The image in 8-bit red, green, blue and alpha, a transparent pixel all 0;
+// none when it is no PNG.
 std::optional<Image> decoded_png(std::span<const uint8_t> png);
+
+// The same, but a transparent pixel of a paletted file keeps the colour of
+// its palette index, as the file stores it.
+std::optional<Image> decoded_png_as_stored(std::span<const uint8_t> png);
 
 // The first bytes of a PNG file that keldrave wrote, as far as its text
 // "Software" (its header, then that chunk, of this version).
