@@ -1,5 +1,6 @@
 // The gallery page of the built keldrave: as in memory, refused over the WAD
-// or an output, bounded in work and memory, and opened in a browser.
+// or an output, bounded in work and memory, opened in a browser, and its
+// images opened by PIL.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -380,6 +381,65 @@ TEST(Keldrave, TheGalleryPageInChromium) {
   // GAP.
   EXPECT_EQ(shown["zoom"], "4");
   EXPECT_EQ(shown["filtered"], "gap");
+}
+
+// Each image of a page opened by PIL: per line its texture's name, PIL's
+// mode, the palette in hexadecimal, the transparent index ("none" without
+// one), the Software text and the pixels' values in hexadecimal.
+constexpr char kPilCheck[] = R"py(
+import base64, io, re, sys
+from PIL import Image
+page = open(sys.argv[1], encoding="utf-8").read()
+for name, data in re.findall(r'<img data-texture="([^"]*)"[^>]*src="data:image/png;base64,([^"]*)"', page):
+    image = Image.open(io.BytesIO(base64.b64decode(data)))
+    image.load()
+    palette = image.palette.tobytes().hex() if image.palette else "none"
+    print(name, image.mode, palette, image.info.get("transparency", "none"), image.info.get("Software"),
+          bytes(image.getdata()).hex() if image.mode == "P" else "rgba")
+)py";
+
+TEST(Keldrave, TheGalleryPagesImagesKeepTheirPaletteIndicesInPil) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
+    GTEST_SKIP()
+        << "Python's PIL is not installed (Debian's python3-pil): the page's images are not opened by it";
+  }
+  Scratch dir;
+  dir.write("DOOM.WAD", known_wad());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  dir.write("check.py", Bytes(kPilCheck, kPilCheck + std::strlen(kPilCheck)));
+  const std::string command =
+      "/usr/bin/python3 " + (dir.path() / "check.py").string() + " " + (dir.path() / "g.html").string();
+  FILE* python = popen(command.c_str(), "r");
+  ASSERT_NE(python, nullptr);
+  std::string out;
+  std::array<char, 4096> chunk{};
+  for (size_t n = 0; (n = std::fread(chunk.data(), 1, chunk.size(), python)) > 0;)
+    out.append(chunk.data(), n);
+  EXPECT_EQ(pclose(python), 0);
+
+  std::map<std::string, std::string> opened;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t blank = line.find(' ');
+    opened[line.substr(0, blank)] = line.substr(blank + 1);
+  }
+  // Each pixel its palette index: a letter its code; a transparent pixel the
+  // first index that none of the texture's opaque pixels uses, 0 here.
+  EXPECT_EQ(opened.size(), known_textures().size());
+  for (const KnownTexture& texture : known_textures()) {
+    SCOPED_TRACE(texture.definition.name);
+    std::string indices;
+    bool transparent = false;
+    for (const std::string& row : texture.rows) {
+      for (char c : row) {
+        transparent = transparent || c == '.';
+        indices += c == '.' ? '\0' : c;
+      }
+    }
+    EXPECT_EQ(opened[texture.definition.name],
+              "P " + hex_of(playpal_lump()) + " " + (transparent ? "0" : "none") +
+                  " keldrave " KELDRAVE_VERSION " " + hex_of(Bytes(indices.begin(), indices.end())));
+  }
 }
 
 }  // namespace

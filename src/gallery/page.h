@@ -8,8 +8,9 @@
 //   marked ones (id "marked");
 // - each drawn texture is an <img> whose data-texture attribute is its name
 //   (escaped as keldrave's words on standard error escape names) and whose
-//   src is a PNG data URI (8-bit RGBA), its width and height attributes the
-//   texture's size;
+//   src is a PNG data URI (gallery/png.h: 8-bit paletted with the page's
+//   palette, RGBA only where no index is left for transparent pixels), its
+//   width and height attributes the texture's size;
 // - beside it, in the same <figure>: its size, its lump (TEXTURE1 or
 //   TEXTURE2), its patches by PNAMES name with their origins, and its marks
 //   (class "mark"). A texture that is not drawn has the same, without the

@@ -19,6 +19,10 @@
 #endif
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
+#ifdef __clang_analyzer__
+// Declared by the implementation alone.
+unsigned char* stbi_zlib_compress(unsigned char* data, int data_len, int* out_len, int quality);
+#endif
 #endif
 
 namespace keldrave {
@@ -52,7 +56,7 @@ constexpr std::array<uint32_t, 256> kCrcTable = [] {
 // it, several bytes a step; a byte a step here where it does not.
 uint32_t crc32_of(std::span<const uint8_t> bytes) {
 #ifdef KELDRAVE_WITH_ZLIB
-  return static_cast<uint32_t>(crc32_z(0, bytes.data(), bytes.size()));
+  return static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
 #else
   uint32_t c = 0xFFFFFFFFU;
   for (uint8_t byte : bytes) c = kCrcTable[(c ^ byte) & 0xFFU] ^ (c >> 8);
@@ -100,7 +104,7 @@ class PngWriter {
 // every time.
 class Deflater {
  public:
-  Deflater() { ready_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  Deflater() : ready_(deflateInit2(&stream_, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK) {}
   ~Deflater() {
     if (ready_) deflateEnd(&stream_);
   }

@@ -93,10 +93,9 @@ std::vector<Chunk> chunks_of(const Bytes& png) {
   for (size_t at = kSignature.size(); at + 12 <= png.size();) {
     const size_t length = big_endian_at(png, at);
     if (at + 12 + length > png.size()) return {};
-    const auto crc_at = static_cast<std::ptrdiff_t>(at + 8 + length);
-    EXPECT_EQ(big_endian_at(png, crc_at), bitwise_crc(std::span(png).subspan(at + 4, length + 4)));
-    chunks.push_back({std::string(png.begin() + at + 4, png.begin() + at + 8),
-                      Bytes(png.begin() + at + 8, png.begin() + crc_at)});
+    const std::span<const uint8_t> typed = std::span(png).subspan(at + 4, length + 4);  // type and data
+    EXPECT_EQ(big_endian_at(png, at + 8 + length), bitwise_crc(typed));
+    chunks.push_back({std::string(typed.begin(), typed.begin() + 4), Bytes(typed.begin() + 4, typed.end())});
     at += 12 + length;
   }
   return chunks;
