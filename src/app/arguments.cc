@@ -20,7 +20,7 @@ std::string trimmed(const std::string& arg) {
 
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
-         ", --version, -o DIR, --output DIR, -g FILE and --gallery FILE";
+         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -l FILE and --list FILE";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -79,7 +79,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
     } else if (word == "--version") {
       decide(Arguments::Action::version);
     } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
-               !valued(word, i, "-g", "--gallery", "its file", result.gallery)) {
+               !valued(word, i, "-g", "--gallery", "its file", result.gallery) &&
+               !valued(word, i, "-l", "--list", "its file", result.listing)) {
       misuse(word, "");
     }
   }

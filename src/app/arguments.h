@@ -28,6 +28,8 @@ struct Arguments {
   std::string output_folder;
   // The gallery page to write after the index: -g FILE; empty for none.
   std::string gallery;
+  // The listing to write after the index: -l FILE; empty for none.
+  std::string listing;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without

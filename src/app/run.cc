@@ -12,6 +12,7 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
+#include "gallery/listing.h"
 #include "io/file.h"
 #include "io/folder_lock.h"
 #include "io/record_file.h"
@@ -77,6 +78,7 @@ RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Argum
                   {paths.wall_list, TargetKind::index},
                   {paths.patch_index, TargetKind::index}}};
   if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
+  if (!arguments.listing.empty()) files.targets.push_back({arguments.listing, TargetKind::listing});
   files.wad_named = arguments.wad_given;
   return files;
 }
@@ -91,9 +93,10 @@ struct RunState {
   OutputPaths paths;
   bool indexing = false;  // set once the WAD is open and the files are about to be made
   PatchReport patches;
-  bool not_a_wad = false;            // the WAD, read whole, does not begin with IWAD or PWAD
-  std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
-  std::optional<PageSummary> page;   // what the page shows, once it is written
+  bool not_a_wad = false;                 // the WAD, read whole, does not begin with IWAD or PWAD
+  std::optional<HeldFolder> folder;       // held from the WAD's opening to the end of the run
+  std::optional<PageSummary> page;        // what the page shows, once it is written
+  std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
 };
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -133,6 +136,9 @@ std::vector<std::string> help_lines(bool windows) {
       "                        after the index, write FILE: an HTML page that shows",
       "                        every wall texture of WALLLIST.DAT, drawn from the",
       "                        index and the WAD",
+      "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every",
+      "                        wall texture of WALLLIST.DAT and every patch of",
+      "                        PATCINDX.DAT, for scripts",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -211,6 +217,10 @@ int index_wad(Runtime& runtime, RunState& state) {
     state.page =
         write_gallery(runtime, {state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery});
   }
+  if (!state.arguments.listing.empty()) {
+    state.listing_cut = write_listing(
+        runtime, {state.wad_path, std::nullopt, paths.wall_list, paths.patch_index, state.arguments.listing});
+  }
   return 0;
 }
 
@@ -231,6 +241,14 @@ std::vector<std::string> page_words(const std::optional<PageSummary>& page, cons
                     " textures marked (missing or damaged patches); see the page");
   }
   return lines;
+}
+
+// Where the listing was cut, for the terminal.
+std::vector<std::string> listing_words(const std::optional<ListingCut>& cut, const std::string& name) {
+  if (!cut) return {};
+  return {std::string(kPrefix) + "warning: " + shown(name) + " lists " + std::to_string(cut->listed) +
+          " of " + std::to_string(cut->of) +
+          " textures: the rest would take more work than this WAD's size allows"};
 }
 
 int run_command(Runtime& runtime, RunState& state) {
@@ -323,11 +341,15 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
+  const std::vector<std::string> listing = listing_words(state.listing_cut, state.arguments.listing);
+  lines.insert(lines.end(), listing.begin(), listing.end());
   lines.insert(lines.end(), end.words.begin(), end.words.end());
   if (end.status != 0 && state.indexing) {
     OutputFiles outputs = state.paths.files();
     if (runtime.file_outcomes().count(state.arguments.gallery) != 0)
       outputs.results.push_back(state.arguments.gallery);
+    if (runtime.file_outcomes().count(state.arguments.listing) != 0)
+      outputs.results.push_back(state.arguments.listing);
     lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
   }
   try {
@@ -341,7 +363,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
 
 std::vector<NamedPlace> all_places() {
   std::vector<NamedPlace> places(kNamedPlaces.begin(), kNamedPlaces.end());
-  for (auto part : {texture_list_places(), wall_list_places(), patch_index_places(), gallery_places()}) {
+  for (auto part : {texture_list_places(), wall_list_places(), patch_index_places(), gallery_places(),
+                    listing_places()}) {
     places.insert(places.end(), part.begin(), part.end());
   }
   return places;

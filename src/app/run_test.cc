@@ -288,7 +288,10 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "  -g FILE, --gallery FILE\r\n"
                   "                        after the index, write FILE: an HTML page that shows\r\n"
                   "                        every wall texture of WALLLIST.DAT, drawn from the\r\n"
-                  "                        index and the WAD\r\n") +
+                  "                        index and the WAD\r\n"
+                  "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every\r\n"
+                  "                        wall texture of WALLLIST.DAT and every patch of\r\n"
+                  "                        PATCINDX.DAT, for scripts\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"
@@ -670,8 +673,9 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
   const std::string no_such_file = std::strerror(ENOENT);
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
-  const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
-                              "--version, -o DIR, --output DIR, -g FILE and --gallery FILE\n";
+  const std::string options =
+      std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
+      "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -l FILE and --list FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };
