@@ -308,6 +308,9 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   if (std::cmp_less(listed.size(), textures))
     cut = ListingCut{listed.size(), static_cast<uint64_t>(textures)};
   listing.finish(cut);
+  // What waits goes out now, so that a write that fails is reported here and
+  // the listing is not taken as complete at its close.
+  listing_file.overwrite(listing_file.appended(), {});
   runtime.check(kWriteEnd);
   runtime.check(kCloseListing, listing_file.close());
   return cut;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "fs/error_code.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
 
@@ -183,6 +185,63 @@ TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
     // The patch is there whole; its users are the textures listed, each
     // a record of its own.
     EXPECT_EQ(listing["patches"][0]["used_by"], Json(std::vector<std::string>(204, "BIG")));
+  }
+}
+
+TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsComplete) {
+  // A listing of more than one buffer: its first write-out comes at a texture.
+  const Bytes large =
+      game_wad({std::vector<TextureDef>(1000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build();
+  const Bytes small = known_wad();
+  const MemoryFileSystem words_of;
+  const std::string eio = words_of.reason(code_from_errno(EIO));
+  struct Case {
+    const char* what;
+    const Bytes& wad;
+    MemoryFileSystem::Faults faults;
+    int status;
+    const char* report;
+    std::string err;  // the last lines
+  } cases[] = {
+      {"a write that fails",
+       small,
+       {.write = EIO},
+       EIO,
+       "Runtime error 005 at 0007:00F0.\r\n",
+       "keldrave: cannot write l.json: " + eio +
+           "\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"a close that fails",
+       small,
+       {.close = EIO},
+       EIO,
+       "Runtime error 005 at 0007:0100.\r\n",
+       "keldrave: cannot close l.json: " + eio +
+           "\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"a full disk at a texture",
+       large,
+       {.write = ENOSPC, .write_from = 1000},
+       kShortWrite,
+       "Runtime error 101 at 0007:00D0.\r\n",
+       "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
+           " (1000 of 65568 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           "are "
+           "complete\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem plain;
+    plain.put("DOOM.WAD", c.wad);
+    ASSERT_EQ(run_in_memory(plain).status, 0);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", c.wad);
+    fs.faults("l.json") = c.faults;
+    RunOutcome outcome = run_in_memory(fs, {"-l", "l.json"});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_TRUE(outcome.out.ends_with(c.report)) << lines(outcome.out);
+    EXPECT_TRUE(outcome.err.ends_with(c.err)) << outcome.err;
+    for (const char* index : {"WALLLIST.DAT", "PATCINDX.DAT"}) {
+      EXPECT_EQ(fs.contents(index), plain.contents(index)) << index;
+    }
   }
 }
 
