@@ -272,7 +272,7 @@ TEST_P(FreedoomListing, PythonsJsonReadsWhatTheIndexHolds) {
   FILE* python = popen(command.c_str(), "r");
   ASSERT_NE(python, nullptr);
   std::string said;
-  for (int ch; (ch = std::fgetc(python)) != EOF;) said += static_cast<char>(ch);
+  for (int ch = std::fgetc(python); ch != EOF; ch = std::fgetc(python)) said += static_cast<char>(ch);
   EXPECT_EQ(pclose(python), 0) << said;
   EXPECT_TRUE(said.starts_with("textures ")) << said;
   std::cout << GetParam() << ": " << said;

@@ -149,7 +149,8 @@ Bytes costly_wad(int32_t count) {
   put16(lump, 128);
   put32(lump, 0);
   put16(lump, 0x7FFF);
-  for (int16_t value : {0, 0, 0, 1, 0}) put16(lump, static_cast<uint16_t>(value));
+  // One patch entry: x, y, patch 0, step dir 1, colour map 0.
+  for (uint16_t value : {0, 0, 0, 1, 0}) put16(lump, value);
   return WadBuilder()
       .lump("TEXTURE1", lump)
       .lump("PNAMES", pnames_lump({"P1"}))
@@ -243,6 +244,43 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
       EXPECT_EQ(fs.contents(index), plain.contents(index)) << index;
     }
   }
+}
+
+// The document as text.
+class TextSink final : public PageSink {
+ public:
+  void append(std::string_view text) override { text_ += text; }
+  void overwrite(uint64_t at, std::string_view text) override { text_.replace(at, text.size(), text); }
+  uint64_t appended() const override { return text_.size(); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
+  TextSink sink;
+  ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad"});
+  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}};
+  texture.patches.push_back(
+      {LumpName::of("P1"), 0, 0, PatchRecord{100, 20}, GameLump{"d\xFFoom2.wad", 500, 30}});
+  texture.patches.push_back({LumpName::of("P2"), 8, 0, PatchRecord{120, 20}, std::nullopt});
+  texture.patches.push_back({LumpName::of("P3"), 16, 0, PatchRecord{140, 20}, GameLump{"pwad.wad", 160, 40}});
+  writer.texture(texture, {});
+  writer.end_textures();
+  writer.finish(std::nullopt);
+  EXPECT_EQ(
+      sink.text(),
+      R"({"generator":"keldrave )" KELDRAVE_VERSION
+      R"(","wad":"pwad.wad","iwad":"d\u00ffoom2.wad","textures":[)"
+      "\n"
+      R"({"name":"T","lump":"TEXTURE1","offset":12,"width":64,"height":128,"patches":[)"
+      R"({"name":"P1","x":0,"y":0,"offset":100,"size":20,"game":{"file":"d\u00ffoom2.wad","offset":500,"size":30}},)"
+      R"({"name":"P2","x":8,"y":0,"offset":120,"size":20},)"
+      R"({"name":"P3","x":16,"y":0,"offset":140,"size":20,"game":{"file":"pwad.wad","offset":160,"size":40}}],)"
+      R"("checks":{}}],"patches":[],"cut":null})"
+      "\n");
+  EXPECT_NO_THROW((void)Json::parse(sink.text()));
 }
 
 TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
