@@ -1,6 +1,7 @@
 #include "gallery/listing.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -32,7 +33,8 @@ namespace {
   X(kWriteTexture, 0xD0)           \
   X(kWritePatch, 0xE0)             \
   X(kWriteEnd, 0xF0)               \
-  X(kCloseListing, 0x100)
+  X(kCloseListing, 0x100)          \
+  X(kReadTextureLumps, 0x110)
 KELDRAVE_DEFINE_PLACES(kListingPart, KELDRAVE_LISTING_PLACES);
 
 using Json = nlohmann::ordered_json;
@@ -64,12 +66,15 @@ std::string_view name_bytes(const LumpName& name) {
   return {reinterpret_cast<const char*>(name.bytes.data()), length};
 }
 
-Json name_value(const std::optional<LumpName>& name) {
-  return name ? Json(bytes_as_code_points(name_bytes(*name))) : Json(nullptr);
-}
-
 // Names are written with every character beyond ASCII escaped.
 std::string dumped(const Json& value) { return value.dump(-1, ' ', true); }
+
+std::string name_text(const LumpName& name) { return dumped(Json(bytes_as_code_points(name_bytes(name)))); }
+
+template <typename Number>
+std::string number_text(const std::optional<Number>& value) {
+  return value ? std::to_string(*value) : "null";
+}
 
 std::string dumped_path(const std::string& path) {
   try {
@@ -114,6 +119,47 @@ std::optional<std::string_view> lump_of(const WadLumps& lumps, int64_t definitio
   return first ? "TEXTURE1" : "TEXTURE2";
 }
 
+// The definitions of the textures, read from copies of the texture lumps
+// where these hold them whole, so that a listing of a WAD's textures in name
+// order takes a read per lump rather than two per texture; from the file
+// otherwise. A lump larger than kCopiedBytes is not copied.
+class Definitions {
+ public:
+  static constexpr int64_t kCopiedBytes = int64_t{1} << 20;
+
+  Definitions(WadReader& wad, const WadLumps& lumps) : wad_(wad) {
+    copy(lumps.texture1, copies_[0]);
+    copy(lumps.texture2, copies_[1]);
+  }
+
+  // Up to `count` bytes from `pos`, as far as the file holds them.
+  void read(int64_t pos, size_t count, std::vector<uint8_t>& bytes) {
+    for (const Copy& copied : copies_) {
+      if (pos >= copied.offset &&
+          pos - copied.offset + static_cast<int64_t>(count) <= static_cast<int64_t>(copied.bytes.size())) {
+        const auto from = copied.bytes.begin() + (pos - copied.offset);
+        bytes.assign(from, from + static_cast<std::ptrdiff_t>(count));
+        return;
+      }
+    }
+    wad_.read_up_to(pos, static_cast<int64_t>(count), bytes);
+  }
+
+ private:
+  struct Copy {
+    int64_t offset = 0;
+    std::vector<uint8_t> bytes;  // what the file holds of the lump
+  };
+  void copy(const std::optional<DirectoryEntry>& lump, Copy& copied) {
+    if (!lump || lump->size <= 0 || lump->size > kCopiedBytes) return;
+    copied.offset = lump->offset;
+    wad_.read_up_to(lump->offset, lump->size, copied.bytes);
+  }
+
+  WadReader& wad_;
+  std::array<Copy, 2> copies_;
+};
+
 void refuse_again(Runtime& runtime, const ListingFiles& files) {
   const FileSystem& fs = runtime.file_system();
   std::string reason;
@@ -154,10 +200,6 @@ std::vector<LumpName> patch_names(Runtime& runtime, WadReader& wad, const std::o
 
 }  // namespace
 
-std::string json_name(const LumpName& name) { return dumped(Json(bytes_as_code_points(name_bytes(name)))); }
-
-std::string json_path(std::string_view path) { return dumped_path(std::string(path)); }
-
 bool is_keldrave_listing(std::string_view start) { return start.starts_with(kGenerator); }
 
 ListingWriter::ListingWriter(PageSink& sink, const ListingHead& head) : sink_(sink) {
@@ -172,40 +214,39 @@ void ListingWriter::separate() {
 }
 
 void ListingWriter::texture(const ListedTexture& texture, const TextureChecks& checks) {
-  Json patches = Json::array();
+  // Keys and numbers are written here, every string by the JSON library: a
+  // tree of the library's values per texture would take most of the time.
+  std::string text = R"({"name":)" + name_text(texture.name) + R"(,"lump":)" +
+                     (texture.lump ? dumped(Json(std::string(*texture.lump))) : "null") + R"(,"offset":)" +
+                     std::to_string(texture.offset) + R"(,"width":)" + number_text(texture.width) +
+                     R"(,"height":)" + number_text(texture.height) + R"(,"patches":[)";
+  bool first = true;
   for (const ListedPatch& patch : texture.patches) {
-    Json entry = {{"name", name_value(patch.name)},
-                  {"x", patch.x},
-                  {"y", patch.y},
-                  {"offset", patch.lump ? Json(patch.lump->offset) : Json(nullptr)},
-                  {"size", patch.lump ? Json(patch.lump->size) : Json(nullptr)}};
+    text += first ? "" : ",";
+    first = false;
+    text += R"({"name":)" + (patch.name ? name_text(*patch.name) : "null") + R"(,"x":)" +
+            std::to_string(patch.x) + R"(,"y":)" + std::to_string(patch.y) + R"(,"offset":)" +
+            number_text(patch.lump ? std::optional(patch.lump->offset) : std::nullopt) + R"(,"size":)" +
+            number_text(patch.lump ? std::optional(patch.lump->size) : std::nullopt);
     if (patch.game) {
-      entry["game"] = {{"file", nullptr}, {"offset", patch.game->offset}, {"size", patch.game->size}};
+      text += R"(,"game":{"file":)" + dumped_path(patch.game->file) + R"(,"offset":)" +
+              std::to_string(patch.game->offset) + R"(,"size":)" + std::to_string(patch.game->size) + "}";
     }
-    patches.push_back(std::move(entry));
+    text += "}";
   }
-  Json found = Json::object();
+  text += R"(],"checks":{)";
+  first = true;
   for (const CheckFound& check : checks) {
-    Json ranges = Json::array();
-    for (const ColumnRange& range : check.columns) ranges.push_back({range.first, range.last});
-    found[check.kind] = std::move(ranges);
+    text += (first ? "" : ",") + dumped(Json(check.kind)) + ":[";
+    first = false;
+    for (size_t i = 0; i < check.columns.size(); ++i) {
+      text += (i == 0 ? "[" : ",[") + std::to_string(check.columns[i].first) + "," +
+              std::to_string(check.columns[i].last) + "]";
+    }
+    text += "]";
   }
-  const Json object = {{"name", name_value(texture.name)},
-                       {"lump", texture.lump ? Json(std::string(*texture.lump)) : Json(nullptr)},
-                       {"offset", texture.offset},
-                       {"width", texture.width ? Json(*texture.width) : Json(nullptr)},
-                       {"height", texture.height ? Json(*texture.height) : Json(nullptr)},
-                       {"patches", std::move(patches)},
-                       {"checks", std::move(found)}};
+  text += "}}";
   separate();
-  std::string text = dumped(object);
-  // The file's path is written as paths are, after the names.
-  for (const ListedPatch& patch : texture.patches) {
-    if (!patch.game) continue;
-    const std::string placeholder = R"("game":{"file":null)";
-    if (size_t at = text.find(placeholder); at != std::string::npos)
-      text.replace(at, placeholder.size(), R"("game":{"file":)" + dumped_path(patch.game->file));
-  }
   sink_.append(text);
 }
 
@@ -216,14 +257,13 @@ void ListingWriter::end_textures() {
 
 void ListingWriter::patch(const std::optional<LumpName>& name, const PatchRecord& lump,
                           std::span<const LumpName> used_by) {
-  Json users = Json::array();
-  for (const LumpName& user : used_by) users.push_back(name_value(user));
-  const Json object = {{"name", name_value(name)},
-                       {"offset", lump.offset},
-                       {"size", lump.size},
-                       {"used_by", std::move(users)}};
+  std::string text = R"({"name":)" + (name ? name_text(*name) : "null") + R"(,"offset":)" +
+                     std::to_string(lump.offset) + R"(,"size":)" + std::to_string(lump.size) +
+                     R"(,"used_by":[)";
+  for (size_t i = 0; i < used_by.size(); ++i) text += (i == 0 ? "" : ",") + name_text(used_by[i]);
+  text += "]}";
   separate();
-  sink_.append(dumped(object));
+  sink_.append(text);
 }
 
 void ListingWriter::finish(const std::optional<ListingCut>& cut) {
@@ -241,6 +281,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   WadReader wad(runtime, wad_file, WadReader::ReadFailures::left_pending);
   const WadLumps lumps = find_lumps(wad);
   runtime.check(kReadDirectory);
+  Definitions definitions(wad, lumps);
+  runtime.check(kReadTextureLumps);
   const std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   const std::vector<LumpName> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
   WorkBudget budget(work.value_or(page_work(wad.file_size())));
@@ -269,11 +311,12 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     ListedTexture texture{
         record.name, lump_of(lumps, record.definition_offset), record.definition_offset, {}, {}, {}};
     TextureDefinition definition;
-    if (wad.read_up_to(record.definition_offset, kFixed, bytes).count == kFixed) {
+    definitions.read(record.definition_offset, kFixed, bytes);
+    if (bytes.size() == kFixed) {
       const size_t count = TextureDefinition::decode_fixed(std::span(bytes).first<kFixed>()).patches_wanted();
       const size_t size = TextureDefinition::patch_at(count);
       if (!budget.spend(WorkBudget::kReadByteUnits * (size - kFixed))) break;
-      wad.read_up_to(record.definition_offset, static_cast<int64_t>(size), bytes);
+      definitions.read(record.definition_offset, size, bytes);
       definition = TextureDefinition::decode(bytes);
       texture.width = definition.width;
       texture.height = definition.height;

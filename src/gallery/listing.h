@@ -123,12 +123,6 @@ class ListingWriter {
   bool first_ = true;
 };
 
-// The text of a name in a JSON string: each byte beyond ASCII as \u00XX.
-std::string json_name(const LumpName& name);
-// The text of a path in a JSON string: as it is when it is valid UTF-8,
-// otherwise each byte beyond ASCII as \u00XX.
-std::string json_path(std::string_view path);
-
 // How many first bytes of a file tell whether keldrave wrote it as a
 // listing, and whether these do: an earlier listing begins with its
 // generator.
