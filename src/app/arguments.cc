@@ -20,7 +20,7 @@ std::string trimmed(const std::string& arg) {
 
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
-         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR and --png DIR";
+         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR, --png DIR, -l FILE and --list FILE";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -85,7 +85,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       if (!iwad.empty()) result.iwad = iwad;
     } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
                !valued(word, i, "-g", "--gallery", "its file", result.gallery) &&
-               !valued(word, i, "-p", "--png", "its folder", result.png_folder)) {
+               !valued(word, i, "-p", "--png", "its folder", result.png_folder) &&
+               !valued(word, i, "-l", "--list", "its file", result.listing)) {
       misuse(word, "");
     }
   }

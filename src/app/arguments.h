@@ -35,6 +35,8 @@ struct Arguments {
   // The folder that every texture goes to as a PNG file after the index:
   // -p DIR; empty for none.
   std::string png_folder;
+  // The listing to write after the index: -l FILE; empty for none.
+  std::string listing;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without

@@ -110,5 +110,32 @@ TEST(Arguments, TheIwadInEachSpellingAndNamedOnce) {
   }
 }
 
+TEST(Arguments, TheListingTakesItsFileAsTheOtherOptionsTakeTheirs) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string listing;
+    std::string misused_option;  // the option without its file
+  } cases[] = {
+      {{"-l", "l.json", "doom2.wad"}, "l.json", ""},
+      {{"doom2.wad", "-ll.json"}, "l.json", ""},
+      {{"--list", " my list.json "}, "my list.json", ""},
+      {{"--list=l.json", "-g", "g.html"}, "l.json", ""},
+      {{"-l", "a.json", "--list", "b.json"}, "b.json", ""},
+      {{"doom2.wad", "-l"}, "", "-l"},
+      {{"--list="}, "", "--list="},
+      {{"--lis", "x"}, "", "--lis"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Arguments got = parse_arguments(c.args, false);
+    EXPECT_EQ(got.listing, c.listing);
+    EXPECT_EQ(got.action, c.misused_option.empty() ? Action::index : Action::misused);
+    EXPECT_EQ(got.misused_option, c.misused_option);
+    if (c.misused_option.starts_with("-l") || c.misused_option.starts_with("--list")) {
+      EXPECT_EQ(got.misused_without, "its file");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldrave

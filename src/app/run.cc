@@ -12,6 +12,7 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
+#include "gallery/listing.h"
 #include "io/file.h"
 #include "io/folder_lock.h"
 #include "io/record_file.h"
@@ -80,6 +81,7 @@ RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Argum
                   {paths.wall_list, TargetKind::index},
                   {paths.patch_index, TargetKind::index}}};
   if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
+  if (!arguments.listing.empty()) files.targets.push_back({arguments.listing, TargetKind::listing});
   files.wad_named = arguments.wad_given;
   return files;
 }
@@ -104,6 +106,7 @@ struct RunState {
   PngSummary png;          // how far the PNG files went
   bool png_begun = false;  // their names are checked and the first may be written
   bool png_done = false;   // the pass over the textures ended
+  std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -164,6 +167,9 @@ std::vector<std::string> help_lines(bool windows) {
       "  -p DIR, --png DIR     after the index, write into the folder DIR every wall",
       "                        texture of WALLLIST.DAT as a PNG file of its name,",
       "                        drawn as the page draws it",
+      "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every",
+      "                        wall texture of WALLLIST.DAT and every patch of",
+      "                        PATCINDX.DAT, for scripts",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -283,6 +289,12 @@ int index_wad(Runtime& runtime, RunState& state) {
   } else if (!state.arguments.gallery.empty()) {
     state.page = write_gallery(runtime, gallery);
   }
+  if (!state.arguments.listing.empty()) {
+    const std::optional<std::string> iwad =
+        state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
+    state.listing_cut =
+        write_listing(runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, state.arguments.listing});
+  }
   return 0;
 }
 
@@ -332,6 +344,14 @@ std::vector<std::string> png_words(const RunState& state) {
   for (size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? " (" : "; ") + notes[i];
   lines.push_back(notes.empty() ? line : line + ")");
   return lines;
+}
+
+// Where the listing was cut, for the terminal.
+std::vector<std::string> listing_words(const std::optional<ListingCut>& cut, const std::string& name) {
+  if (!cut) return {};
+  return {std::string(kPrefix) + "warning: " + shown(name) + " lists " + std::to_string(cut->listed) +
+          " of " + std::to_string(cut->of) +
+          " textures: the rest would take more work than this WAD's size allows"};
 }
 
 int run_command(Runtime& runtime, RunState& state) {
@@ -426,6 +446,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   lines.insert(lines.end(), page.begin(), page.end());
   const std::vector<std::string> png = png_words(state);
   lines.insert(lines.end(), png.begin(), png.end());
+  const std::vector<std::string> listing = listing_words(state.listing_cut, state.arguments.listing);
+  lines.insert(lines.end(), listing.begin(), listing.end());
   lines.insert(lines.end(), end.words.begin(), end.words.end());
   if (end.status != 0 && state.png_begun && !state.png_done) {
     lines.push_back(std::string(kPrefix) + std::to_string(state.png.written) + " PNG " +
@@ -437,6 +459,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     if (runtime.file_outcomes().count(state.arguments.gallery) != 0)
       outputs.results.push_back(state.arguments.gallery);
     if (runtime.file_outcomes().count(state.png.writing) != 0) outputs.results.push_back(state.png.writing);
+    if (runtime.file_outcomes().count(state.arguments.listing) != 0)
+      outputs.results.push_back(state.arguments.listing);
     lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
   }
   try {
@@ -452,7 +476,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
 
 std::vector<NamedPlace> all_places() {
   std::vector<NamedPlace> places(kNamedPlaces.begin(), kNamedPlaces.end());
-  for (auto part : {texture_list_places(), wall_list_places(), patch_index_places(), gallery_places()}) {
+  for (auto part : {texture_list_places(), wall_list_places(), patch_index_places(), gallery_places(),
+                    listing_places()}) {
     places.insert(places.end(), part.begin(), part.end());
   }
   return places;

@@ -295,7 +295,10 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "                        files still point into the WAD alone\r\n"
                   "  -p DIR, --png DIR     after the index, write into the folder DIR every wall\r\n"
                   "                        texture of WALLLIST.DAT as a PNG file of its name,\r\n"
-                  "                        drawn as the page draws it\r\n") +
+                  "                        drawn as the page draws it\r\n"
+                  "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every\r\n"
+                  "                        wall texture of WALLLIST.DAT and every patch of\r\n"
+                  "                        PATCINDX.DAT, for scripts\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"
@@ -679,7 +682,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options =
       std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
-      "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR and --png DIR\n";
+      "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR, --png DIR, -l FILE and --list FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

@@ -1,5 +1,6 @@
 #include "app/surroundings.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
+#include "gallery/listing.h"
 #include "gallery/page.h"
 
 namespace keldrave {
@@ -29,6 +31,10 @@ std::optional<std::string> refused(Console& console, Stream stream, const RunFil
       return shown(target.path) +
              ", the gallery page of this run; the transcript and the page cannot share a file";
     }
+    if (target.kind == TargetKind::listing) {
+      return shown(target.path) +
+             ", the listing of this run; the transcript and the listing cannot share a file";
+    }
     return shown(target.path) +
            ", an output file of this run; the transcript and the index cannot share a file";
   }
@@ -40,6 +46,11 @@ std::optional<std::string> refused(Console& console, Stream stream, const RunFil
   runtime.record_failure(std::move(failure));
   runtime.check(place);
   runtime.stop(code);  // not reached: the check stops on the failure
+}
+
+// Where the run reports a target it refuses before writing anything.
+Place refused_place(const Target& target) {
+  return target.kind == TargetKind::listing ? listing_refused_place() : page_refused_place();
 }
 
 // A target a user names that is the WAD or another file of the run, under
@@ -54,7 +65,7 @@ void refuse_other_files(Runtime& runtime, const Target& target, const RunFiles& 
     }
   }
   if (!reason.empty())
-    refuse(runtime, page_refused_place(), {kFileInUse, Operation::create, target.path, {}, reason});
+    refuse(runtime, refused_place(target), {kFileInUse, Operation::create, target.path, {}, reason});
 }
 
 // A target in a folder that another run holds as its output folder: the
@@ -68,25 +79,33 @@ void refuse_held_folder(Runtime& runtime, Place place, const Target& target, con
 }
 
 // A file that keldrave did not write: one with bytes that do not begin as
-// its page does.
+// its page, or its listing, does.
 void refuse_foreign_file(Runtime& runtime, const Target& target, const RunFiles& files) {
   FileSystem& fs = runtime.file_system();
+  const Place place = refused_place(target);
   OpenResult opened = fs.open(target.path, Access::read_only);
   if (is_not_found(opened.code)) return;  // a new file: where its lock needs none, none is made
-  if (opened.code != 0) refuse(runtime, page_refused_place(), {opened.code, Operation::open, target.path});
-  std::array<uint8_t, kPageStartBytes> start{};
+  if (opened.code != 0) refuse(runtime, place, {opened.code, Operation::open, target.path});
+  std::array<uint8_t, std::max(kPageStartBytes, kListingStartBytes)> start{};
   IoResult read = fs.read_at(opened.handle, 0, start);
   fs.close(opened.handle);
-  if (read.code != 0) refuse(runtime, page_refused_place(), {read.code, Operation::read, target.path});
-  if (read.count == 0 || is_keldrave_page({reinterpret_cast<const char*>(start.data()), read.count})) return;
-  refuse(runtime, page_refused_place(),
-         {kFileInUse,
-          Operation::refuse,
-          target.path,
-          {},
-          "exists and is not a keldrave page; the gallery is written only to a new file or over an earlier "
-          "page (-g takes the page's name: keldrave -g page.html " +
-              shown(files.wad_named ? files.wad : target.path) + ")"});
+  if (read.code != 0) refuse(runtime, place, {read.code, Operation::read, target.path});
+  const std::string_view bytes(reinterpret_cast<const char*>(start.data()), read.count);
+  const bool listing = target.kind == TargetKind::listing;
+  if (read.count == 0 || (listing ? is_keldrave_listing(bytes) : is_keldrave_page(bytes))) return;
+  const std::string wad = shown(files.wad_named ? files.wad : target.path);
+  refuse(
+      runtime, place,
+      {kFileInUse,
+       Operation::refuse,
+       target.path,
+       {},
+       listing ? "exists and is not a keldrave listing; the listing is written only to a new file or over an "
+                 "earlier listing (-l takes the listing's name: keldrave -l listing.json " +
+                     wad + ")"
+               : "exists and is not a keldrave page; the gallery is written only to a new file or over an "
+                 "earlier page (-g takes the page's name: keldrave -g page.html " +
+                     wad + ")"});
 }
 
 // A PNG file whose first chunk after its header is the text "Software"
@@ -186,7 +205,8 @@ void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const 
            {kFileInUse, Operation::create, target.path, {}, "it is the IWAD, which keldrave only reads"});
   }
   for (const Target& target : files.targets) {
-    if (target.kind != TargetKind::page) continue;  // the run's own names
+    if (target.kind != TargetKind::page && target.kind != TargetKind::listing)
+      continue;  // the run's own names
     refuse_other_files(runtime, target, files);
     refuse_held_folder(runtime, lock_place, target, files);
     const LockResult lock = fs.lock_file(target.path);
@@ -194,7 +214,12 @@ void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const 
     if (lock.open_code != 0) refuse(runtime, lock_place, {lock.open_code, Operation::create, target.path});
     if (lock.outcome == LockResult::Outcome::held_elsewhere) {
       refuse(runtime, lock_place,
-             {lock.code, Operation::lock, target.path, {}, "one run at a time writes a page"});
+             {lock.code,
+              Operation::lock,
+              target.path,
+              {},
+              target.kind == TargetKind::listing ? "one run at a time writes a listing"
+                                                 : "one run at a time writes a page"});
     }
     refuse_foreign_file(runtime, target, files);
   }

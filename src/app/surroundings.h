@@ -1,9 +1,8 @@
 // What a run makes sure of before it writes anything, in one place: that
 // standard output and standard error go neither to the WAD nor to a file the
 // run writes, and that each file a user names for the run to write (the
-// gallery page, the PNG files of the textures) is neither the WAD nor another
-// file of the run, holds nothing that keldrave did not write, and is written
-// by no other run. (The lock of
+// gallery page, the PNG files of the textures, the listing) is neither the WAD nor another file of the run,
+// holds nothing that keldrave did not write, and is written by no other run. (The lock of
 // the output folder is io/folder_lock.h.)
 #pragma once
 
@@ -20,8 +19,8 @@
 namespace keldrave {
 
 // What a file the run writes is. The run names the list and index files
-// itself; the user names the page.
-enum class TargetKind { list, index, page };
+// itself; the user names the page and the listing.
+enum class TargetKind { list, index, page, listing };
 
 struct Target {
   std::string path;
@@ -46,8 +45,8 @@ struct RunFiles {
 void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files);
 
 // The locks of the targets a user names, held from the checks to the end of
-// the run. A page made empty to be locked goes again when the run ends
-// before it writes the page.
+// the run. A page or listing made empty to be locked goes again when the run
+// ends before it writes it.
 class TargetLocks {
  public:
   explicit TargetLocks(Runtime& runtime) : runtime_(runtime) {}
@@ -73,7 +72,8 @@ bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);
 // iwad_place (the page at the gallery's place of refusal), and a target a
 // user names that is the WAD or another target, a file of another kind or one that keldrave did not
 // write (a WAD named where the page was meant): exit status kFileInUse,
-// reported at the gallery's place of refusal. Refuses with the lock's
+// reported at the gallery's place of refusal for a page, the listing's for a
+// listing. Refuses with the lock's
 // status, at lock_place, one that another run writes or that lies in a
 // folder another run holds. Made once the WAD is open and the output folder
 // locked, so that those keep their words; the locks taken go into locks.

@@ -365,6 +365,12 @@ TEST(Surroundings, APageThatAnotherRunWritesOrWhoseFolderItHoldsIsRefusedBeforeA
        "same.html",
        kBusy,
        "keldrave: another keldrave run is writing same.html; one run at a time writes a page\n" + kUntouched},
+      {"the listing",
+       {"-l", "same.json"},
+       "same.json",
+       kBusy,
+       "keldrave: another keldrave run is writing same.json; one run at a time writes a listing\n" +
+           kUntouched},
       {"the page's folder",
        {"-g", "out/WALLLIST.DAT"},
        "out",

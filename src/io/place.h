@@ -22,6 +22,7 @@ inline constexpr uint16_t kTextureListPart = 3;
 inline constexpr uint16_t kWallListPart = 4;
 inline constexpr uint16_t kPatchIndexPart = 5;
 inline constexpr uint16_t kGalleryPart = 6;
+inline constexpr uint16_t kListingPart = 7;
 
 struct Place {
   uint16_t part;
@@ -45,8 +46,8 @@ constexpr bool all_differ(const std::array<T, N>& values) {
   return true;
 }
 
-static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart,
-                                    kGalleryPart}),
+static_assert(all_differ(std::array{kRunPart, kTextureListPart, kWallListPart, kPatchIndexPart, kGalleryPart,
+                                    kListingPart}),
               "two parts of the program share a number");
 
 }  // namespace keldrave

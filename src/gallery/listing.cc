@@ -1,0 +1,364 @@
+#include "gallery/listing.h"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "fs/error_code.h"
+#include "gallery/composition.h"
+#include "gallery/gallery.h"
+#include "gallery/page_file.h"
+#include "io/file.h"
+#include "io/record_file.h"
+#include "textures/wall_record.h"
+#include "wad/wad_reader.h"
+
+namespace keldrave {
+namespace {
+
+#define KELDRAVE_LISTING_PLACES(X) \
+  X(kRefuseListing, 0x10)          \
+  X(kOpenWad, 0x20)                \
+  X(kReadDirectory, 0x30)          \
+  X(kReadPatchNames, 0x40)         \
+  X(kOpenPatchIndex, 0x50)         \
+  X(kReadPatchIndex, 0x60)         \
+  X(kOpenWallList, 0x70)           \
+  X(kRefuseListingAgain, 0x80)     \
+  X(kCreateListing, 0x90)          \
+  X(kWriteHead, 0xA0)              \
+  X(kReadWallList, 0xB0)           \
+  X(kReadTexture, 0xC0)            \
+  X(kWriteTexture, 0xD0)           \
+  X(kWritePatch, 0xE0)             \
+  X(kWriteEnd, 0xF0)               \
+  X(kCloseListing, 0x100)          \
+  X(kReadTextureLumps, 0x110)
+KELDRAVE_DEFINE_PLACES(kListingPart, KELDRAVE_LISTING_PLACES);
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kGenerator = R"({"generator":"keldrave )";
+// PATCINDX.DAT has a record per PNAMES name, whose count is 16 bits.
+constexpr size_t kMaxPatches = 65536;
+
+// Bytes as code points U+0000 to U+00FF, in UTF-8: written with every
+// character beyond ASCII escaped, each byte beyond ASCII is \u00XX.
+std::string bytes_as_code_points(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | byte >> 6);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+// A name's bytes, without the NULs that pad it.
+std::string_view name_bytes(const LumpName& name) {
+  size_t length = name.bytes.size();
+  while (length > 0 && name.bytes[length - 1] == 0) --length;
+  return {reinterpret_cast<const char*>(name.bytes.data()), length};
+}
+
+// Names are written with every character beyond ASCII escaped.
+std::string dumped(const Json& value) { return value.dump(-1, ' ', true); }
+
+std::string name_text(const LumpName& name) { return dumped(Json(bytes_as_code_points(name_bytes(name)))); }
+
+template <typename Number>
+std::string number_text(const std::optional<Number>& value) {
+  return value ? std::to_string(*value) : "null";
+}
+
+std::string dumped_path(const std::string& path) {
+  try {
+    return Json(path).dump(-1, ' ', false);
+  } catch (const Json::type_error&) {  // not UTF-8
+    return Json(bytes_as_code_points(path)).dump(-1, ' ', true);
+  }
+}
+
+// The lumps the listing needs of the WAD's directory, the first of each name
+// as the index takes them.
+struct WadLumps {
+  std::optional<DirectoryEntry> texture1;
+  std::optional<DirectoryEntry> texture2;
+  std::optional<DirectoryEntry> pnames;
+};
+
+WadLumps find_lumps(WadReader& wad) {
+  WadLumps lumps;
+  wad.scan(0, [&](size_t, const DirectoryEntry& entry) {
+    auto first = [&](std::optional<DirectoryEntry>& lump, const LumpName& name) {
+      if (!lump && entry.name == name) lump = entry;
+    };
+    first(lumps.texture1, kTexture1);
+    first(lumps.texture2, kTexture2);
+    first(lumps.pnames, kPatchNames);
+    return true;
+  });
+  return lumps;
+}
+
+bool holds(const std::optional<DirectoryEntry>& lump, int64_t pos) {
+  return lump && pos >= lump->offset && pos < int64_t{lump->offset} + lump->size;
+}
+
+// Which texture lump a definition lies in; none when the two lumps overlap
+// there, or neither holds it.
+std::optional<std::string_view> lump_of(const WadLumps& lumps, int64_t definition) {
+  const bool first = holds(lumps.texture1, definition);
+  const bool second = holds(lumps.texture2, definition);
+  if (first == second) return std::nullopt;
+  return first ? "TEXTURE1" : "TEXTURE2";
+}
+
+// The definitions of the textures, read from copies of the texture lumps
+// where these hold them whole, so that a listing of a WAD's textures in name
+// order takes a read per lump rather than two per texture; from the file
+// otherwise. A lump larger than kCopiedBytes is not copied.
+class Definitions {
+ public:
+  static constexpr int64_t kCopiedBytes = int64_t{1} << 20;
+
+  Definitions(WadReader& wad, const WadLumps& lumps) : wad_(wad) {
+    copy(lumps.texture1, copies_[0]);
+    copy(lumps.texture2, copies_[1]);
+  }
+
+  // Up to `count` bytes from `pos`, as far as the file holds them.
+  void read(int64_t pos, size_t count, std::vector<uint8_t>& bytes) {
+    for (const Copy& copied : copies_) {
+      if (pos >= copied.offset &&
+          pos - copied.offset + static_cast<int64_t>(count) <= static_cast<int64_t>(copied.bytes.size())) {
+        const auto from = copied.bytes.begin() + (pos - copied.offset);
+        bytes.assign(from, from + static_cast<std::ptrdiff_t>(count));
+        return;
+      }
+    }
+    wad_.read_up_to(pos, static_cast<int64_t>(count), bytes);
+  }
+
+ private:
+  struct Copy {
+    int64_t offset = 0;
+    std::vector<uint8_t> bytes;  // what the file holds of the lump
+  };
+  void copy(const std::optional<DirectoryEntry>& lump, Copy& copied) {
+    if (!lump || lump->size <= 0 || lump->size > kCopiedBytes) return;
+    copied.offset = lump->offset;
+    wad_.read_up_to(lump->offset, lump->size, copied.bytes);
+  }
+
+  WadReader& wad_;
+  std::array<Copy, 2> copies_;
+};
+
+void refuse_again(Runtime& runtime, const ListingFiles& files) {
+  const FileSystem& fs = runtime.file_system();
+  std::string reason;
+  if (fs.same_file(files.listing, files.wad)) reason = "it is the WAD being read";
+  if (files.iwad && fs.same_file(files.listing, *files.iwad)) reason = "it is the IWAD being read";
+  for (const std::string& output : {files.wall_list, files.patch_index}) {
+    if (reason.empty() && fs.same_file(files.listing, output))
+      reason = "it is " + output + ", which this run writes";
+  }
+  if (reason.empty()) return;
+  runtime.record_failure({kFileInUse, Operation::create, files.listing, {}, reason});
+  runtime.check(kRefuseListingAgain);
+}
+
+std::vector<PatchRecord> read_patch_index(Runtime& runtime, const std::string& name) {
+  RecordFile index(runtime, name);
+  runtime.check(kOpenPatchIndex, index.open(Access::read_only));
+  auto count =
+      static_cast<size_t>(std::min<int64_t>(index.size() / int64_t{PatchRecord::kBytes}, kMaxPatches));
+  std::vector<PatchRecord> lumps(count);
+  for (PatchRecord& lump : lumps) lump = read_patch_record(index);
+  runtime.check(kReadPatchIndex);
+  return lumps;
+}
+
+// The names of PNAMES, as far as the file holds them.
+std::vector<LumpName> patch_names(Runtime& runtime, WadReader& wad, const std::optional<DirectoryEntry>& lump,
+                                  size_t count) {
+  std::vector<uint8_t> bytes;
+  if (lump)
+    wad.read_up_to(int64_t{lump->offset} + 4, int64_t{LumpName::kBytes} * static_cast<int64_t>(count), bytes);
+  runtime.check(kReadPatchNames);
+  std::vector<LumpName> names(bytes.size() / LumpName::kBytes);
+  for (size_t i = 0; i < names.size(); ++i)
+    names[i] = LumpName::from(std::span(bytes).subspan(i * LumpName::kBytes).first<LumpName::kBytes>());
+  return names;
+}
+
+}  // namespace
+
+bool is_keldrave_listing(std::string_view start) { return start.starts_with(kGenerator); }
+
+ListingWriter::ListingWriter(PageSink& sink, const ListingHead& head) : sink_(sink) {
+  // The generator first: it is what tells a listing that keldrave wrote.
+  sink_.append(std::string(kGenerator) + KELDRAVE_VERSION "\",\"wad\":" + dumped_path(head.wad) +
+               ",\"iwad\":" + (head.iwad ? dumped_path(*head.iwad) : "null") + ",\"textures\":[");
+}
+
+void ListingWriter::separate() {
+  sink_.append(first_ ? "\n" : ",\n");
+  first_ = false;
+}
+
+void ListingWriter::texture(const ListedTexture& texture, const TextureChecks& checks) {
+  // Keys and numbers are written here, every string by the JSON library: a
+  // tree of the library's values per texture would take most of the time.
+  std::string text = R"({"name":)" + name_text(texture.name) + R"(,"lump":)" +
+                     (texture.lump ? dumped(Json(std::string(*texture.lump))) : "null") + R"(,"offset":)" +
+                     std::to_string(texture.offset) + R"(,"width":)" + number_text(texture.width) +
+                     R"(,"height":)" + number_text(texture.height) + R"(,"patches":[)";
+  bool first = true;
+  for (const ListedPatch& patch : texture.patches) {
+    text += first ? "" : ",";
+    first = false;
+    text += R"({"name":)" + (patch.name ? name_text(*patch.name) : "null") + R"(,"x":)" +
+            std::to_string(patch.x) + R"(,"y":)" + std::to_string(patch.y) + R"(,"offset":)" +
+            number_text(patch.lump ? std::optional(patch.lump->offset) : std::nullopt) + R"(,"size":)" +
+            number_text(patch.lump ? std::optional(patch.lump->size) : std::nullopt);
+    if (patch.game) {
+      text += R"(,"game":{"file":)" + dumped_path(patch.game->file) + R"(,"offset":)" +
+              std::to_string(patch.game->offset) + R"(,"size":)" + std::to_string(patch.game->size) + "}";
+    }
+    text += "}";
+  }
+  text += R"(],"checks":{)";
+  first = true;
+  for (const CheckFound& check : checks) {
+    text += (first ? "" : ",") + dumped(Json(check.kind)) + ":[";
+    first = false;
+    for (size_t i = 0; i < check.columns.size(); ++i) {
+      text += (i == 0 ? "[" : ",[") + std::to_string(check.columns[i].first) + "," +
+              std::to_string(check.columns[i].last) + "]";
+    }
+    text += "]";
+  }
+  text += "}}";
+  separate();
+  sink_.append(text);
+}
+
+void ListingWriter::end_textures() {
+  sink_.append("],\"patches\":[");
+  first_ = true;
+}
+
+void ListingWriter::patch(const std::optional<LumpName>& name, const PatchRecord& lump,
+                          std::span<const LumpName> used_by) {
+  std::string text = R"({"name":)" + (name ? name_text(*name) : "null") + R"(,"offset":)" +
+                     std::to_string(lump.offset) + R"(,"size":)" + std::to_string(lump.size) +
+                     R"(,"used_by":[)";
+  for (size_t i = 0; i < used_by.size(); ++i) text += (i == 0 ? "" : ",") + name_text(used_by[i]);
+  text += "]}";
+  separate();
+  sink_.append(text);
+}
+
+void ListingWriter::finish(const std::optional<ListingCut>& cut) {
+  const Json where = cut ? Json{{"textures", cut->listed}, {"of", cut->of}} : Json(nullptr);
+  sink_.append("],\"cut\":" + dumped(where) + "}\n");
+}
+
+Place listing_refused_place() { return kRefuseListing; }
+
+std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
+                                        std::optional<uint64_t> work, const ChecksOf& checks) {
+  InputFile wad_file(runtime, files.wad);
+  runtime.check(kOpenWad, wad_file.open());
+  // Every failed read of the WAD is a runtime error at the next check.
+  WadReader wad(runtime, wad_file, WadReader::ReadFailures::left_pending);
+  const WadLumps lumps = find_lumps(wad);
+  runtime.check(kReadDirectory);
+  Definitions definitions(wad, lumps);
+  runtime.check(kReadTextureLumps);
+  const std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
+  const std::vector<LumpName> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  WorkBudget budget(work.value_or(page_work(wad.file_size())));
+
+  RecordFile walls(runtime, files.wall_list);
+  runtime.check(kOpenWallList, walls.open(Access::read_only));
+  const int64_t textures = walls.size() / int64_t{WallRecord::kBytes};
+  // The listing is made only now: a name that has become one of these files
+  // since the run began (a link, say) is refused all the same.
+  refuse_again(runtime, files);
+  PageFile listing_file(runtime, files.listing);
+  runtime.check(kCreateListing, listing_file.create());
+  ListingWriter listing(listing_file, {files.wad, files.iwad});
+  runtime.check(kWriteHead);
+
+  // The textures that use each patch, by their number in the list, and the
+  // names of those listed.
+  std::vector<std::vector<uint32_t>> users(patch_lumps.size());
+  std::vector<LumpName> listed;
+  constexpr size_t kFixed = TextureDefinition::kFixedBytes;
+  std::vector<uint8_t> bytes;
+  for (int64_t i = 0; i < textures; ++i) {
+    if (!budget.spend(kListingUnits + WorkBudget::kReadByteUnits * kFixed)) break;
+    const WallRecord record = read_wall_record(walls);
+    runtime.check(kReadWallList);
+    ListedTexture texture{
+        record.name, lump_of(lumps, record.definition_offset), record.definition_offset, {}, {}, {}};
+    TextureDefinition definition;
+    definitions.read(record.definition_offset, kFixed, bytes);
+    if (bytes.size() == kFixed) {
+      const size_t count = TextureDefinition::decode_fixed(std::span(bytes).first<kFixed>()).patches_wanted();
+      const size_t size = TextureDefinition::patch_at(count);
+      if (!budget.spend(WorkBudget::kReadByteUnits * (size - kFixed))) break;
+      definitions.read(record.definition_offset, size, bytes);
+      definition = TextureDefinition::decode(bytes);
+      texture.width = definition.width;
+      texture.height = definition.height;
+    }
+    runtime.check(kReadTexture);
+    const auto number = static_cast<uint32_t>(listed.size());
+    for (const TexturePatch& placement : definition.patches) {
+      ListedPatch patch{{}, placement.x, placement.y, {}, {}};
+      if (placement.patch < names.size()) patch.name = names[placement.patch];
+      if (placement.patch < patch_lumps.size()) {
+        patch.lump = patch_lumps[placement.patch];
+        std::vector<uint32_t>& using_it = users[placement.patch];
+        if (using_it.empty() || using_it.back() != number) using_it.push_back(number);
+      }
+      texture.patches.push_back(std::move(patch));
+    }
+    listing.texture(texture, checks ? checks(texture, definition) : TextureChecks{});
+    runtime.check(kWriteTexture);
+    listed.push_back(record.name);
+  }
+  listing.end_textures();
+  std::vector<LumpName> used_by;
+  for (size_t patch = 0; patch < patch_lumps.size(); ++patch) {
+    used_by.clear();
+    for (uint32_t user : users[patch]) used_by.push_back(listed[user]);
+    listing.patch(patch < names.size() ? std::optional(names[patch]) : std::nullopt, patch_lumps[patch],
+                  used_by);
+    runtime.check(kWritePatch);
+    std::vector<uint32_t>().swap(users[patch]);
+  }
+  std::optional<ListingCut> cut;
+  if (std::cmp_less(listed.size(), textures))
+    cut = ListingCut{listed.size(), static_cast<uint64_t>(textures)};
+  listing.finish(cut);
+  // What waits goes out now, so that a write that fails is reported here and
+  // the listing is not taken as complete at its close.
+  listing_file.overwrite(listing_file.appended(), {});
+  runtime.check(kWriteEnd);
+  runtime.check(kCloseListing, listing_file.close());
+  return cut;
+}
+
+std::span<const NamedPlace> listing_places() { return kNamedPlaces; }
+
+}  // namespace keldrave

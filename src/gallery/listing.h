@@ -1,0 +1,150 @@
+// The listing of a complete run: a JSON document for scripts, with every
+// wall texture of WALLLIST.DAT in its order (its definition as the WAD holds
+// it at the record's offset, each patch with its lump as PATCINDX.DAT records
+// it, and what the game's rules find in it) and every patch of PATCINDX.DAT
+// with the textures that use it. Like the page, it reads the two index files
+// back through the file system and never writes them, and it is written as a
+// stream, one texture or patch at a time, within the page's limit of work.
+//
+// Its keys, which scripts rely on (more may follow; these keep their
+// meaning): at the top "generator" ("keldrave VERSION", written first, which
+// tells an earlier listing), "wad", "iwad" (null without one), "textures",
+// "patches", and "cut" (null when the listing is whole; otherwise where it
+// ends: {"textures": listed, "of": in WALLLIST.DAT}). A texture: "name",
+// "lump" ("TEXTURE1" or "TEXTURE2"; null when its definition lies in
+// neither alone), "offset", "width", "height" (null when its definition is
+// not whole in the file), "patches" (each "name", "x", "y", "offset",
+// "size", and "game" where the game draws another lump: {"file", "offset",
+// "size"}; a name and record that PNAMES and the index lack are null), and
+// "checks" ({} for a clean texture; otherwise each kind found maps to its
+// [first, last] column ranges). A patch: "name", "offset", "size",
+// "used_by" (the listed textures that use it, in WALLLIST.DAT's order).
+//
+// Names are the WAD's bytes, each byte beyond ASCII as \u00XX; a path that
+// is valid UTF-8 is written as it is, any other with each byte beyond ASCII
+// as \u00XX.
+//
+// Its failures are runtime errors at places of its own; the index files are
+// complete by then.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gallery/page.h"
+#include "io/runtime.h"
+#include "patches/patch_record.h"
+#include "wad/lump_name.h"
+#include "wad/texture_definition.h"
+
+namespace keldrave {
+
+// The places of this part, with their names, for the list of every place.
+std::span<const NamedPlace> listing_places();
+
+// The place of the report when the run refuses a listing before it writes
+// anything (the run makes those checks itself).
+Place listing_refused_place();
+
+// Columns first to last of a texture, both included.
+struct ColumnRange {
+  int first = 0;
+  int last = 0;
+  friend bool operator==(const ColumnRange&, const ColumnRange&) = default;
+};
+
+// A kind that the game's rules find in a texture, by its name, with its
+// columns; none for a kind that carries none.
+struct CheckFound {
+  std::string kind;
+  std::vector<ColumnRange> columns;
+  friend bool operator==(const CheckFound&, const CheckFound&) = default;
+};
+
+// What the game's rules find in a texture, in the order they are listed;
+// empty for a clean texture.
+using TextureChecks = std::vector<CheckFound>;
+
+// The lump the game draws a patch from, where it differs from the index's.
+struct GameLump {
+  std::string file;  // the path of the WAD that holds it
+  int32_t offset = 0;
+  int32_t size = 0;
+};
+
+// A patch of a texture as the listing has it.
+struct ListedPatch {
+  std::optional<LumpName> name;  // none when its number is outside PNAMES
+  int x = 0;
+  int y = 0;
+  std::optional<PatchRecord> lump;  // none when its number is outside the index
+  std::optional<GameLump> game;
+};
+
+struct ListedTexture {
+  LumpName name;
+  std::optional<std::string_view> lump;  // TEXTURE1 or TEXTURE2; none when not sure
+  int32_t offset = 0;
+  // None when the definition is not whole in the file.
+  std::optional<int> width;
+  std::optional<int> height;
+  std::vector<ListedPatch> patches;  // as many as the file holds whole
+};
+
+struct ListingHead {
+  std::string wad;                  // the WAD's path, as given
+  std::optional<std::string> iwad;  // the IWAD's, when the run has one
+};
+
+// Where a cut listing ends: the first `listed` textures of `of`.
+struct ListingCut {
+  uint64_t listed = 0;
+  uint64_t of = 0;
+};
+
+// Writes the document into sink, a texture or a patch at a time: the head
+// when made, then the textures, then (after end_textures) the patches.
+class ListingWriter {
+ public:
+  ListingWriter(PageSink& sink, const ListingHead& head);
+  void texture(const ListedTexture& texture, const TextureChecks& checks);
+  void end_textures();
+  void patch(const std::optional<LumpName>& name, const PatchRecord& lump, std::span<const LumpName> used_by);
+  void finish(const std::optional<ListingCut>& cut);
+
+ private:
+  void separate();
+  PageSink& sink_;
+  bool first_ = true;
+};
+
+// How many first bytes of a file tell whether keldrave wrote it as a
+// listing, and whether these do: an earlier listing begins with its
+// generator.
+inline constexpr size_t kListingStartBytes = 32;
+bool is_keldrave_listing(std::string_view start);
+
+struct ListingFiles {
+  std::string wad;
+  std::optional<std::string> iwad;
+  std::string wall_list;
+  std::string patch_index;
+  std::string listing;
+};
+
+// What the game's rules find in a texture of the listing.
+using ChecksOf =
+    std::function<TextureChecks(const ListedTexture& texture, const TextureDefinition& definition)>;
+
+// Writes the listing and says where it ends when its work ran out; `work`
+// is what it may cost at most, page_work() of the WAD's size when none is
+// given. Without checks every texture is listed as clean.
+std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
+                                        std::optional<uint64_t> work = {}, const ChecksOf& checks = {});
+
+}  // namespace keldrave

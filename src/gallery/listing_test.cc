@@ -1,0 +1,311 @@
+// The listing of whole runs on the in-memory file system, read back with the
+// JSON library as a script would: builder WADs whose every value the tests
+// know, names and paths with bytes beyond ASCII, and a listing cut at its
+// limit of work.
+#include "gallery/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fs/error_code.h"
+#include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A texture of two overlapping patches; one of a single patch; and, in
+// TEXTURE2, one with a patch that has no lump and a patch number outside
+// PNAMES.
+Bytes known_wad() {
+  return game_wad({{{"WALL", 64, 128, {0, 1}, {{0, 0}, {32, -8}}}, {"SKY", 256, 128, {2}}},
+                   std::vector<TextureDef>{{"DOOR", 64, 72, {1, 7}, {{0, 0}, {5, 6}}}},
+                   {"P1", "P2", "GONE"},
+                   {"P1", "P2"},
+                   {}})
+      .build();
+}
+
+TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", known_wad());
+  RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out;
+  // The patch without a lump is the run's warning, nothing of the listing.
+  EXPECT_EQ(outcome.err.find("list.json"), std::string::npos) << outcome.err;
+  const std::string text = text_of(fs.contents("list.json"));
+  EXPECT_TRUE(
+      text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION R"(","wad":"DOOM.WAD","iwad":null,)"))
+      << text;
+  const Json listing = Json::parse(text);
+  const Json expected = Json::parse(R"({
+    "generator": "keldrave )" KELDRAVE_VERSION R"(",
+    "wad": "DOOM.WAD",
+    "iwad": null,
+    "textures": [
+      {"name": "DOOR", "lump": "TEXTURE2", "offset": 106, "width": 64, "height": 72,
+       "patches": [{"name": "P2", "x": 0, "y": 0, "offset": 178, "size": 2},
+                   {"name": null, "x": 5, "y": 6, "offset": null, "size": null}],
+       "checks": {}},
+      {"name": "SKY", "lump": "TEXTURE1", "offset": 66, "width": 256, "height": 128,
+       "patches": [{"name": "GONE", "x": 0, "y": 0, "offset": 0, "size": 0}],
+       "checks": {}},
+      {"name": "WALL", "lump": "TEXTURE1", "offset": 24, "width": 64, "height": 128,
+       "patches": [{"name": "P1", "x": 0, "y": 0, "offset": 176, "size": 2},
+                   {"name": "P2", "x": 32, "y": -8, "offset": 178, "size": 2}],
+       "checks": {}}
+    ],
+    "patches": [
+      {"name": "P1", "offset": 176, "size": 2, "used_by": ["WALL"]},
+      {"name": "P2", "offset": 178, "size": 2, "used_by": ["DOOR", "WALL"]},
+      {"name": "GONE", "offset": 0, "size": 0, "used_by": ["SKY"]}
+    ],
+    "cut": null
+  })");
+  EXPECT_EQ(listing, expected) << listing.dump(2);
+  // Standard output and the index are those of the run without it.
+  MemoryFileSystem plain;
+  plain.put("DOOM.WAD", known_wad());
+  RunOutcome without = run_in_memory(plain);
+  EXPECT_EQ(outcome.out, without.out);
+  EXPECT_EQ(outcome.err, without.err);
+  std::map<std::string, Bytes> files = fs.files();
+  files.erase("list.json");
+  EXPECT_EQ(files, plain.files());
+}
+
+TEST(Listing, EachSpellingOfTheOptionWritesItAndATextureUsingAPatchTwiceIsOneUser) {
+  const Bytes wad =
+      game_wad({{{"TWICE", 64, 128, {0, 0}, {{0, 0}, {32, 0}}}}, std::nullopt, {"P1"}, {"P1"}, {}}).build();
+  for (const std::vector<std::string>& option :
+       {std::vector<std::string>{"--list", "l.json"}, {"-l", "l.json"}, {"-ll.json"}, {"--list=l.json"}}) {
+    SCOPED_TRACE(option[0]);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    ASSERT_EQ(run_in_memory(fs, option).status, 0);
+    const Json listing = Json::parse(text_of(fs.contents("l.json")));
+    EXPECT_EQ(listing["patches"],
+              Json::parse(R"([{"name": "P1", "offset": 74, "size": 2, "used_by": ["TWICE"]}])"));
+  }
+}
+
+TEST(Listing, NamesAreTheWadsBytesAndPathsUtf8OrTheirBytes) {
+  // A texture name with a byte beyond ASCII, a control byte, a quote and a
+  // backslash; a patch name with byte 0x80.
+  const std::string texture("W\xE9\x01\"\\", 5);
+  const std::string patch("P\x80", 2);
+  const Bytes wad = game_wad({{{texture, 8, 8, {0}}}, std::nullopt, {patch}, {patch}, {}}).build();
+  struct Case {
+    std::string path;
+    std::string written;  // in the document, quotes and all
+  } cases[] = {
+      {"w\xC3\xA4"
+       "d.wad",
+       "\"w\xC3\xA4"
+       "d.wad\""},                                          // UTF-8: as it is
+      {"d\xFFoom.wad", R"("d\u00ffoom.wad")"},              // not UTF-8: its bytes
+      {"\xC3\xA4\xC3.wad", R"("\u00c3\u00a4\u00c3.wad")"},  // cut inside a character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    MemoryFileSystem fs;
+    fs.put(c.path, wad);
+    ASSERT_EQ(run_in_memory(fs, {"-l", "list.json", c.path}).status, 0);
+    const std::string text = text_of(fs.contents("list.json"));
+    EXPECT_NE(text.find(R"("wad":)" + c.written + R"(,"iwad":null)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"({"name":"W\u00e9\u0001\"\\","lump":"TEXTURE1")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"({"name":"P\u0080","x":0)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("used_by":["W\u00e9\u0001\"\\"])"), std::string::npos) << text;
+    // Every byte of the document is ASCII but the valid path's.
+    if (c.path != cases[0].path) {
+      for (char ch : text) EXPECT_LT(static_cast<unsigned char>(ch), 0x80);
+    }
+    const Json listing = Json::parse(text);
+    EXPECT_EQ(listing["textures"][0]["name"], "W\u00e9\u0001\"\\");
+    EXPECT_EQ(listing["patches"][0]["name"], "P\u0080");
+  }
+}
+
+// A WAD of `count` textures, each the same definition, which claims 32,767
+// patches: reading each costs 4,096 units for the texture, 4 per byte of its
+// fixed part and 4 per byte of its patches, 1,314,864 in all. Within 2^28
+// units, 204 of them.
+Bytes costly_wad(int32_t count) {
+  Bytes lump;
+  put32(lump, count);
+  const int32_t definition = 4 + 4 * count;
+  for (int32_t i = 0; i < count; ++i) put32(lump, definition);
+  put_name(lump, "BIG");
+  put32(lump, 0);
+  put16(lump, 64);
+  put16(lump, 128);
+  put32(lump, 0);
+  put16(lump, 0x7FFF);
+  // One patch entry: x, y, patch 0, step dir 1, colour map 0.
+  for (uint16_t value : {0, 0, 0, 1, 0}) put16(lump, value);
+  return WadBuilder()
+      .lump("TEXTURE1", lump)
+      .lump("PNAMES", pnames_lump({"P1"}))
+      .marker("P_START")
+      .lump("P1", {1})
+      .marker("P_END")
+      .build();
+}
+
+TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
+  struct Case {
+    int32_t textures;
+    std::string cut;  // the document's
+    std::string err;
+  } cases[] = {
+      {204, "null", ""},
+      {205, R"({"textures":204,"of":205})",
+       "keldrave: warning: list.json lists 204 of 205 textures: the rest would take more work than this "
+       "WAD's "
+       "size allows\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textures);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", costly_wad(c.textures));
+    RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, c.err);
+    const std::string text = text_of(fs.contents("list.json"));
+    EXPECT_TRUE(text.ends_with("],\"cut\":" + c.cut + "}\n")) << text.substr(text.size() - 200);
+    const Json listing = Json::parse(text);
+    EXPECT_EQ(listing["textures"].size(), 204u);
+    // The patch is there whole; its users are the textures listed, each
+    // a record of its own.
+    EXPECT_EQ(listing["patches"][0]["used_by"], Json(std::vector<std::string>(204, "BIG")));
+  }
+}
+
+TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsComplete) {
+  // A listing of more than one buffer: its first write-out comes at a texture.
+  const Bytes large =
+      game_wad({std::vector<TextureDef>(1000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build();
+  const Bytes small = known_wad();
+  const MemoryFileSystem words_of;
+  const std::string eio = words_of.reason(code_from_errno(EIO));
+  struct Case {
+    const char* what;
+    const Bytes& wad;
+    MemoryFileSystem::Faults faults;
+    int status;
+    const char* report;
+    std::string err;  // the last lines
+  } cases[] = {
+      {"a write that fails",
+       small,
+       {.write = EIO},
+       EIO,
+       "Runtime error 005 at 0007:00F0.\r\n",
+       "keldrave: cannot write l.json: " + eio +
+           "\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"a close that fails",
+       small,
+       {.close = EIO},
+       EIO,
+       "Runtime error 005 at 0007:0100.\r\n",
+       "keldrave: cannot close l.json: " + eio +
+           "\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"a full disk at a texture",
+       large,
+       {.write = ENOSPC, .write_from = 1000},
+       kShortWrite,
+       "Runtime error 101 at 0007:00D0.\r\n",
+       "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
+           " (1000 of 65568 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           "are "
+           "complete\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem plain;
+    plain.put("DOOM.WAD", c.wad);
+    ASSERT_EQ(run_in_memory(plain).status, 0);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", c.wad);
+    fs.faults("l.json") = c.faults;
+    RunOutcome outcome = run_in_memory(fs, {"-l", "l.json"});
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_TRUE(outcome.out.ends_with(c.report)) << lines(outcome.out);
+    EXPECT_TRUE(outcome.err.ends_with(c.err)) << outcome.err;
+    for (const char* index : {"WALLLIST.DAT", "PATCINDX.DAT"}) {
+      EXPECT_EQ(fs.contents(index), plain.contents(index)) << index;
+    }
+  }
+}
+
+// The document as text.
+class TextSink final : public PageSink {
+ public:
+  void append(std::string_view text) override { text_ += text; }
+  void overwrite(uint64_t at, std::string_view text) override { text_.replace(at, text.size(), text); }
+  uint64_t appended() const override { return text_.size(); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
+  TextSink sink;
+  ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad"});
+  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}};
+  texture.patches.push_back(
+      {LumpName::of("P1"), 0, 0, PatchRecord{100, 20}, GameLump{"d\xFFoom2.wad", 500, 30}});
+  texture.patches.push_back({LumpName::of("P2"), 8, 0, PatchRecord{120, 20}, std::nullopt});
+  texture.patches.push_back({LumpName::of("P3"), 16, 0, PatchRecord{140, 20}, GameLump{"pwad.wad", 160, 40}});
+  writer.texture(texture, {});
+  writer.end_textures();
+  writer.finish(std::nullopt);
+  EXPECT_EQ(
+      sink.text(),
+      R"({"generator":"keldrave )" KELDRAVE_VERSION
+      R"(","wad":"pwad.wad","iwad":"d\u00ffoom2.wad","textures":[)"
+      "\n"
+      R"({"name":"T","lump":"TEXTURE1","offset":12,"width":64,"height":128,"patches":[)"
+      R"({"name":"P1","x":0,"y":0,"offset":100,"size":20,"game":{"file":"d\u00ffoom2.wad","offset":500,"size":30}},)"
+      R"({"name":"P2","x":8,"y":0,"offset":120,"size":20},)"
+      R"({"name":"P3","x":16,"y":0,"offset":140,"size":20,"game":{"file":"pwad.wad","offset":160,"size":40}}],)"
+      R"("checks":{}}],"patches":[],"cut":null})"
+      "\n");
+  EXPECT_NO_THROW((void)Json::parse(sink.text()));
+}
+
+TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", known_wad());
+  ASSERT_EQ(run_in_memory(fs).status, 0);
+  MemoryConsole console;
+  Runtime runtime(fs, console);
+  const ChecksOf checks = [](const ListedTexture& texture, const TextureDefinition& definition) {
+    EXPECT_EQ(definition.name, texture.name);
+    if (texture.name != LumpName::of("WALL")) return TextureChecks{};
+    return TextureChecks{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}};
+  };
+  int status = run_phase(runtime, [&] {
+    EXPECT_FALSE(write_listing(runtime, {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json"},
+                               std::nullopt, checks));
+  });
+  ASSERT_EQ(status, 0) << console.out;
+  const std::string text = text_of(fs.contents("list.json"));
+  EXPECT_NE(text.find(R"("iwad":"IWAD.WAD")"), std::string::npos);
+  EXPECT_NE(text.find(R"("checks":{"medusa":[[32,63]],"hole":[],"see-through":[[0,3],[40,40]]}})"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Json::parse(text)["textures"][0]["checks"], Json::object());
+}
+
+}  // namespace
+}  // namespace keldrave
