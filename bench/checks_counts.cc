@@ -27,7 +27,8 @@ size_t coarse_medusa(const GameChecks& checks, WadReader& wad) {
     if (!texture.readable) continue;
     wad.read_up_to(texture.definition_at, TextureDefinition::kFixedBytes, bytes);
     if (bytes.size() < TextureDefinition::kFixedBytes) continue;
-    if (TextureDefinition::decode_fixed(std::span(bytes).first<TextureDefinition::kFixedBytes>()).patch_count >= 2) {
+    if (TextureDefinition::decode_fixed(std::span(bytes).first<TextureDefinition::kFixedBytes>())
+            .patch_count >= 2) {
       ++count;
     }
   }
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       auto start = std::chrono::steady_clock::now();
       checks = check_game(wads, check_work(wad.file_size()));
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     std::vector<size_t> per_kind(kCheckKinds, 0);
@@ -78,8 +80,8 @@ int main(int argc, char** argv) {
       for (const KindFound& found : texture.checks.kinds) ++per_kind[static_cast<size_t>(found.kind)];
     }
     std::string name = path.substr(path.find_last_of('/') + 1);
-    std::printf("| %s | %zu | %zu | %zu | %zu |", name.c_str(), checks.texture_count, checks.textures.size(), clean,
-                checks.stopping());
+    std::printf("| %s | %zu | %zu | %zu | %zu |", name.c_str(), checks.texture_count, checks.textures.size(),
+                clean, checks.stopping());
     for (size_t count : per_kind) std::printf(" %zu |", count);
     std::printf(" %zu | %.1f |\n", coarse_medusa(checks, wad), times[times.size() / 2]);
   }

@@ -215,10 +215,11 @@ const CheckedTexture* GameChecks::find(int32_t definition_at, size_t occurrence)
 }
 
 size_t GameChecks::stopping() const {
-  return static_cast<size_t>(std::count_if(textures.begin(), textures.end(), [](const CheckedTexture& texture) {
-    return std::any_of(texture.checks.kinds.begin(), texture.checks.kinds.end(),
-                       [](const KindFound& found) { return stops_game(found.kind); });
-  }));
+  return static_cast<size_t>(
+      std::count_if(textures.begin(), textures.end(), [](const CheckedTexture& texture) {
+        return std::any_of(texture.checks.kinds.begin(), texture.checks.kinds.end(),
+                           [](const KindFound& found) { return stops_game(found.kind); });
+      }));
 }
 
 GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
@@ -245,7 +246,8 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
       if (name == kTexture1Stored) texture1 = Located{f, index, entry};
       if (name == kTexture2Stored) texture2 = Located{f, index, entry};
       if (name == kPatchNamesStored) pnames = Located{f, index, entry};
-      if (f == wad_file && !index_pnames && entry.name == kPatchNames) index_pnames = Located{f, index, entry};
+      if (f == wad_file && !index_pnames && entry.name == kPatchNames)
+        index_pnames = Located{f, index, entry};
       if (f == wad_file && !patch_start && entry.name == kPatchStart) patch_start = index;
       return work.spend(1);
     });
@@ -266,7 +268,8 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
   NameTable<std::optional<DirectoryEntry>> index_lumps(index_names);
   for (size_t f = 0; f < wads.size(); ++f) {
     wads[f]->scan(0, [&](size_t index, const DirectoryEntry& entry) {
-      if (std::optional<Located>* found = game_lumps.of(as_stored(entry.name))) *found = Located{f, index, entry};
+      if (std::optional<Located>* found = game_lumps.of(as_stored(entry.name)))
+        *found = Located{f, index, entry};
       if (f == wad_file && patch_start && index > *patch_start) {
         std::optional<DirectoryEntry>* first = index_lumps.of(entry.name);
         if (first != nullptr && !*first) *first = entry;
@@ -309,14 +312,15 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
         texture.table_offset = load_le32(std::span(table).subspan(4 * k).first<4>());
         texture.definition_at = static_cast<int32_t>(static_cast<uint32_t>(texture.table_offset) +
                                                      static_cast<uint32_t>(entry.offset));
-        std::span<const uint8_t> fixed = lump_bytes.at(texture.definition_at, TextureDefinition::kFixedBytes, work);
+        std::span<const uint8_t> fixed =
+            lump_bytes.at(texture.definition_at, TextureDefinition::kFixedBytes, work);
         TextureDefinition definition;
         if (fixed.size() == TextureDefinition::kFixedBytes) {
           texture.readable = true;
           definition = TextureDefinition::decode_fixed(fixed.first<TextureDefinition::kFixedBytes>());
           std::span<const uint8_t> whole = lump_bytes.at(
-              texture.definition_at, static_cast<int64_t>(TextureDefinition::patch_at(definition.patches_wanted())),
-              work);
+              texture.definition_at,
+              static_cast<int64_t>(TextureDefinition::patch_at(definition.patches_wanted())), work);
           if (whole.size() >= TextureDefinition::kFixedBytes) definition = TextureDefinition::decode(whole);
           texture.name = definition.name;
           DefinitionLumps patch_lumps(definition, names, game_lumps, lumps);
@@ -324,7 +328,8 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
         }
         if (texture.table_offset > entry.size) texture.checks.add(CheckKind::bad_directory);
         if (texture.readable) {
-          if (!seen_names.insert(packed(searched(texture.name))).second) texture.checks.add(CheckKind::shadowed);
+          if (!seen_names.insert(packed(searched(texture.name))).second)
+            texture.checks.add(CheckKind::shadowed);
         }
         if (which == TextureLump::texture1 && texture.number_in_lump == 0) {
           texture.checks.add(CheckKind::never_drawn);
@@ -333,7 +338,8 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
           const int number = static_cast<int16_t>(patch.patch);
           if (number < 0 || static_cast<size_t>(number) >= names.size()) continue;
           if (static_cast<size_t>(number) >= index_names.size()) continue;
-          const std::optional<DirectoryEntry>* recorded = index_lumps.of(index_names[static_cast<size_t>(number)]);
+          const std::optional<DirectoryEntry>* recorded =
+              index_lumps.of(index_names[static_cast<size_t>(number)]);
           const std::optional<Located>* taken = game_lumps.of(searched(names[static_cast<size_t>(number)]));
           if (recorded == nullptr || !*recorded || taken == nullptr || !*taken) continue;
           const Located& game = **taken;

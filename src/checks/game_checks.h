@@ -31,14 +31,14 @@ namespace keldrave {
 
 struct CheckedTexture {
   TextureLump lump = TextureLump::texture1;
-  size_t number = 0;           // the game's number of it, from 0
-  size_t number_in_lump = 0;   // its entry of the lump's table, from 0
-  size_t file = 0;             // the WAD of the game's directory whose lump holds it
-  int32_t table_offset = 0;    // the entry of the table: the definition's offset in the lump
-  int32_t lump_size = 0;       // the texture lump's
-  int32_t definition_at = 0;   // where its definition lies in its file, as WALLLIST.DAT gives it
-  bool readable = false;       // the file holds its definition's fixed part
-  LumpName name;               // the definition's, when readable
+  size_t number = 0;          // the game's number of it, from 0
+  size_t number_in_lump = 0;  // its entry of the lump's table, from 0
+  size_t file = 0;            // the WAD of the game's directory whose lump holds it
+  int32_t table_offset = 0;   // the entry of the table: the definition's offset in the lump
+  int32_t lump_size = 0;      // the texture lump's
+  int32_t definition_at = 0;  // where its definition lies in its file, as WALLLIST.DAT gives it
+  bool readable = false;      // the file holds its definition's fixed part
+  LumpName name;              // the definition's, when readable
   TextureChecks checks;
 };
 

@@ -9,10 +9,11 @@ namespace keldrave {
 namespace {
 
 constexpr std::array<std::string_view, kCheckKinds> kNames = {
-    "missing-patch", "bad-patch-index",     "bad-directory",     "over-64k",   "hole",
-    "medusa",        "see-through",         "y-origin-ignored",  "post-shift", "tall-patch",
-    "column-offset-wraps", "lump-number-wraps", "width-wrap",   "under-128",  "taller-than-128",
-    "shadowed",      "never-drawn",         "patch-differs",
+    "missing-patch", "bad-patch-index", "bad-directory",       "over-64k",
+    "hole",          "medusa",          "see-through",         "y-origin-ignored",
+    "post-shift",    "tall-patch",      "column-offset-wraps", "lump-number-wraps",
+    "width-wrap",    "under-128",       "taller-than-128",     "shadowed",
+    "never-drawn",   "patch-differs",
 };
 
 // The game draws a wall's rows from a column of 128 bytes at most.
@@ -84,7 +85,8 @@ const KindFound* TextureChecks::find(CheckKind kind) const {
 
 void TextureChecks::add(CheckKind kind) {
   if (has(kind)) return;
-  auto at = std::find_if(kinds.begin(), kinds.end(), [&](const KindFound& found) { return found.kind > kind; });
+  auto at =
+      std::find_if(kinds.begin(), kinds.end(), [&](const KindFound& found) { return found.kind > kind; });
   kinds.insert(at, {kind, {}});
 }
 
@@ -211,7 +213,8 @@ TextureChecks check_texture(const TextureDefinition& definition, PatchLumps& lum
     }
   }
   for (size_t x = 0; x < columns; ++x) {
-    if (composite[x] != 0 && !all_rows(rows_written[x], rows)) mark(CheckKind::see_through, static_cast<int>(x));
+    if (composite[x] != 0 && !all_rows(rows_written[x], rows))
+      mark(CheckKind::see_through, static_cast<int>(x));
   }
   int power = 1;
   while (power * 2 <= width) power *= 2;
@@ -220,7 +223,8 @@ TextureChecks check_texture(const TextureDefinition& definition, PatchLumps& lum
   checks.composite_bytes = composite_columns * height;
   if (!checks.missing_patches.empty()) checks.kinds.push_back({CheckKind::missing_patch, {}});
   if (!checks.bad_patch_numbers.empty()) checks.kinds.push_back({CheckKind::bad_patch_index, {}});
-  if (height > 0 && checks.composite_bytes > kCompositeBytes) checks.kinds.push_back({CheckKind::over_64k, {}});
+  if (height > 0 && checks.composite_bytes > kCompositeBytes)
+    checks.kinds.push_back({CheckKind::over_64k, {}});
   for (size_t k = 0; k < kCheckKinds; ++k) {
     if (has_columns(static_cast<CheckKind>(k)) && !marks[k].empty()) {
       checks.kinds.push_back({static_cast<CheckKind>(k), ranges_of(marks[k])});
