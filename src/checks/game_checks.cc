@@ -253,6 +253,10 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
     });
     base += entries;
   }
+  if (work.exhausted()) {
+    result.complete = false;
+    return result;
+  }
   result.has_texture1 = texture1.has_value();
   result.has_pnames = pnames.has_value();
   if (!texture1 || !pnames) return result;
@@ -278,6 +282,10 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
     });
   }
 
+  if (work.exhausted()) {
+    result.complete = false;
+    return result;
+  }
   GameLumps lumps(wads, bases, work);
   std::unordered_set<uint64_t> seen_names;
   std::vector<uint8_t> table;
@@ -349,9 +357,12 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
             break;
           }
         }
-        if (texture.checks.cut) result.complete = false;
+        // A texture whose work ran out is not checked whole: left out.
+        if (work.exhausted()) {
+          result.complete = false;
+          break;
+        }
         result.textures.push_back(std::move(texture));
-        if (!result.complete) break;
       }
     }
   }

@@ -104,7 +104,7 @@ Bytes build(const Row& row) {
   return wad.build();
 }
 
-GameChecks check_wads(const std::vector<Bytes>& files) {
+GameChecks check_wads(const std::vector<Bytes>& files, uint64_t work = check_work(1 << 20)) {
   MemoryFileSystem fs;
   MemoryConsole console;
   Runtime runtime(fs, console);
@@ -119,7 +119,7 @@ GameChecks check_wads(const std::vector<Bytes>& files) {
     readers.push_back(std::make_unique<WadReader>(runtime, *inputs.back()));
     wads.push_back(readers.back().get());
   }
-  return check_game(wads, check_work(1 << 20));
+  return check_game(wads, work);
 }
 
 // "medusa 31; see-through 0-63,70", or "clean".
@@ -319,6 +319,110 @@ TEST(GameChecks, EachKindBesideItsNearestCleanCase) {
           (i == 1 ? "" : " / ") + name_of(checks.textures[i]) + ": " + described(checks.textures[i].checks);
     }
     EXPECT_EQ(all, row.expected);
+  }
+}
+
+// With an IWAD, the game's directory is the IWAD's entries, then the WAD's:
+// each lump the last of its name there, so the WAD's PNAMES is the one that
+// the IWAD's TEXTURE2 is read with.
+TEST(GameChecks, AWadInItsGame) {
+  const Bytes iwad = WadBuilder()
+                         .lump("TEXTURE1", texture_lump({kFirst, texture("A", 64, 128, {1})}))
+                         .lump("TEXTURE2", texture_lump({texture("B", 64, 128, {1})}))
+                         .lump("PNAMES", pnames_lump({"CLEAN", "P1"}))
+                         .marker("P_START")
+                         .lump("CLEAN", solid(64))
+                         .lump("P1", solid(64))
+                         .marker("P_END")
+                         .build();
+  const Bytes pwad =
+      WadBuilder()
+          .lump("TEXTURE1", texture_lump({kFirst, texture("C", 64, 128, {0}), texture("b", 64, 128, {0})}))
+          .lump("PNAMES", pnames_lump({"CLEAN"}))
+          .build();
+  const GameChecks checks = check_wads({iwad, pwad});
+  std::string all;
+  for (const CheckedTexture& checked : checks.textures) {
+    all += (all.empty() ? "" : " / ") + name_of(checked) + ": " + described(checked.checks);
+  }
+  EXPECT_EQ(all, "FIRST: never-drawn / C: clean / b: clean / B: bad-patch-index; hole 0-63; shadowed");
+  EXPECT_EQ(checks.textures.at(1).file, 1u);
+  EXPECT_EQ(checks.textures.at(3).file, 0u);
+  EXPECT_EQ(checks.textures.at(3).lump, TextureLump::texture2);
+  EXPECT_EQ(game_stop_words(checks), (std::vector<std::string>{
+                                         "keldrave: warning: the game would stop or misbehave on 1 texture:",
+                                         "keldrave: B (patch number 1 is outside PNAMES)",
+                                     }));
+}
+
+// The warning over a game's checks, the issue's own two textures: a patch
+// without a lump, and 552 composite columns of 128 rows.
+TEST(GameChecks, TheWarningOfTexturesThatStopTheGame) {
+  const Row row{"",
+                {texture("BFALL1", 64, 128, {1}), texture("BIGTEX", 552, 128, {2, 2})},
+                {{"BFALL1_1", std::nullopt}, {"WIDE", solid(552)}},
+                ""};
+  EXPECT_EQ(game_stop_words(check_wads({build(row)})),
+            (std::vector<std::string>{
+                "keldrave: warning: the game would stop or misbehave on 2 textures:",
+                "keldrave: BFALL1 (patch BFALL1_1 has no lump),",
+                "keldrave: BIGTEX (composite columns take 70656 bytes, over 64 KB)",
+            }));
+}
+
+// A record of WALLLIST.DAT finds its texture by its definition's offset:
+// of records of one name, TEXTURE2's come first, then TEXTURE1's, each in
+// table order, so entries of the tables that give one definition are told
+// apart by their order.
+TEST(GameChecks, ARecordFindsItsTexture) {
+  Bytes texture1 = texture_lump({kFirst, texture("SAME", 64, 128, {0})});
+  // A third entry of the table, pointing at SAME's definition: count 3,
+  // offsets shifted by the new entry's 4 bytes.
+  const int32_t first_at = 4 + 2 * 4 + 4;
+  const int32_t same_at = first_at + static_cast<int32_t>(definition_bytes(kFirst).size());
+  Bytes lump;
+  put32(lump, 3);
+  put32(lump, first_at);
+  put32(lump, same_at);
+  put32(lump, same_at);
+  lump.insert(lump.end(), texture1.begin() + 12, texture1.end());
+  // TEXTURE2, right after TEXTURE1, gives SAME's definition too.
+  Bytes lump2;
+  put32(lump2, 1);
+  put32(lump2, same_at - static_cast<int32_t>(lump.size()));
+  const Bytes wad = WadBuilder()
+                        .lump("TEXTURE1", lump)
+                        .lump("TEXTURE2", lump2)
+                        .lump("PNAMES", pnames_lump({"CLEAN"}))
+                        .marker("P_START")
+                        .lump("CLEAN", solid(64))
+                        .marker("P_END")
+                        .build();
+  const GameChecks checks = check_wads({wad});
+  ASSERT_EQ(checks.textures.size(), 4u);
+  const int32_t at = checks.textures[1].definition_at;
+  EXPECT_EQ(checks.textures[2].definition_at, at);
+  EXPECT_EQ(checks.textures[3].definition_at, at);
+  EXPECT_EQ(checks.find(at, 0), &checks.textures[3]);
+  EXPECT_EQ(checks.find(at, 1), &checks.textures[1]);
+  EXPECT_EQ(checks.find(at, 2), &checks.textures[2]);
+  EXPECT_EQ(checks.find(at, 3), nullptr);
+  EXPECT_EQ(checks.find(at + 1, 0), nullptr);
+  EXPECT_EQ(described(checks.textures[1].checks), "clean");
+  EXPECT_EQ(described(checks.textures[2].checks), "shadowed");
+  EXPECT_EQ(described(checks.textures[3].checks), "shadowed");
+}
+
+// The work is bounded: the checks end where it runs out, and say so.
+TEST(GameChecks, EndWhereTheWorkRunsOut) {
+  const Row row{"", {texture("T", 64, 128, {1}), texture("U", 64, 128, {1})}, {{"P1", solid(64)}}, ""};
+  const GameChecks whole = check_wads({build(row)});
+  EXPECT_TRUE(whole.complete);
+  EXPECT_EQ(whole.textures.size(), 3u);
+  for (uint64_t work : {10, 600}) {
+    const GameChecks cut = check_wads({build(row)}, work);
+    EXPECT_FALSE(cut.complete);
+    EXPECT_LT(cut.textures.size(), 3u);
   }
 }
 
