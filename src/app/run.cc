@@ -9,6 +9,8 @@
 #include "app/arguments.h"
 #include "app/explain.h"
 #include "app/surroundings.h"
+#include "checks/check_words.h"
+#include "checks/game_checks.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -94,6 +96,7 @@ struct RunState {
   bool not_a_wad = false;            // the WAD, read whole, does not begin with IWAD or PWAD
   std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
   std::optional<PageSummary> page;   // what the page shows, once it is written
+  std::optional<GameChecks> game;    // the game's own rules, for a run with a page
 };
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -204,6 +207,11 @@ int index_wad(Runtime& runtime, RunState& state) {
   RecordFile index(runtime, paths.patch_index);
   write_patch_index(runtime, wad, index, state.patches);
   state.not_a_wad = !wad.not_a_wad().empty();
+
+  if (!state.arguments.gallery.empty()) {
+    std::array<WadReader*, 1> game{&wad};
+    state.game = check_game(game, check_work(wad.file_size()));
+  }
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
@@ -316,11 +324,16 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   RunEnd end = run_to_end(
       runtime, [&] { return run_command(runtime, state); }, state.wad_path, text_only);
   // After the transcript's last line: the warnings of the WAD and its
-  // patches, the page's lines, then the stop.
+  // patches, the textures on which the game would stop, the page's lines,
+  // then the stop.
   std::vector<std::string> lines;
   if (state.not_a_wad) lines.push_back(not_a_wad_warning(state.wad_path));
   std::vector<std::string> patch_lines = patch_warning_words(state.patches, state.wad_path);
   lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
+  if (state.game) {
+    const std::vector<std::string> game_lines = game_stop_words(*state.game);
+    lines.insert(lines.end(), game_lines.begin(), game_lines.end());
+  }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
   lines.insert(lines.end(), end.words.begin(), end.words.end());

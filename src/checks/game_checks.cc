@@ -14,8 +14,10 @@
 namespace keldrave {
 namespace {
 
-// Work units: a texture, besides the bytes read for it and its columns.
+// Work units: a texture, besides the bytes read for it and its columns; a
+// byte read.
 constexpr uint64_t kTextureUnits = 256;
+constexpr uint64_t kReadByteUnits = 4;
 // Of a patch's lump, at most this much is read: more than the largest
 // picture the game can draw takes.
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
@@ -86,7 +88,7 @@ std::vector<LumpName> read_names(WadReader& wad, const DirectoryEntry& lump, boo
   const int32_t count = load_le32(count_bytes);
   int64_t wanted = low_half_only ? count & 0xFFFF : std::max(count, 0);
   if (!low_half_only) wanted = std::min<int64_t>(wanted, (int64_t{lump.size} - 4) / 8);
-  if (!work.spend(static_cast<uint64_t>(wanted) * 8)) return {};
+  if (!work.spend(static_cast<uint64_t>(wanted) * 8 * kReadByteUnits)) return {};
   std::vector<uint8_t> bytes;
   wad.read_up_to(int64_t{lump.offset} + 4, wanted * 8, bytes);
   std::vector<LumpName> names(bytes.size() / LumpName::kBytes);
@@ -107,7 +109,7 @@ class GameLumps {
     auto it = kept_.find(key);
     if (it != kept_.end()) return it->second;
     const int64_t wanted = std::clamp<int64_t>(lump.entry.size, 0, kMaxLumpBytes);
-    if (!work_.spend(static_cast<uint64_t>(wanted))) return {};
+    if (!work_.spend(static_cast<uint64_t>(wanted) * kReadByteUnits)) return {};
     std::vector<uint8_t> read;
     if (lump.entry.offset >= 0) wads_[lump.file]->read_up_to(lump.entry.offset, wanted, read);
     if (kept_bytes_ + read.size() > kLumpCacheBytes) {
@@ -168,7 +170,7 @@ class TextureLumpBytes {
  public:
   TextureLumpBytes(WadReader& wad, const DirectoryEntry& lump, CheckWork& work) : wad_(wad), lump_(lump) {
     if (lump.offset >= 0 && lump.size >= 0 && lump.size <= kWholeTextureLump &&
-        work.spend(static_cast<uint64_t>(lump.size))) {
+        work.spend(static_cast<uint64_t>(lump.size) * kReadByteUnits)) {
       wad.read_up_to(lump.offset, lump.size, whole_);
       held_ = true;
     }
@@ -179,7 +181,7 @@ class TextureLumpBytes {
     if (held_ && from >= 0 && from + count <= static_cast<int64_t>(whole_.size())) {
       return std::span<const uint8_t>(whole_).subspan(static_cast<size_t>(from), static_cast<size_t>(count));
     }
-    if (pos < 0 || !work.spend(static_cast<uint64_t>(count))) return {};
+    if (pos < 0 || !work.spend(static_cast<uint64_t>(count) * kReadByteUnits)) return {};
     wad_.read_up_to(pos, count, read_);
     return read_;
   }

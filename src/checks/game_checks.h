@@ -64,7 +64,8 @@ struct GameChecks {
 };
 
 // What the checks of a game whose WADs are this many bytes in all may cost at
-// most, in CheckWork units: 16 a byte, and at least 2^26.
+// most, in CheckWork units: 16 a byte, and at least 2^26 (each byte read
+// costs 4).
 uint64_t check_work(int64_t wad_bytes);
 
 // The checks of every texture the game loads from these WADs, the last being
