@@ -25,6 +25,8 @@ constexpr int64_t kCompositeBytes = 65536;
 constexpr int64_t kFirstWrappingLump = 32768;
 constexpr int64_t kPixelsAfterColumnStart = 3;
 constexpr int64_t kMaxColumnOffset = 65535;
+// Work units: each column of a texture, for the memory and the walks of it.
+constexpr uint64_t kColumnUnits = 16;
 
 // Rows [0, 128) of one composite column that some post covers.
 using RowBits = std::array<uint64_t, 2>;
@@ -108,6 +110,11 @@ TextureChecks check_texture(const TextureDefinition& definition, PatchLumps& lum
     return from < to;
   };
 
+  // Each column of the texture costs its work, walked or not.
+  if (!work.spend(kColumnUnits * columns)) {
+    checks.cut = true;
+    return checks;
+  }
   // The count of each column, as the game keeps it and as it is, and the
   // last patch that covers it.
   std::vector<uint32_t> count(columns, 0);
@@ -150,7 +157,6 @@ TextureChecks check_texture(const TextureDefinition& definition, PatchLumps& lum
     }
   }
   std::vector<uint8_t> composite(columns, 0);
-  std::vector<RowBits> rows_written(columns);
   int64_t composite_columns = 0;
   for (size_t x = 0; x < first_hole; ++x) {
     if ((count[x] & 0xFF) >= 2) {
@@ -159,6 +165,7 @@ TextureChecks check_texture(const TextureDefinition& definition, PatchLumps& lum
       mark(CheckKind::medusa, static_cast<int>(x));
     }
   }
+  std::vector<RowBits> rows_written(composite_columns > 0 ? columns : 0);
 
   // Each patch's columns, post by post.
   for (size_t j = 0; j < patch_count && !checks.cut; ++j) {

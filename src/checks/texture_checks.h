@@ -114,8 +114,9 @@ class PatchLumpList : public PatchLumps {
   std::vector<PatchLump> lumps_;
 };
 
-// How much work the checks may still do: a unit per patch column walked and
-// per post, and what their caller counts besides (bytes read).
+// How much work the checks may still do: 16 units per column of a texture,
+// a unit per patch column walked and per post, and what their caller counts
+// besides (bytes read).
 class CheckWork {
  public:
   explicit CheckWork(uint64_t units) : left_(units) {}
