@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else {
-      paths.push_back(argv[i]);
+      paths.emplace_back(argv[i]);
     }
   }
   std::printf("| WAD | textures | checked | clean | stops |");

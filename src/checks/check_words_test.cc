@@ -8,7 +8,7 @@
 namespace keldrave {
 namespace {
 
-CheckedTexture stopping(const std::string& name, std::vector<std::string> missing) {
+CheckedTexture stopping(const std::string& name, const std::vector<std::string>& missing) {
   CheckedTexture texture;
   texture.readable = true;
   texture.name = LumpName::of(name);

@@ -66,7 +66,7 @@ const TextureDef kFirst{"FIRST", 64, 128, {0}};
 
 Bytes definition_bytes(const TextureDef& def) {
   const Bytes lump = texture_lump({def});
-  return Bytes(lump.begin() + 8, lump.end());  // after the count and the one offset
+  return {lump.begin() + 8, lump.end()};  // after the count and the one offset
 }
 
 Bytes build(const Row& row) {
