@@ -9,6 +9,8 @@
 #include "app/arguments.h"
 #include "app/explain.h"
 #include "app/surroundings.h"
+#include "checks/check_words.h"
+#include "checks/game_checks.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -107,6 +109,7 @@ struct RunState {
   bool png_begun = false;  // their names are checked and the first may be written
   bool png_done = false;   // the pass over the textures ended
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
+  std::optional<GameChecks> game;         // the game's own rules, for a run with a page
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -270,6 +273,18 @@ int index_wad(Runtime& runtime, RunState& state) {
   RecordFile index(runtime, paths.patch_index);
   write_patch_index(runtime, wad, index, state.patches, state.iwad ? &*state.iwad : nullptr);
   state.not_a_wad = !wad.not_a_wad().empty();
+
+  if (!state.arguments.gallery.empty()) {
+    // The game's directory: the IWAD's entries, then the WAD's.
+    if (state.iwad) {
+      WadReader iwad(runtime, state.iwad->file, WadReader::ReadFailures::left_pending);
+      std::array<WadReader*, 2> game{&iwad, &wad};
+      state.game = check_game(game, check_work(wad.file_size() + iwad.file_size()));
+    } else {
+      std::array<WadReader*, 1> game{&wad};
+      state.game = check_game(game, check_work(wad.file_size()));
+    }
+  }
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
@@ -437,11 +452,16 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   RunEnd end = run_to_end(
       runtime, [&] { return run_command(runtime, state); }, state.wad_path, text_only);
   // After the transcript's last line: the warnings of the WAD and its
-  // patches, the page's lines, then the stop.
+  // patches, the textures on which the game would stop, the page's lines,
+  // then the stop.
   std::vector<std::string> lines;
   if (state.not_a_wad) lines.push_back(not_a_wad_warning(state.wad_path));
   std::vector<std::string> patch_lines = patch_warning_words(state.patches, state.wad_path);
   lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
+  if (state.game) {
+    const std::vector<std::string> game_lines = game_stop_words(*state.game);
+    lines.insert(lines.end(), game_lines.begin(), game_lines.end());
+  }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
   const std::vector<std::string> png = png_words(state);

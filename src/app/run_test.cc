@@ -578,6 +578,31 @@ TEST(Run, AGalleryThatWouldBeTheWadOrAnOutputIsRefusedBeforeAnythingIsWritten) {
           kUntouched);
 }
 
+// The textures on which the game would stop are said with the page only,
+// after the patch warnings and before the page's lines.
+TEST(Run, AGallerySaysTheTexturesOnWhichTheGameWouldStop) {
+  const Bytes wad = game_wad({{{"BFALL1", 64, 128, {1}}, {"A"}}, {}, {"P1", "BFALL1_1"}, {"P1"}, {}}).build();
+  MemoryFileSystem plain;
+  plain.put("DOOM.WAD", wad);
+  const RunOutcome without = run_in_memory(plain);
+  ASSERT_EQ(without.status, 0);
+  EXPECT_EQ(
+      without.err,
+      "keldrave: warning: 1 of the 2 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+      "offset 0 and size 0:\n"
+      "keldrave: BFALL1_1\n");
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", wad);
+  const RunOutcome with = run_in_memory(fs, {"-g", "g.html"});
+  EXPECT_EQ(with.status, 0);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(with.err,
+            without.err +
+                "keldrave: warning: the game would stop or misbehave on 1 texture:\n"
+                "keldrave: BFALL1 (patch BFALL1_1 has no lump)\n"
+                "keldrave: g.html: 2 of 2 textures marked (missing or damaged patches); see the page\n");
+}
+
 TEST(Run, AGalleryIsWrittenOverAnEmptyFileOrAnEarlierPage) {
   const std::string kHead = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   struct Case {

@@ -1,0 +1,380 @@
+#include "checks/game_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include "io/little_endian.h"
+#include "io/text.h"
+
+namespace keldrave {
+namespace {
+
+// Work units: a texture, besides the bytes read for it and its columns; a
+// byte read.
+constexpr uint64_t kTextureUnits = 256;
+constexpr uint64_t kReadByteUnits = 4;
+// Of a patch's lump, at most this much is read: more than the largest
+// picture the game can draw takes.
+constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
+// Patch lumps kept for the textures that use them again, at most.
+constexpr size_t kLumpCacheBytes = size_t{16} << 20;
+// A texture lump of at most this size is read whole, once.
+constexpr int64_t kWholeTextureLump = int64_t{8} << 20;
+// Offset-table entries are read this many at a time.
+constexpr size_t kTableBatch = 16384;
+
+// A name as the game keeps a directory's: its bytes up to the first NUL.
+LumpName as_stored(LumpName name) {
+  auto nul = std::find(name.bytes.begin(), name.bytes.end(), uint8_t{0});
+  std::fill(nul, name.bytes.end(), uint8_t{0});
+  return name;
+}
+
+// A name as the game searches the directory for it: also in upper case.
+LumpName searched(LumpName name) {
+  name = as_stored(name);
+  for (uint8_t& byte : name.bytes) byte = static_cast<uint8_t>(upper(static_cast<char>(byte)));
+  return name;
+}
+
+// A name in upper case, all 8 bytes, as the index matches patch names.
+LumpName upper_case(LumpName name) {
+  for (uint8_t& byte : name.bytes) byte = static_cast<uint8_t>(upper(static_cast<char>(byte)));
+  return name;
+}
+
+uint64_t packed(const LumpName& name) {
+  uint64_t value = 0;
+  for (uint8_t byte : name.bytes) value = value << 8 | byte;
+  return value;
+}
+
+struct Located {
+  size_t file = 0;
+  size_t index = 0;  // in its file's directory
+  DirectoryEntry entry;
+};
+
+// Names sorted, each once, with what is found of each.
+template <typename T>
+class NameTable {
+ public:
+  explicit NameTable(std::vector<LumpName> names) : names_(std::move(names)) {
+    std::sort(names_.begin(), names_.end());
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+    found_.resize(names_.size());
+  }
+  T* of(const LumpName& name) {
+    auto it = std::lower_bound(names_.begin(), names_.end(), name);
+    if (it == names_.end() || *it != name) return nullptr;
+    return &found_[static_cast<size_t>(it - names_.begin())];
+  }
+
+ private:
+  std::vector<LumpName> names_;
+  std::vector<T> found_;
+};
+
+// The names of a PNAMES lump: as many of its count as its bytes hold whole.
+std::vector<LumpName> read_names(WadReader& wad, const DirectoryEntry& lump, bool low_half_only,
+                                 CheckWork& work) {
+  std::array<uint8_t, 4> count_bytes{};
+  if (lump.size < 4 || wad.read(lump.offset, count_bytes).count < 4) return {};
+  const int32_t count = load_le32(count_bytes);
+  int64_t wanted = low_half_only ? count & 0xFFFF : std::max(count, 0);
+  if (!low_half_only) wanted = std::min<int64_t>(wanted, (int64_t{lump.size} - 4) / 8);
+  if (!work.spend(static_cast<uint64_t>(wanted) * 8 * kReadByteUnits)) return {};
+  std::vector<uint8_t> bytes;
+  wad.read_up_to(int64_t{lump.offset} + 4, wanted * 8, bytes);
+  std::vector<LumpName> names(bytes.size() / LumpName::kBytes);
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i] = LumpName::from(std::span(bytes).subspan(i * LumpName::kBytes).first<LumpName::kBytes>());
+  }
+  return names;
+}
+
+// The patch lumps the game takes, read once and kept while they fit.
+class GameLumps {
+ public:
+  GameLumps(std::span<WadReader* const> wads, const std::vector<size_t>& bases, CheckWork& work)
+      : wads_(wads), bases_(bases), work_(work) {}
+
+  std::span<const uint8_t> bytes(const Located& lump) {
+    const std::pair<size_t, size_t> key{lump.file, lump.index};
+    auto it = kept_.find(key);
+    if (it != kept_.end()) return it->second;
+    const int64_t wanted = std::clamp<int64_t>(lump.entry.size, 0, kMaxLumpBytes);
+    if (!work_.spend(static_cast<uint64_t>(wanted) * kReadByteUnits)) return {};
+    std::vector<uint8_t> read;
+    if (lump.entry.offset >= 0) wads_[lump.file]->read_up_to(lump.entry.offset, wanted, read);
+    if (kept_bytes_ + read.size() > kLumpCacheBytes) {
+      kept_.clear();
+      kept_bytes_ = 0;
+    }
+    kept_bytes_ += read.size();
+    return kept_.emplace(key, std::move(read)).first->second;
+  }
+  int64_t number(const Located& lump) const { return static_cast<int64_t>(bases_[lump.file] + lump.index); }
+
+ private:
+  std::span<WadReader* const> wads_;
+  const std::vector<size_t>& bases_;
+  CheckWork& work_;
+  std::map<std::pair<size_t, size_t>, std::vector<uint8_t>> kept_;
+  size_t kept_bytes_ = 0;
+};
+
+// The lumps of one definition's patches, asked for one at a time.
+class DefinitionLumps : public PatchLumps {
+ public:
+  DefinitionLumps(const TextureDefinition& definition, const std::vector<LumpName>& names,
+                  NameTable<std::optional<Located>>& game, GameLumps& lumps)
+      : definition_(definition), names_(names), game_(game), lumps_(lumps) {}
+
+  const PatchLump& lump(size_t patch) override {
+    current_ = {};
+    const int number = static_cast<int16_t>(definition_.patches[patch].patch);
+    if (number < 0 || static_cast<size_t>(number) >= names_.size()) {
+      current_.state = PatchLump::State::bad_index;
+      return current_;
+    }
+    current_.name = names_[static_cast<size_t>(number)];
+    const std::optional<Located>* found = game_.of(searched(current_.name));
+    if (found == nullptr || !*found) return current_;
+    const Located& located = **found;
+    current_.state = PatchLump::State::found;
+    current_.bytes = lumps_.bytes(located);
+    current_.number = lumps_.number(located);
+    current_.file = located.file;
+    current_.offset = located.entry.offset;
+    current_.size = located.entry.size;
+    return current_;
+  }
+
+ private:
+  const TextureDefinition& definition_;
+  const std::vector<LumpName>& names_;
+  NameTable<std::optional<Located>>& game_;
+  GameLumps& lumps_;
+  PatchLump current_;
+};
+
+// The bytes of a texture lump, read whole when it is small, and the
+// definitions in it.
+class TextureLumpBytes {
+ public:
+  TextureLumpBytes(WadReader& wad, const DirectoryEntry& lump, CheckWork& work) : wad_(wad), lump_(lump) {
+    if (lump.offset >= 0 && lump.size >= 0 && lump.size <= kWholeTextureLump &&
+        work.spend(static_cast<uint64_t>(lump.size) * kReadByteUnits)) {
+      wad.read_up_to(lump.offset, lump.size, whole_);
+      held_ = true;
+    }
+  }
+  // count bytes from file position pos, as many as the file holds.
+  std::span<const uint8_t> at(int64_t pos, int64_t count, CheckWork& work) {
+    const int64_t from = pos - lump_.offset;
+    if (held_ && from >= 0 && from + count <= static_cast<int64_t>(whole_.size())) {
+      return std::span<const uint8_t>(whole_).subspan(static_cast<size_t>(from), static_cast<size_t>(count));
+    }
+    if (pos < 0 || !work.spend(static_cast<uint64_t>(count) * kReadByteUnits)) return {};
+    wad_.read_up_to(pos, count, read_);
+    return read_;
+  }
+
+ private:
+  WadReader& wad_;
+  DirectoryEntry lump_;
+  bool held_ = false;
+  std::vector<uint8_t> whole_;
+  std::vector<uint8_t> read_;
+};
+
+}  // namespace
+
+uint64_t check_work(int64_t wad_bytes) {
+  const uint64_t bytes = wad_bytes > 0 ? static_cast<uint64_t>(wad_bytes) : 0;
+  return std::max(uint64_t{1} << 26, 16 * bytes);
+}
+
+const CheckedTexture* GameChecks::find(int32_t definition_at, size_t occurrence) const {
+  auto from = std::partition_point(by_definition_.begin(), by_definition_.end(),
+                                   [&](size_t i) { return textures[i].definition_at < definition_at; });
+  auto to = std::partition_point(from, by_definition_.end(),
+                                 [&](size_t i) { return textures[i].definition_at == definition_at; });
+  for (TextureLump lump : {TextureLump::texture2, TextureLump::texture1}) {
+    for (auto it = from; it != to; ++it) {
+      if (textures[*it].lump != lump) continue;
+      if (occurrence == 0) return &textures[*it];
+      --occurrence;
+    }
+  }
+  return nullptr;
+}
+
+size_t GameChecks::stopping() const {
+  return static_cast<size_t>(
+      std::count_if(textures.begin(), textures.end(), [](const CheckedTexture& texture) {
+        return std::any_of(texture.checks.kinds.begin(), texture.checks.kinds.end(),
+                           [](const KindFound& found) { return stops_game(found.kind); });
+      }));
+}
+
+GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
+  GameChecks result;
+  CheckWork work(units);
+  if (wads.empty()) return result;
+  const size_t wad_file = wads.size() - 1;
+
+  // The lumps the game takes by name, the last of each; of the WAD's, the
+  // first P_START and PNAMES, which the index takes.
+  constexpr LumpName kTexture1Stored = LumpName::of("TEXTURE1");
+  constexpr LumpName kTexture2Stored = LumpName::of("TEXTURE2");
+  constexpr LumpName kPatchNamesStored = LumpName::of("PNAMES");
+  std::optional<Located> texture1, texture2, pnames, index_pnames;
+  std::optional<size_t> patch_start;
+  std::vector<size_t> bases;
+  size_t base = 0;
+  for (size_t f = 0; f < wads.size(); ++f) {
+    bases.push_back(base);
+    size_t entries = 0;
+    wads[f]->scan(0, [&](size_t index, const DirectoryEntry& entry) {
+      entries = index + 1;
+      const LumpName name = as_stored(entry.name);
+      if (name == kTexture1Stored) texture1 = Located{f, index, entry};
+      if (name == kTexture2Stored) texture2 = Located{f, index, entry};
+      if (name == kPatchNamesStored) pnames = Located{f, index, entry};
+      if (f == wad_file && !index_pnames && entry.name == kPatchNames)
+        index_pnames = Located{f, index, entry};
+      if (f == wad_file && !patch_start && entry.name == kPatchStart) patch_start = index;
+      return work.spend(1);
+    });
+    base += entries;
+  }
+  if (work.exhausted()) {
+    result.complete = false;
+    return result;
+  }
+  result.has_texture1 = texture1.has_value();
+  result.has_pnames = pnames.has_value();
+  if (!texture1 || !pnames) return result;
+
+  // The patch names, the game's and the index's, and the lump of each.
+  const std::vector<LumpName> names = read_names(*wads[pnames->file], pnames->entry, false, work);
+  std::vector<LumpName> index_names;
+  if (index_pnames) index_names = read_names(*wads[wad_file], index_pnames->entry, true, work);
+  for (LumpName& name : index_names) name = upper_case(name);
+  std::vector<LumpName> searched_names(names.size());
+  std::transform(names.begin(), names.end(), searched_names.begin(), searched);
+  NameTable<std::optional<Located>> game_lumps(searched_names);
+  NameTable<std::optional<DirectoryEntry>> index_lumps(index_names);
+  for (size_t f = 0; f < wads.size(); ++f) {
+    wads[f]->scan(0, [&](size_t index, const DirectoryEntry& entry) {
+      if (std::optional<Located>* found = game_lumps.of(as_stored(entry.name)))
+        *found = Located{f, index, entry};
+      if (f == wad_file && patch_start && index > *patch_start) {
+        std::optional<DirectoryEntry>* first = index_lumps.of(entry.name);
+        if (first != nullptr && !*first) *first = entry;
+      }
+      return work.spend(1);
+    });
+  }
+
+  if (work.exhausted()) {
+    result.complete = false;
+    return result;
+  }
+  GameLumps lumps(wads, bases, work);
+  std::unordered_set<uint64_t> seen_names;
+  std::vector<uint8_t> table;
+  for (TextureLump which : {TextureLump::texture1, TextureLump::texture2}) {
+    const std::optional<Located>& texture_lump = which == TextureLump::texture1 ? texture1 : texture2;
+    if (!texture_lump) continue;
+    WadReader& wad = *wads[texture_lump->file];
+    const DirectoryEntry& entry = texture_lump->entry;
+    TextureLumpBytes lump_bytes(wad, entry, work);
+    std::span<const uint8_t> count_bytes = lump_bytes.at(entry.offset, 4, work);
+    if (count_bytes.size() < 4) continue;
+    const int32_t count = load_le32(count_bytes.first<4>());
+    const size_t textures = count > 0 ? static_cast<size_t>(count) : 0;
+    result.texture_count += textures;
+    for (size_t first = 0; first < textures && result.complete; first += kTableBatch) {
+      const size_t batch = std::min(kTableBatch, textures - first);
+      const int64_t table_at = int64_t{entry.offset} + 4 + 4 * static_cast<int64_t>(first);
+      std::span<const uint8_t> read = lump_bytes.at(table_at, 4 * static_cast<int64_t>(batch), work);
+      table.assign(read.begin(), read.end());
+      if (table.size() < 4 * batch) result.complete = false;  // the file ends inside the table
+      for (size_t k = 0; k < table.size() / 4; ++k) {
+        if (!work.spend(kTextureUnits)) {
+          result.complete = false;
+          break;
+        }
+        CheckedTexture texture;
+        texture.lump = which;
+        texture.number = result.textures.size();
+        texture.number_in_lump = first + k;
+        texture.file = texture_lump->file;
+        texture.lump_size = entry.size;
+        texture.table_offset = load_le32(std::span(table).subspan(4 * k).first<4>());
+        texture.definition_at = static_cast<int32_t>(static_cast<uint32_t>(texture.table_offset) +
+                                                     static_cast<uint32_t>(entry.offset));
+        std::span<const uint8_t> fixed =
+            lump_bytes.at(texture.definition_at, TextureDefinition::kFixedBytes, work);
+        TextureDefinition definition;
+        if (fixed.size() == TextureDefinition::kFixedBytes) {
+          texture.readable = true;
+          definition = TextureDefinition::decode_fixed(fixed.first<TextureDefinition::kFixedBytes>());
+          std::span<const uint8_t> whole = lump_bytes.at(
+              texture.definition_at,
+              static_cast<int64_t>(TextureDefinition::patch_at(definition.patches_wanted())), work);
+          if (whole.size() >= TextureDefinition::kFixedBytes) definition = TextureDefinition::decode(whole);
+          texture.name = definition.name;
+          DefinitionLumps patch_lumps(definition, names, game_lumps, lumps);
+          texture.checks = check_texture(definition, patch_lumps, work);
+        }
+        if (texture.table_offset > entry.size) texture.checks.add(CheckKind::bad_directory);
+        if (texture.readable) {
+          if (!seen_names.insert(packed(searched(texture.name))).second)
+            texture.checks.add(CheckKind::shadowed);
+        }
+        if (which == TextureLump::texture1 && texture.number_in_lump == 0) {
+          texture.checks.add(CheckKind::never_drawn);
+        }
+        for (const TexturePatch& patch : definition.patches) {
+          const int number = static_cast<int16_t>(patch.patch);
+          if (number < 0 || static_cast<size_t>(number) >= names.size()) continue;
+          if (static_cast<size_t>(number) >= index_names.size()) continue;
+          const std::optional<DirectoryEntry>* recorded =
+              index_lumps.of(index_names[static_cast<size_t>(number)]);
+          const std::optional<Located>* taken = game_lumps.of(searched(names[static_cast<size_t>(number)]));
+          if (recorded == nullptr || !*recorded || taken == nullptr || !*taken) continue;
+          const Located& game = **taken;
+          if (game.file != wad_file || game.entry.offset != (*recorded)->offset ||
+              game.entry.size != (*recorded)->size) {
+            texture.checks.add(CheckKind::patch_differs);
+            break;
+          }
+        }
+        // A texture whose work ran out is not checked whole: left out.
+        if (work.exhausted()) {
+          result.complete = false;
+          break;
+        }
+        result.textures.push_back(std::move(texture));
+      }
+    }
+  }
+
+  result.by_definition_.resize(result.textures.size());
+  for (size_t i = 0; i < result.textures.size(); ++i) result.by_definition_[i] = i;
+  std::stable_sort(result.by_definition_.begin(), result.by_definition_.end(), [&](size_t a, size_t b) {
+    return result.textures[a].definition_at < result.textures[b].definition_at;
+  });
+  return result;
+}
+
+}  // namespace keldrave

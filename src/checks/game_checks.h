@@ -1,0 +1,76 @@
+// Every wall texture as the game loads it: TEXTURE1's, then TEXTURE2's, each
+// in its table's order, over the game's directory, the entries of each WAD
+// it loads in turn (the IWAD's, then the WAD's). The game takes each lump by
+// its name from that directory, the last of the name: TEXTURE1, TEXTURE2,
+// PNAMES, and each patch (its PNAMES name in upper case, compared with the
+// names as stored, each up to its first NUL byte).
+//
+// Besides the kinds of each texture alone (checks/texture_checks.h), the
+// whole game decides bad-directory (an offset of the texture lump's table
+// past the lump's length), shadowed (an earlier texture of the same name,
+// compared case-blind: the game takes the first), never-drawn (the first
+// texture of TEXTURE1, whose number means "no texture") and patch-differs
+// (PATCINDX.DAT records a patch's lump, the first of its name after the WAD's
+// P_START, and the game takes another).
+//
+// The WADs are read through their readers, in pieces of bounded size, and the
+// work is bounded: once it is used up, the textures after are not checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "checks/texture_checks.h"
+#include "textures/texture_list.h"
+#include "wad/wad_reader.h"
+
+namespace keldrave {
+
+struct CheckedTexture {
+  TextureLump lump = TextureLump::texture1;
+  size_t number = 0;          // the game's number of it, from 0
+  size_t number_in_lump = 0;  // its entry of the lump's table, from 0
+  size_t file = 0;            // the WAD of the game's directory whose lump holds it
+  int32_t table_offset = 0;   // the entry of the table: the definition's offset in the lump
+  int32_t lump_size = 0;      // the texture lump's
+  int32_t definition_at = 0;  // where its definition lies in its file, as WALLLIST.DAT gives it
+  bool readable = false;      // the file holds its definition's fixed part
+  LumpName name;              // the definition's, when readable
+  TextureChecks checks;
+};
+
+struct GameChecks {
+  std::vector<CheckedTexture> textures;  // in the order the game loads them
+  size_t texture_count = 0;              // of the tables: the textures the game loads
+  bool complete = true;                  // false: the work ran out before the last texture
+  bool has_texture1 = false;             // the game's directory has the lumps it needs
+  bool has_pnames = false;
+
+  // The texture of the occurrence-th record (from 0) of WALLLIST.DAT that
+  // gives this definition offset, where the lists were made from these
+  // texture lumps (WALLLIST.DAT gives, of records of one name, TEXTURE2's
+  // first, then TEXTURE1's, each in table order); none when the checks
+  // have none such.
+  const CheckedTexture* find(int32_t definition_at, size_t occurrence) const;
+  // How many textures checked have a kind that stops the game.
+  size_t stopping() const;
+
+ private:
+  friend GameChecks check_game(std::span<WadReader* const>, uint64_t);
+  std::vector<size_t> by_definition_;  // indices into textures, by definition_at then load order
+};
+
+// What the checks of a game whose WADs are this many bytes in all may cost at
+// most, in CheckWork units: 16 a byte, and at least 2^26 (each byte read
+// costs 4).
+uint64_t check_work(int64_t wad_bytes);
+
+// The checks of every texture the game loads from these WADs, the last being
+// the WAD whose index the run writes. A failed read delivers nothing (a
+// reader made to leave its failures pending leaves them for the next check).
+GameChecks check_game(std::span<WadReader* const> wads, uint64_t work);
+
+}  // namespace keldrave
