@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -236,6 +238,21 @@ int open_iwad(Runtime& runtime, RunState& state) {
   return words.empty() ? 0 : kUsageStatus;
 }
 
+// The game's checks of each record of WALLLIST.DAT, as the listing names
+// them: records in the list's order, those of one definition told apart by
+// how many came before.
+ChecksOf listed_checks(const GameChecks& game) {
+  auto seen = std::make_shared<std::map<int32_t, size_t>>();
+  return [&game, seen](const ListedTexture& texture, const TextureDefinition&) {
+    ListedChecks listed;
+    const CheckedTexture* found = game.find(texture.offset, (*seen)[texture.offset]++);
+    if (found == nullptr) return listed;
+    for (const KindFound& kind : found->checks.kinds)
+      listed.push_back({std::string(kind_name(kind.kind)), kind.columns});
+    return listed;
+  };
+}
+
 // The four phases, one after the other; each leaves only files behind.
 // indexing is set once the WAD is open and the files are about to be made.
 int index_wad(Runtime& runtime, RunState& state) {
@@ -274,7 +291,8 @@ int index_wad(Runtime& runtime, RunState& state) {
   write_patch_index(runtime, wad, index, state.patches, state.iwad ? &*state.iwad : nullptr);
   state.not_a_wad = !wad.not_a_wad().empty();
 
-  if (!state.arguments.gallery.empty()) {
+  const Arguments& asked = state.arguments;
+  if (!asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty()) {
     // The game's directory: the IWAD's entries, then the WAD's.
     if (state.iwad) {
       WadReader iwad(runtime, state.iwad->file, WadReader::ReadFailures::left_pending);
@@ -307,8 +325,9 @@ int index_wad(Runtime& runtime, RunState& state) {
   if (!state.arguments.listing.empty()) {
     const std::optional<std::string> iwad =
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
-    state.listing_cut =
-        write_listing(runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, state.arguments.listing});
+    state.listing_cut = write_listing(runtime,
+                                      {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
+                                      {}, listed_checks(*state.game));
   }
   return 0;
 }

@@ -213,7 +213,7 @@ void ListingWriter::separate() {
   first_ = false;
 }
 
-void ListingWriter::texture(const ListedTexture& texture, const TextureChecks& checks) {
+void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& checks) {
   // Keys and numbers are written here, every string by the JSON library: a
   // tree of the library's values per texture would take most of the time.
   std::string text = R"({"name":)" + name_text(texture.name) + R"(,"lump":)" +
@@ -333,7 +333,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       }
       texture.patches.push_back(std::move(patch));
     }
-    listing.texture(texture, checks ? checks(texture, definition) : TextureChecks{});
+    listing.texture(texture, checks ? checks(texture, definition) : ListedChecks{});
     runtime.check(kWriteTexture);
     listed.push_back(record.name);
   }

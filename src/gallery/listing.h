@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/texture_checks.h"
 #include "gallery/page.h"
 #include "io/runtime.h"
 #include "patches/patch_record.h"
@@ -51,13 +52,6 @@ std::span<const NamedPlace> listing_places();
 // anything (the run makes those checks itself).
 Place listing_refused_place();
 
-// Columns first to last of a texture, both included.
-struct ColumnRange {
-  int first = 0;
-  int last = 0;
-  friend bool operator==(const ColumnRange&, const ColumnRange&) = default;
-};
-
 // A kind that the game's rules find in a texture, by its name, with its
 // columns; none for a kind that carries none.
 struct CheckFound {
@@ -68,7 +62,7 @@ struct CheckFound {
 
 // What the game's rules find in a texture, in the order they are listed;
 // empty for a clean texture.
-using TextureChecks = std::vector<CheckFound>;
+using ListedChecks = std::vector<CheckFound>;
 
 // The lump the game draws a patch from, where it differs from the index's.
 struct GameLump {
@@ -112,7 +106,7 @@ struct ListingCut {
 class ListingWriter {
  public:
   ListingWriter(PageSink& sink, const ListingHead& head);
-  void texture(const ListedTexture& texture, const TextureChecks& checks);
+  void texture(const ListedTexture& texture, const ListedChecks& checks);
   void end_textures();
   void patch(const std::optional<LumpName>& name, const PatchRecord& lump, std::span<const LumpName> used_by);
   void finish(const std::optional<ListingCut>& cut);
@@ -139,7 +133,7 @@ struct ListingFiles {
 
 // What the game's rules find in a texture of the listing.
 using ChecksOf =
-    std::function<TextureChecks(const ListedTexture& texture, const TextureDefinition& definition)>;
+    std::function<ListedChecks(const ListedTexture& texture, const TextureDefinition& definition)>;
 
 // Writes the listing and says where it ends when its work ran out; `work`
 // is what it may cost at most, page_work() of the WAD's size when none is

@@ -291,8 +291,8 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
   Runtime runtime(fs, console);
   const ChecksOf checks = [](const ListedTexture& texture, const TextureDefinition& definition) {
     EXPECT_EQ(definition.name, texture.name);
-    if (texture.name != LumpName::of("WALL")) return TextureChecks{};
-    return TextureChecks{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}};
+    if (texture.name != LumpName::of("WALL")) return ListedChecks{};
+    return ListedChecks{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}};
   };
   int status = run_phase(runtime, [&] {
     EXPECT_FALSE(write_listing(runtime, {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json"},
