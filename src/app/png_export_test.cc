@@ -126,8 +126,9 @@ TEST(PngExport, AFileOfEveryColourAndTransparentPixelsIsCountedAsRgba) {
   for (const char* name : {"tex/EVERY.png", "tex/BUTONE.png"}) {
     const std::optional<Image> image = decoded_png(fs.contents(name));
     ASSERT_TRUE(image) << name;
-    EXPECT_EQ(image->rgba[4 * 7], playpal_lump()[3 * 7]) << name;   // index 7's red in column 7
-    EXPECT_EQ(image->rgba[4 * (image->width + 7) + 3], 0) << name;  // row 1 transparent
+    EXPECT_EQ(image->rgba[size_t{4} * 7], playpal_lump()[size_t{3} * 7])
+        << name;  // index 7's red in column 7
+    EXPECT_EQ(image->rgba[(static_cast<size_t>(image->width) + 7) * 4 + 3], 0) << name;  // row 1 transparent
   }
 }
 

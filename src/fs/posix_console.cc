@@ -149,14 +149,10 @@ IoResult PosixConsole::write_out(std::span<const uint8_t> src) {
   return put(STDOUT_FILENO, output_.may_wait, src);
 }
 
-bool PosixConsole::warn(std::string_view line) {
-  std::string text(line);
-  text += '\n';
-  return warn_text(text);
-}
+bool PosixConsole::warn(std::string_view line) { return warn_text(std::string(line) + '\n'); }
 
-bool PosixConsole::warn_text(std::string_view text) {
-  auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+bool PosixConsole::warn_text(std::string_view given) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(given.data()), given.size());
   size_t done = 0;
   while (done < bytes.size()) {
     IoResult written = put(STDERR_FILENO, error_.may_wait, bytes.subspan(done));

@@ -240,6 +240,10 @@ class IndexedPatches final : public PatchSource {
 // Where the page goes when there is none.
 class NullSink final : public PageSink {
  public:
+  NullSink() = default;
+  NullSink(const NullSink&) = delete;
+  NullSink& operator=(const NullSink&) = delete;
+  virtual ~NullSink() = default;
   void append(std::string_view text) override { appended_ += text.size(); }
   void overwrite(uint64_t /*at*/, std::string_view /*text*/) override {}
   uint64_t appended() const override { return appended_; }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
-// stb_image's functions, private to this file.
+// stb_image's functions, private to this file. clang-tidy's analyzer sees
+// their declarations only: it checks keldrave's code, not stb's.
+#ifndef __clang_analyzer__
 #define STB_IMAGE_IMPLEMENTATION
+#endif
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
