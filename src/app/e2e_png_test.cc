@@ -219,11 +219,6 @@ TEST(Keldrave, TheFreedoomTexturesOpenInPil) {
     const std::string name = figure.caption.substr(at + 10, figure.caption.find('"', at + 10) - at - 10);
     EXPECT_EQ(decoded_png(read_file(dir.path() / "tex" / name)), figure.image) << name;
   }
-  if (!is_png_of_keldrave(read_file(dir.path() / "tex" / "AASHITTY.png"))) {
-    // The encoder of this build writes red, green, blue and alpha only.
-    EXPECT_EQ(pil, "RGBA 903\n");
-    return;
-  }
   // Paletted, in the WAD's colours, but the files counted as RGBA.
   EXPECT_EQ(pil, (rgba == 0 ? "" : "RGBA " + std::to_string(rgba) + "\n")
                      .insert(0, "P " + std::to_string(903 - rgba) + "\n"));

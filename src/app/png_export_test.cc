@@ -98,11 +98,6 @@ TEST(PngExport, EachTextureIsAFileOfThePagesPicture) {
     const RunOutcome alone = run_in_memory(fs, {"DOOM.WAD", "--png=alone"});
     SCOPED_TRACE(folder);
     EXPECT_EQ(alone.out, plain.out);
-    if (!is_png_of_keldrave(fs.contents("tex/WALL.png"))) {
-      // The encoder that marks its files is not in this build yet: only a
-      // new folder can be written.
-      break;
-    }
     EXPECT_EQ(alone.status, 0);
     for (const Known& texture : known()) {
       EXPECT_EQ(fs.contents(std::string("alone/") + texture.file),

@@ -12,6 +12,7 @@
 #include "gallery/gallery.h"
 #include "gallery/listing.h"
 #include "gallery/page.h"
+#include "gallery/png.h"
 
 namespace keldrave {
 namespace {
@@ -108,21 +109,7 @@ void refuse_foreign_file(Runtime& runtime, const Target& target, const RunFiles&
                      wad + ")"});
 }
 
-// A PNG file whose first chunk after its header is the text "Software"
-// naming keldrave, as keldrave writes its files.
-bool has_keldrave_software_text(std::span<const uint8_t> start) {
-  constexpr std::string_view kSignature = "\x89PNG\r\n\x1A\n";
-  constexpr size_t kHeaderChunkBytes = 4 + 4 + 13 + 4;  // length, type, data, CRC
-  constexpr std::string_view kText = "tEXtSoftware\0keldrave ";
-  const std::string_view bytes(reinterpret_cast<const char*>(start.data()), start.size());
-  const size_t text_at = kSignature.size() + kHeaderChunkBytes + 4;  // after the text chunk's length
-  return bytes.starts_with(kSignature) && bytes.substr(kSignature.size() + 4, 4) == "IHDR" &&
-         bytes.size() >= text_at + kText.size() && bytes.substr(text_at, kText.size()) == kText;
-}
-
 }  // namespace
-
-bool is_png_of_keldrave(std::span<const uint8_t> start) { return has_keldrave_software_text(start); }
 
 void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
                       const std::vector<TextureFile>& png_files) {
@@ -130,6 +117,8 @@ void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
   for (const TextureFile& file : png_files) {
     std::string reason;
     if (fs.same_file(file.path, files.wad)) reason = "it is the WAD being read";
+    if (reason.empty() && !files.iwad.empty() && fs.same_file(file.path, files.iwad))
+      reason = "it is the IWAD, which keldrave only reads";
     for (const Target& other : files.targets) {
       if (reason.empty() && fs.same_file(file.path, other.path)) {
         reason = "it is " + other.path + ", which this run writes";
@@ -146,11 +135,11 @@ void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
     OpenResult opened = fs.open_in(at.folder, at.name, Access::read_only);
     if (is_not_found(opened.code)) continue;
     if (opened.code != 0) refuse(runtime, place, {opened.code, Operation::open, file.path});
-    std::array<uint8_t, kPngStartBytes> start{};
+    std::array<uint8_t, kKeldravePngMarkBytes> start{};
     IoResult read = fs.read_at(opened.handle, 0, start);
     fs.close(opened.handle);
     if (read.code != 0) refuse(runtime, place, {read.code, Operation::read, file.path});
-    if (read.count == 0 || is_png_of_keldrave(std::span(start).first(read.count))) continue;
+    if (read.count == 0 || is_keldrave_png(std::span(start).first(read.count))) continue;
     refuse(runtime, place,
            {kFileInUse,
             Operation::refuse,

@@ -80,10 +80,6 @@ bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);
 void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const RunFiles& files,
                     TargetLocks& locks);
 
-// How many first bytes of a file tell whether keldrave wrote it as a PNG
-// file, and whether these (up to that many) do.
-inline constexpr size_t kPngStartBytes = 64;
-bool is_png_of_keldrave(std::span<const uint8_t> start);
 
 // Refuses, before the first texture's PNG file is written, each file that
 // is the WAD or another file of the run (the page, the index files), or

@@ -294,7 +294,7 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.marks = std::move(composed.marks);
   if (composed.image) {
     png = png_of(*composed.image, palette);
-    rgba = written_as_rgba(*composed.image);
+    rgba = needs_rgba(*composed.image);
     // The encoder could not allocate its memory.
     if (png.empty()) throw std::bad_alloc();
     entry.png = png;
@@ -366,19 +366,6 @@ void write_png_file(Runtime& runtime, const TextureFile& file, std::span<const u
 Place page_refused_place() { return kRefusePage; }
 
 Place png_refused_place() { return kRefusePngFile; }
-
-bool written_as_rgba(const IndexedImage& image) {
-  if (std::find(image.opaque.begin(), image.opaque.end(), 0) == image.opaque.end()) return false;
-  std::array<bool, Palette::kColours> used{};
-  size_t count = 0;
-  for (size_t i = 0; i < image.indices.size(); ++i) {
-    if (image.opaque[i] != 0 && !used[image.indices[i]]) {
-      used[image.indices[i]] = true;
-      ++count;
-    }
-  }
-  return count == Palette::kColours;
-}
 
 PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::optional<uint64_t> work) {
   return write_textures(runtime, files, nullptr, work).value_or(PageSummary{});

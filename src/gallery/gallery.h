@@ -66,11 +66,6 @@ struct PngExport {
   PngSummary& summary;
 };
 
-// Whether the file of this image is written in red, green, blue and alpha:
-// it has transparent pixels and uses every index, so none is left to stand
-// for them.
-bool written_as_rgba(const IndexedImage& image);
-
 // How much work a page does at most, in WorkBudget units: kPageUnitsPerByte
 // for each byte of the WAD, and at least kPageWorkFloor (about 16 million
 // pixels of images), so that the page of any WAD ends in a time of the
