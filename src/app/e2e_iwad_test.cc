@@ -49,10 +49,14 @@ TEST(Keldrave, ATexturePwadOverFreedoom2IsReadAsTheGameSeesIt) {
       b.err.starts_with("keldrave: warning: 995 of the 996 patch names in PNAMES have no lump in the "
                         "WAD; PATCINDX.DAT gives them offset 0 and size 0:\n"))
       << b.err;
+  EXPECT_NE(b.err.find(" and 923 more\n"
+                       "keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad "
+                       "mytex.wad\n"
+                       "keldrave: warning: the game would stop or misbehave on 903 textures:\n"),
+            std::string::npos)
+      << b.err;
   EXPECT_TRUE(
-      b.err.ends_with("keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad "
-                      "mytex.wad\n"
-                      "keldrave: page.html: 903 of 904 textures marked (missing or damaged patches); see "
+      b.err.ends_with("keldrave: page.html: 903 of 904 textures marked (missing or damaged patches); see "
                       "the page\n"))
       << b.err;
 

@@ -223,6 +223,10 @@ assert listing["generator"] == "keldrave " + sys.argv[3], listing["generator"]
 assert listing["wad"] == wad_path and listing["iwad"] is None and listing["cut"] is None
 def name(raw):
     return raw.rstrip(b"\0").decode("latin-1")
+kinds = {"missing-patch", "bad-patch-index", "bad-directory", "over-64k", "hole", "medusa",
+         "see-through", "y-origin-ignored", "post-shift", "tall-patch", "column-offset-wraps",
+         "lump-number-wraps", "width-wrap", "under-128", "taller-than-128", "shadowed",
+         "never-drawn", "patch-differs"}
 textures = listing["textures"]
 assert len(textures) * 16 == len(walls)
 users = {}
@@ -234,7 +238,9 @@ for k, texture in enumerate(textures):
     assert texture["lump"] in ("TEXTURE1", "TEXTURE2")
     width, height, count = struct.unpack_from("<hhxxxxh", wad, offset + 12)
     assert (texture["width"], texture["height"], len(texture["patches"])) == (width, height, count)
-    assert texture["checks"] == {}
+    for kind, ranges in texture["checks"].items():
+        assert kind in kinds, kind
+        assert all(0 <= first <= last < width for first, last in ranges), (kind, ranges)
     for i, patch in enumerate(texture["patches"]):
         x, y, number = struct.unpack_from("<hhH", wad, offset + 22 + 10 * i)
         assert (patch["x"], patch["y"]) == (x, y)

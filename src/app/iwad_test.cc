@@ -267,6 +267,8 @@ TEST(Iwad, APageThatBecomesTheIwadDuringTheRunIsRefusedBeforeItIsMade) {
                              "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; "
                              "PATCINDX.DAT gives it offset 0 and size 0:\n"
                              "keldrave: WALL3\n"
+                             "keldrave: warning: the game would stop or misbehave on 1 texture:\n"
+                             "keldrave: T3 (patch wall3 has no lump)\n"
                              "keldrave: cannot create page.html in /home/doomer/wads: it is the IWAD, which "
                              "keldrave only reads\n"
                              "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n");

@@ -158,7 +158,13 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
       {"a PNG file of another program",
        {"-p", "tex"},
        [](MemoryFileSystem& fs, MemoryConsole&) {
-         fs.put("tex/door~2.png", png_of(IndexedImage(1, 1), Palette::grey_ramp()));
+         // keldrave's file without its text chunk, the first after IHDR: a
+         // whole PNG file that names no program.
+         std::vector<uint8_t> png = png_of(IndexedImage(1, 1), Palette::grey_ramp());
+         constexpr size_t kTextAt = 8 + 25;
+         const size_t text_bytes = 12 + size_t{png[kTextAt + 3]};
+         png.erase(png.begin() + kTextAt, png.begin() + static_cast<std::ptrdiff_t>(kTextAt + text_bytes));
+         fs.put("tex/door~2.png", png);
        },
        kFileInUse,
        "0006:00E0",
@@ -345,7 +351,7 @@ TEST(PngExport, TheFolderIsHeldAndLockedAsTheOutputFolderIsAndOnceWhenItIsThatOn
       EXPECT_TRUE(decoded_png(fs.contents(c.file)));
       EXPECT_EQ(fs.open_handles(), 0u);
     } else {
-      EXPECT_EQ(outcome.out, report(c.status, "0001:00E0"));
+      EXPECT_EQ(outcome.out, report(c.status, "0001:00F0"));
       EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
     }
   }

@@ -54,14 +54,14 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
       {"name": "DOOR", "lump": "TEXTURE2", "offset": 106, "width": 64, "height": 72,
        "patches": [{"name": "P2", "x": 0, "y": 0, "offset": 178, "size": 2},
                    {"name": null, "x": 5, "y": 6, "offset": null, "size": null}],
-       "checks": {}},
+       "checks": {"bad-patch-index": [], "hole": [[0, 63]], "under-128": []}},
       {"name": "SKY", "lump": "TEXTURE1", "offset": 66, "width": 256, "height": 128,
        "patches": [{"name": "GONE", "x": 0, "y": 0, "offset": 0, "size": 0}],
-       "checks": {}},
+       "checks": {"missing-patch": [], "hole": [[0, 255]]}},
       {"name": "WALL", "lump": "TEXTURE1", "offset": 24, "width": 64, "height": 128,
        "patches": [{"name": "P1", "x": 0, "y": 0, "offset": 176, "size": 2},
                    {"name": "P2", "x": 32, "y": -8, "offset": 178, "size": 2}],
-       "checks": {}}
+       "checks": {"hole": [[0, 63]], "never-drawn": []}}
     ],
     "patches": [
       {"name": "P1", "offset": 176, "size": 2, "used_by": ["WALL"]},
@@ -76,7 +76,10 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
   plain.put("DOOM.WAD", known_wad());
   RunOutcome without = run_in_memory(plain);
   EXPECT_EQ(outcome.out, without.out);
-  EXPECT_EQ(outcome.err, without.err);
+  // The patches' lumps of two bytes hold no picture: every column is a hole.
+  EXPECT_EQ(outcome.err, without.err +
+                             "keldrave: warning: the game would stop or misbehave on 2 textures:\n"
+                             "keldrave: SKY (patch GONE has no lump), DOOR (patch number 7 is outside PNAMES)\n");
   std::map<std::string, Bytes> files = fs.files();
   files.erase("list.json");
   EXPECT_EQ(files, plain.files());
@@ -178,7 +181,10 @@ TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
     fs.put("DOOM.WAD", costly_wad(c.textures));
     RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, c.err);
+    // The game's warning of these textures comes first; the listing's line,
+    // where there is one, ends standard error.
+    const size_t listing_line = outcome.err.find("keldrave: warning: list.json");
+    EXPECT_EQ(listing_line == std::string::npos ? "" : outcome.err.substr(listing_line), c.err);
     const std::string text = text_of(fs.contents("list.json"));
     EXPECT_TRUE(text.ends_with("],\"cut\":" + c.cut + "}\n")) << text.substr(text.size() - 200);
     const Json listing = Json::parse(text);
@@ -224,7 +230,7 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
        kShortWrite,
        "Runtime error 101 at 0007:00D0.\r\n",
        "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
-           " (1000 of 65568 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           " (1000 of 65658 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
            "are "
            "complete\n"},
   };
