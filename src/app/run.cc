@@ -43,7 +43,7 @@ namespace {
   X(kSharedStreams, 0xB0)      \
   X(kLockFolder, 0xC0)         \
   X(kLockPage, 0xD0)           \
-  X(kIwadTarget, 0xE0)           \
+  X(kIwadTarget, 0xE0)         \
   X(kLockPngFolder, 0xF0)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
@@ -107,9 +107,9 @@ struct RunState {
   // The folder of the PNG files when it is not the output folder, held as
   // that one is.
   std::optional<HeldFolder> png_folder;
-  PngSummary png;          // how far the PNG files went
-  bool png_begun = false;  // their names are checked and the first may be written
-  bool png_done = false;   // the pass over the textures ended
+  PngSummary png;                         // how far the PNG files went
+  bool png_begun = false;                 // their names are checked and the first may be written
+  bool png_done = false;                  // the pass over the textures ended
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
 };
@@ -325,9 +325,9 @@ int index_wad(Runtime& runtime, RunState& state) {
   if (!state.arguments.listing.empty()) {
     const std::optional<std::string> iwad =
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
-    state.listing_cut = write_listing(runtime,
-                                      {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
-                                      {}, listed_checks(*state.game));
+    state.listing_cut =
+        write_listing(runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing}, {},
+                      listed_checks(*state.game));
   }
   return 0;
 }

@@ -80,7 +80,6 @@ bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);
 void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const RunFiles& files,
                     TargetLocks& locks);
 
-
 // Refuses, before the first texture's PNG file is written, each file that
 // is the WAD or another file of the run (the page, the index files), or
 // that exists and is neither empty nor a PNG file that keldrave wrote: exit

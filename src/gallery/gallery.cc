@@ -406,7 +406,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   // The page is made only now: a name that has become one of these files
   // since the run began (a link, say) is refused all the same.
   if (with_page)
-    refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index}, files.iwad);
+    refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index},
+           files.iwad);
   PageFile page_file(runtime, files.page);
   if (with_page) runtime.check(kCreatePage, page_file.create());
   NullSink no_page;

@@ -77,9 +77,10 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
   RunOutcome without = run_in_memory(plain);
   EXPECT_EQ(outcome.out, without.out);
   // The patches' lumps of two bytes hold no picture: every column is a hole.
-  EXPECT_EQ(outcome.err, without.err +
-                             "keldrave: warning: the game would stop or misbehave on 2 textures:\n"
-                             "keldrave: SKY (patch GONE has no lump), DOOR (patch number 7 is outside PNAMES)\n");
+  EXPECT_EQ(outcome.err,
+            without.err +
+                "keldrave: warning: the game would stop or misbehave on 2 textures:\n"
+                "keldrave: SKY (patch GONE has no lump), DOOR (patch number 7 is outside PNAMES)\n");
   std::map<std::string, Bytes> files = fs.files();
   files.erase("list.json");
   EXPECT_EQ(files, plain.files());
