@@ -213,14 +213,14 @@ Image coloured(const IndexedImage& image, const Palette& palette) {
 bool needs_rgba(const IndexedImage& image) {
   bool transparent = false;
   const auto used = used_indices(image, transparent);
-  return transparent && std::ranges::all_of(used, [](bool u) { return u; });
+  return transparent && std::all_of(used.begin(), used.end(), [](bool u) { return u; });
 }
 
 std::vector<uint8_t> png_of(const IndexedImage& image, const Palette& palette) {
   bool transparent = false;
   const auto used = used_indices(image, transparent);
   // The first index that no opaque pixel uses, for the transparent ones.
-  const auto unused = std::ranges::find(used, false);
+  const auto unused = std::find(used.begin(), used.end(), false);
   const bool rgba = transparent && unused == used.end();
   const auto transparent_index = static_cast<uint8_t>(unused == used.end() ? 0 : unused - used.begin());
 
@@ -266,7 +266,8 @@ std::vector<uint8_t> png_of(const IndexedImage& image, const Palette& palette) {
 bool is_keldrave_png(std::span<const uint8_t> first_bytes) {
   if (first_bytes.size() < kKeldravePngMarkBytes) return false;
   const auto equal = [&](size_t at, std::span<const uint8_t> expected) {
-    return std::ranges::equal(first_bytes.subspan(at, expected.size()), expected);
+    const std::span<const uint8_t> bytes = first_bytes.subspan(at, expected.size());
+    return std::equal(bytes.begin(), bytes.end(), expected.begin(), expected.end());
   };
   const auto text = first_bytes.subspan(kTextAt);
   const uint32_t text_length = big_endian(text);
