@@ -78,24 +78,24 @@ TEST(Arguments, TheIwadInEachSpellingAndNamedOnce) {
   struct Case {
     std::vector<std::string> args;
     Action action;
+    bool twice;
     std::string wad;
     std::string iwad;
     std::string misused_option;
-    bool twice;
   } cases[] = {
-      {{"-i", "doom2.wad", "mytex.wad"}, Action::index, "mytex.wad", "doom2.wad", "", false},
-      {{"mytex.wad", "--iwad", " doom2.wad "}, Action::index, "mytex.wad", "doom2.wad", "", false},
-      {{"--iwad=doom2.wad", "mytex.wad"}, Action::index, "mytex.wad", "doom2.wad", "", false},
-      {{"-idoom2.wad", "mytex.wad"}, Action::index, "mytex.wad", "doom2.wad", "", false},
-      {{"mytex.wad", "--", "-i", "x.wad"}, Action::index, "mytex.wad", "", "", false},
+      {{"-i", "doom2.wad", "mytex.wad"}, Action::index, false, "mytex.wad", "doom2.wad", ""},
+      {{"mytex.wad", "--iwad", " doom2.wad "}, Action::index, false, "mytex.wad", "doom2.wad", ""},
+      {{"--iwad=doom2.wad", "mytex.wad"}, Action::index, false, "mytex.wad", "doom2.wad", ""},
+      {{"-idoom2.wad", "mytex.wad"}, Action::index, false, "mytex.wad", "doom2.wad", ""},
+      {{"mytex.wad", "--", "-i", "x.wad"}, Action::index, false, "mytex.wad", "", ""},
       // Not abbreviated, and not without its file.
-      {{"--iw", "doom2.wad", "mytex.wad"}, Action::misused, "doom2.wad", "", "--iw", false},
-      {{"mytex.wad", "-i"}, Action::misused, "mytex.wad", "", "-i", false},
-      {{"--iwad=", "mytex.wad"}, Action::misused, "mytex.wad", "", "--iwad=", false},
+      {{"--iw", "doom2.wad", "mytex.wad"}, Action::misused, false, "doom2.wad", "", "--iw"},
+      {{"mytex.wad", "-i"}, Action::misused, false, "mytex.wad", "", "-i"},
+      {{"--iwad=", "mytex.wad"}, Action::misused, false, "mytex.wad", "", "--iwad="},
       // Twice is a misuse, even of one file; the second spelling is named.
-      {{"-i", "a.wad", "--iwad", "b.wad", "p.wad"}, Action::misused, "p.wad", "a.wad", "--iwad", true},
-      {{"-ia.wad", "p.wad", "--iwad=a.wad"}, Action::misused, "p.wad", "a.wad", "--iwad=a.wad", true},
-      {{"--help", "-i", "a.wad", "-ib.wad"}, Action::help, "DOOM.WAD", "b.wad", "", false},
+      {{"-i", "a.wad", "--iwad", "b.wad", "p.wad"}, Action::misused, true, "p.wad", "a.wad", "--iwad"},
+      {{"-ia.wad", "p.wad", "--iwad=a.wad"}, Action::misused, true, "p.wad", "a.wad", "--iwad=a.wad"},
+      {{"--help", "-i", "a.wad", "-ib.wad"}, Action::help, false, "DOOM.WAD", "b.wad", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

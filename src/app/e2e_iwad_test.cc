@@ -86,7 +86,7 @@ TEST(Keldrave, ATexturePwadOverFreedoom2IsReadAsTheGameSeesIt) {
     Image expected{8, 8, {}};
     for (const std::string& row : new_patch_rows()) {
       for (char c : row) {
-        const size_t colour = playpal + 3 * static_cast<uint8_t>(c);
+        const size_t colour = playpal + size_t{3} * static_cast<uint8_t>(c);
         if (c == '.') {
           expected.rgba.insert(expected.rgba.end(), {0, 0, 0, 0});
         } else {

@@ -322,7 +322,7 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
       {"empty.wad", prefix + b.path("empty.wad") +
                         ": the 12-byte header at offset 0 lies past the end of the file (0 bytes)\n"},
       {"cut.wad", prefix + b.path("cut.wad") + ": the directory of 10 entries at offset " +
-                      std::to_string(iwad.size() - 10 * 16) + " runs past the end of the file (" +
+                      std::to_string(iwad.size() - size_t{10} * 16) + " runs past the end of the file (" +
                       std::to_string(iwad.size() - 20) +
                       " bytes); the file looks cut short, as by an incomplete download\n"},
       {"nowhere.wad", prefix + b.path("nowhere.wad") +

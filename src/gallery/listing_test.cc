@@ -256,6 +256,10 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
 // The document as text.
 class TextSink final : public PageSink {
  public:
+  TextSink() = default;
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  virtual ~TextSink() = default;
   void append(std::string_view text) override { text_ += text; }
   void overwrite(uint64_t at, std::string_view text) override { text_.replace(at, text.size(), text); }
   uint64_t appended() const override { return text_.size(); }
