@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,13 @@ TEST(Keldrave, ThePngFilesAreThoseOfTheRunInMemory) {
   for (const std::string& name : files) {
     SCOPED_TRACE(name);
     const Bytes png = read_file(dir.path() / "tex" / name);
-    EXPECT_EQ(png, memory.contents("tex/" + name));
+    // The same file but for its deflated pixels: the program under test may
+    // deflate with stb where these tests have zlib (the cross builds).
+    const Bytes in_memory = memory.contents("tex/" + name);
+    ASSERT_GE(png.size(), kKeldravePngMarkBytes);
+    ASSERT_GE(in_memory.size(), kKeldravePngMarkBytes);
+    EXPECT_TRUE(std::equal(png.begin(), png.begin() + kKeldravePngMarkBytes, in_memory.begin()));
+    EXPECT_EQ(decoded_png_as_stored(png), decoded_png_as_stored(in_memory));
     const std::optional<Image> image = decoded_png(png);
     ASSERT_TRUE(image);
     if (rows.count(name) != 0) {
@@ -107,7 +114,9 @@ TEST(Keldrave, APngFileRefusedOrFailingOnTheSystemsFileSystem) {
 
   if (kUnderWine) GTEST_SKIP() << "Windows has no limit on the size of files";
   // A limit on the size of files that the third file passes: the first two
-  // are whole.
+  // are whole. The third one's size is that of the program's own encoder.
+  EXPECT_EQ(run_keldrave(dir.path(), {"-p", "whole"}).status, 0);
+  const auto size = static_cast<size_t>(fs::file_size(dir.path() / "whole" / "NOISE.png"));
   fs::remove(dir.path() / "tex" / "DOOR.png");
   Result cut = run_keldrave(dir.path(), {"-p", "tex"}, {.file_bytes = 1024});
   EXPECT_EQ(cut.status, kShortWrite);
@@ -115,13 +124,13 @@ TEST(Keldrave, APngFileRefusedOrFailingOnTheSystemsFileSystem) {
   MemoryFileSystem memory;
   memory.put("DOOM.WAD", export_wad());
   run_in_memory(memory, {"-p", "tex"});
-  const size_t size = memory.contents("tex/NOISE.png").size();
   EXPECT_EQ(cut.err,
             "keldrave: cannot write tex/NOISE.png: " + std::string(std::strerror(EFBIG)) + " (1024 of " +
                 std::to_string(size) + " bytes went out)\n" +
                 "keldrave: 2 PNG files were written in tex/ before the stop\n"
                 "keldrave: tex/NOISE.png is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n");
-  EXPECT_EQ(read_file(dir.path() / "tex" / "DOOR.png"), memory.contents("tex/DOOR.png"));
+  EXPECT_EQ(decoded_png_as_stored(read_file(dir.path() / "tex" / "DOOR.png")),
+            decoded_png_as_stored(memory.contents("tex/DOOR.png")));
 }
 
 TEST(Keldrave, TheCountOfPngFilesShowsOnATerminalAndNotOnAPipe) {
