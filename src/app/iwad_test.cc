@@ -369,6 +369,7 @@ TYPED_TEST(BadIwad, NoFileOfTheRunIsWrittenOverIt) {
   b.make_directory("out");
   b.put("out/WALLLIST.DAT", iwad);
   b.put("page.html", iwad);
+  const std::string sep = kWindows ? "\\" : "/";  // where the run joins a folder and a name
   struct Case {
     std::string iwad;
     std::vector<std::string> args;
@@ -378,14 +379,17 @@ TYPED_TEST(BadIwad, NoFileOfTheRunIsWrittenOverIt) {
       {"out/WALLLIST.DAT",
        {"-o", b.path("out")},
        "Runtime error 026 at 0001:00E0.\r\n",
-       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads/out: it is the IWAD, which keldrave only "
-       "reads\n"
-       "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
+       "keldrave: cannot create WALLLIST.DAT in /home/doomer/wads" + sep +
+           "out: it is the IWAD, which keldrave "
+           "only reads\n"
+           "keldrave: out" +
+           sep + "WALLLIST.DAT and out" + sep + "PATCINDX.DAT are untouched\n"},
       {"page.html",
        {"-o", b.path("out"), "-g", b.path("page.html")},
        "Runtime error 026 at 0006:0010.\r\n",
        "keldrave: cannot create page.html in /home/doomer/wads: it is the IWAD, which keldrave only reads\n"
-       "keldrave: out/WALLLIST.DAT and out/PATCINDX.DAT are untouched\n"},
+       "keldrave: out" +
+           sep + "WALLLIST.DAT and out" + sep + "PATCINDX.DAT are untouched\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.iwad);

@@ -4,6 +4,7 @@
 // limit of work, and the count on a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "app/surroundings.h"
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "gallery/gallery.h"
 #include "testing/gallery_page.h"
 #include "testing/png_file.h"
@@ -24,6 +26,23 @@ namespace {
 
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 Bytes bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Standard error's words with the system's separator where the run joins a
+// folder and a name: a path in them is written as these tests write it,
+// with '/'. The in-memory folder of the run and a path as the user gave it
+// keep theirs.
+std::string on_system(std::string words) {
+  if (!kWindows) return words;
+  std::replace(words.begin(), words.end(), '/', '\\');
+  for (const auto& [joined, kept] :
+       {std::pair<std::string, std::string>{"\\home\\doomer\\wads", "/home/doomer/wads"},
+        {"it is tex\\", "it is tex/"},
+        {"Input\\output", "Input/output"}}) {
+    for (size_t at = words.find(joined); at != std::string::npos; at = words.find(joined, at + kept.size()))
+      words.replace(at, joined.size(), kept);
+  }
+  return words;
+}
 
 // Textures whose pixels the tests know, by their files' names; and one too
 // wide to draw, which has no file.
@@ -61,10 +80,11 @@ TEST(PngExport, EachTextureIsAFileOfThePagesPicture) {
   const RunOutcome both = run_in_memory(fs, {"-p", "tex", "-g", "page.html"});
   EXPECT_EQ(both.status, 0);
   EXPECT_EQ(both.out, plain.out);
-  EXPECT_EQ(both.err,
-            "keldrave: made the folder tex\n"
-            "keldrave: page.html: 1 of 6 textures marked (missing or damaged patches); see the page\n"
-            "keldrave: 5 PNG files in tex/ (1 texture without an image)\n");
+  EXPECT_EQ(
+      both.err,
+      on_system("keldrave: made the folder tex\n"
+                "keldrave: page.html: 1 of 6 textures marked (missing or damaged patches); see the page\n"
+                "keldrave: 5 PNG files in tex/ (1 texture without an image)\n"));
   EXPECT_EQ(fs.contents("WALLLIST.DAT"), wall_list);
   EXPECT_EQ(fs.contents("PATCINDX.DAT"), patch_index);
   const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
@@ -117,7 +137,8 @@ TEST(PngExport, AFileOfEveryColourAndTransparentPixelsIsCountedAsRgba) {
                                  {{"P1", picture_lump(every, 2)}, {"P2", picture_lump(but_one, 2)}}));
   const RunOutcome outcome = run_in_memory(fs, {"-p", "tex"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "keldrave: made the folder tex\nkeldrave: 2 PNG files in tex/ (1 as RGBA)\n");
+  EXPECT_EQ(outcome.err,
+            on_system("keldrave: made the folder tex\nkeldrave: 2 PNG files in tex/ (1 as RGBA)\n"));
   for (const char* name : {"tex/EVERY.png", "tex/BUTONE.png"}) {
     const std::optional<Image> image = decoded_png(fs.contents(name));
     ASSERT_TRUE(image) << name;
@@ -216,6 +237,9 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
            kComplete},
   };
   for (const Case& c : cases) {
+    // The console in memory knows its file by the path alone, which the
+    // run joins with the system's separator.
+    if (kWindows && c.what == std::string("standard output")) continue;
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     MemoryConsole console;
@@ -226,12 +250,12 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
     const RunOutcome outcome = run_in_memory(fs, console, c.args);
     EXPECT_EQ(outcome.status, c.status);
     if (c.status == 0) {
-      EXPECT_EQ(outcome.err, "keldrave: 5 PNG files in tex/ (1 texture without an image)\n");
+      EXPECT_EQ(outcome.err, on_system("keldrave: 5 PNG files in tex/ (1 texture without an image)\n"));
       EXPECT_TRUE(decoded_png(fs.contents("tex/WALL.png")));
       continue;
     }
     EXPECT_TRUE(outcome.out.ends_with(report(c.status, c.report))) << lines(outcome.out);
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.err, on_system(c.err));
     // No PNG file written, none changed.
     for (const auto& [name, bytes] : fs.files()) {
       if (name.starts_with("tex/") && name != "tex/WALL.png") {
@@ -291,7 +315,7 @@ TEST(PngExport, AFailureWhileTheFilesAreWrittenSaysHowManyWereWritten) {
     const RunOutcome outcome = run_in_memory(fs, console, {"-p", "tex"});
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_TRUE(outcome.out.ends_with(report(c.status, c.report))) << lines(outcome.out);
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.err, on_system(c.err));
   }
 }
 
@@ -303,14 +327,14 @@ TEST(PngExport, OnATerminalStandardErrorCountsTheFilesOnOneLine) {
   const RunOutcome outcome = run_in_memory(fs, console, {"-p", "tex", "-g", "page.html"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err,
-            "keldrave: made the folder tex\n"
-            "\rkeldrave: writing PNG files: 1 of 2\rkeldrave: writing PNG files: 2 of 2\n"
-            "keldrave: 2 PNG files in tex/\n");
+            on_system("keldrave: made the folder tex\n"
+                      "\rkeldrave: writing PNG files: 1 of 2\rkeldrave: writing PNG files: 2 of 2\n"
+                      "keldrave: 2 PNG files in tex/\n"));
   // Standard output a terminal, standard error not: no count.
   MemoryConsole output_only;
   output_only.terminal = true;
   EXPECT_EQ(run_in_memory(fs, output_only, {"-p", "new"}).err,
-            "keldrave: made the folder new\nkeldrave: 2 PNG files in new/\n");
+            on_system("keldrave: made the folder new\nkeldrave: 2 PNG files in new/\n"));
 }
 
 TEST(PngExport, TheFolderIsHeldAndLockedAsTheOutputFolderIsAndOnceWhenItIsThatOne) {
@@ -346,7 +370,7 @@ TEST(PngExport, TheFolderIsHeldAndLockedAsTheOutputFolderIsAndOnceWhenItIsThatOn
     }
     const RunOutcome outcome = run_in_memory(fs, c.args);
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.err, on_system(c.err));
     if (c.status == 0) {
       EXPECT_TRUE(decoded_png(fs.contents(c.file)));
       EXPECT_EQ(fs.open_handles(), 0u);
@@ -367,10 +391,10 @@ TEST(PngExport, TheLimitOfWorkEndsTheFilesAndSaysWhere) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(
       outcome.err,
-      "keldrave: made the folder tex\n"
-      "keldrave: warning: the PNG files end after 1 of 2 textures, with tex/BIG.png: the rest would take "
-      "more work than this WAD's size allows\n"
-      "keldrave: 1 PNG file in tex/\n");
+      on_system("keldrave: made the folder tex\n"
+                "keldrave: warning: the PNG files end after 1 of 2 textures, with tex/BIG.png: the rest "
+                "would take more work than this WAD's size allows\n"
+                "keldrave: 1 PNG file in tex/\n"));
   EXPECT_TRUE(fs.exists("tex/BIG.png"));
   EXPECT_FALSE(fs.exists("tex/SMALL.png"));
 }
