@@ -35,9 +35,9 @@ std::string on_system(std::string words) {
   if (!kWindows) return words;
   std::replace(words.begin(), words.end(), '/', '\\');
   for (const auto& [joined, kept] :
-       {std::pair<std::string, std::string>{"\\home\\doomer\\wads", "/home/doomer/wads"},
-        {"it is tex\\", "it is tex/"},
-        {"Input\\output", "Input/output"}}) {
+       {std::pair<std::string, std::string>{R"(\home\doomer\wads)", "/home/doomer/wads"},
+        {R"(it is tex\)", "it is tex/"},
+        {R"(Input\output)", "Input/output"}}) {
     for (size_t at = words.find(joined); at != std::string::npos; at = words.find(joined, at + kept.size()))
       words.replace(at, joined.size(), kept);
   }
