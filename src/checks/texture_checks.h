@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/work_limit.h"
 #include "wad/lump_name.h"
 #include "wad/texture_definition.h"
 
@@ -117,23 +118,7 @@ class PatchLumpList : public PatchLumps {
 // How much work the checks may still do: 16 units per column of a texture,
 // a unit per patch column walked and per post, and what their caller counts
 // besides (bytes read).
-class CheckWork {
- public:
-  explicit CheckWork(uint64_t units) : left_(units) {}
-  bool spend(uint64_t units) {
-    if (exhausted_ || units > left_) {
-      exhausted_ = true;
-      return false;
-    }
-    left_ -= units;
-    return true;
-  }
-  bool exhausted() const { return exhausted_; }
-
- private:
-  uint64_t left_;
-  bool exhausted_ = false;
-};
+using CheckWork = WorkLimit;
 
 // The kinds of one texture that its definition and its patches' lumps
 // decide: every kind but bad-directory, shadowed, never-drawn and

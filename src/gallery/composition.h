@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "io/work_limit.h"
 #include "wad/texture_definition.h"
 
 namespace keldrave {
@@ -52,26 +53,12 @@ struct IndexedImage {
 // costs a unit, each pixel of a texture's image kPixelUnits (encoding it
 // costs most), and each byte read of the WAD kReadByteUnits, taken before
 // the read.
-class WorkBudget {
+class WorkBudget : public WorkLimit {
  public:
   static constexpr uint64_t kPixelUnits = 16;
   static constexpr uint64_t kReadByteUnits = 4;
 
-  explicit WorkBudget(uint64_t units) : left_(units) {}
-  // Takes the units, or, when fewer are left, takes none and is exhausted.
-  bool spend(uint64_t units) {
-    if (exhausted_ || units > left_) {
-      exhausted_ = true;
-      return false;
-    }
-    left_ -= units;
-    return true;
-  }
-  bool exhausted() const { return exhausted_; }
-
- private:
-  uint64_t left_;
-  bool exhausted_ = false;
+  using WorkLimit::WorkLimit;
 };
 
 // A patch's picture as the index finds it.

@@ -15,6 +15,7 @@
 #include "gallery/page_file.h"
 #include "gallery/palette.h"
 #include "gallery/png.h"
+#include "gallery/wad_lumps.h"
 #include "io/file.h"
 #include "io/record_file.h"
 #include "io/text.h"
@@ -49,7 +50,6 @@ namespace {
   X(kClosePngFile, 0x110)
 KELDRAVE_DEFINE_PLACES(kGalleryPart, KELDRAVE_GALLERY_PLACES);
 
-constexpr LumpName kPalette = LumpName::of("PLAYPAL");
 // PATCINDX.DAT has a record per PNAMES name, whose count is 16 bits.
 constexpr size_t kMaxPatches = 65536;
 // Of a patch's lump, at most this much is read: more than the largest
@@ -70,42 +70,6 @@ void refuse(Runtime& runtime, Place place, const std::string& page, const std::s
   if (reason.empty()) return;
   runtime.record_failure({kFileInUse, Operation::create, page, {}, reason});
   runtime.check(place);
-}
-
-// The lumps the page needs of the WAD's directory.
-struct WadLumps {
-  std::optional<DirectoryEntry> texture1;  // the first of each name, as the index takes them
-  std::optional<DirectoryEntry> texture2;
-  std::optional<DirectoryEntry> pnames;
-  std::optional<DirectoryEntry> palette;  // the last, which the game loads
-};
-
-WadLumps find_lumps(WadReader& wad) {
-  WadLumps lumps;
-  wad.scan(0, [&](size_t, const DirectoryEntry& entry) {
-    auto first = [&](std::optional<DirectoryEntry>& lump, const LumpName& name) {
-      if (!lump && entry.name == name) lump = entry;
-    };
-    first(lumps.texture1, kTexture1);
-    first(lumps.texture2, kTexture2);
-    first(lumps.pnames, kPatchNames);
-    if (entry.name == kPalette) lumps.palette = entry;
-    return true;
-  });
-  return lumps;
-}
-
-bool holds(const std::optional<DirectoryEntry>& lump, int64_t pos) {
-  return lump && pos >= lump->offset && pos < int64_t{lump->offset} + lump->size;
-}
-
-// Which texture lump a definition lies in. A lump's offset table may point
-// anywhere in the file, and the two lumps may overlap: then neither is sure.
-std::string lump_of(const WadLumps& lumps, int64_t definition) {
-  bool first = holds(lumps.texture1, definition);
-  bool second = holds(lumps.texture2, definition);
-  if (first != second) return first ? "TEXTURE1" : "TEXTURE2";
-  return "TEXTURE1 or TEXTURE2 (its definition lies in neither alone)";
 }
 
 // The WAD's first palette, and a sentence that says where the colours come
@@ -259,7 +223,8 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   rgba = false;
   TextureEntry entry;
   entry.name = printable_name(record.name);
-  entry.lump = lump_of(lumps, record.definition_offset);
+  entry.lump = texture_lump_of(lumps, record.definition_offset)
+                   .value_or("TEXTURE1 or TEXTURE2 (its definition lies in neither alone)");
   constexpr size_t kFixed = TextureDefinition::kFixedBytes;
   auto out_of_work = [&] {
     entry.marks.emplace_back(kOutOfWorkMark);

@@ -9,6 +9,7 @@
 #include "gallery/composition.h"
 #include "gallery/gallery.h"
 #include "gallery/page_file.h"
+#include "gallery/wad_lumps.h"
 #include "io/file.h"
 #include "io/record_file.h"
 #include "textures/wall_record.h"
@@ -82,41 +83,6 @@ std::string dumped_path(const std::string& path) {
   } catch (const Json::type_error&) {  // not UTF-8
     return Json(bytes_as_code_points(path)).dump(-1, ' ', true);
   }
-}
-
-// The lumps the listing needs of the WAD's directory, the first of each name
-// as the index takes them.
-struct WadLumps {
-  std::optional<DirectoryEntry> texture1;
-  std::optional<DirectoryEntry> texture2;
-  std::optional<DirectoryEntry> pnames;
-};
-
-WadLumps find_lumps(WadReader& wad) {
-  WadLumps lumps;
-  wad.scan(0, [&](size_t, const DirectoryEntry& entry) {
-    auto first = [&](std::optional<DirectoryEntry>& lump, const LumpName& name) {
-      if (!lump && entry.name == name) lump = entry;
-    };
-    first(lumps.texture1, kTexture1);
-    first(lumps.texture2, kTexture2);
-    first(lumps.pnames, kPatchNames);
-    return true;
-  });
-  return lumps;
-}
-
-bool holds(const std::optional<DirectoryEntry>& lump, int64_t pos) {
-  return lump && pos >= lump->offset && pos < int64_t{lump->offset} + lump->size;
-}
-
-// Which texture lump a definition lies in; none when the two lumps overlap
-// there, or neither holds it.
-std::optional<std::string_view> lump_of(const WadLumps& lumps, int64_t definition) {
-  const bool first = holds(lumps.texture1, definition);
-  const bool second = holds(lumps.texture2, definition);
-  if (first == second) return std::nullopt;
-  return first ? "TEXTURE1" : "TEXTURE2";
 }
 
 // The definitions of the textures, read from copies of the texture lumps
@@ -309,7 +275,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
     ListedTexture texture{
-        record.name, lump_of(lumps, record.definition_offset), record.definition_offset, {}, {}, {}};
+        record.name, texture_lump_of(lumps, record.definition_offset), record.definition_offset, {}, {}, {}};
     TextureDefinition definition;
     definitions.read(record.definition_offset, kFixed, bytes);
     if (bytes.size() == kFixed) {
