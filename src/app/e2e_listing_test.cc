@@ -2,10 +2,10 @@
 // another output, a standard stream, a link or a file keldrave did not
 // write, in memory and on the operating system alike; and on the Freedoom
 // WADs, read back by Python's json module.
-#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
