@@ -234,9 +234,12 @@ TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
       page.summary,
       "200000 wall textures, in the order of WALLLIST.DAT; 1 marked for what is wrong with them (outlined "
       "in red). The page ends after 1 of them: the other 199999 would pass its limit of drawing work.");
-  EXPECT_EQ(result.err,
-            "keldrave: warning: g.html shows 0 of 200000 textures: the rest would take more work than this "
-            "WAD's size allows\n");
+  EXPECT_EQ(
+      result.err,
+      "keldrave: warning: the game's rules are checked on the first 971 of the 200000 textures it loads: "
+      "the rest would take more work than this WAD's size allows\n"
+      "keldrave: warning: g.html shows 0 of 200000 textures: the rest would take more work than this "
+      "WAD's size allows\n");
 }
 
 TEST(Keldrave, OfAPatchLumpLargerThanAnyPictureOnlyItsStartIsRead) {
@@ -327,19 +330,13 @@ std::string hex_of(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-TEST(Keldrave, TheGalleryPageInChromium) {
-  const std::string chromium = program_on_path("chromium");
-  if (chromium.empty()) {
-    GTEST_SKIP()
-        << "chromium is not installed (Debian's chromium; scripts/test installs it): the page is not "
-           "opened in a browser";
-  }
-  Scratch dir;
-  dir.write("DOOM.WAD", known_wad());
-  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
-  Bytes page = dir.read("g.html");
-  page.insert(page.end(), kPageCheck, kPageCheck + std::strlen(kPageCheck));
-  dir.write("check.html", page);
+// The lines that a page, opened with a check script appended, leaves in
+// its <pre id="check">, once it has loaded.
+std::string lines_in_chromium(const std::string& chromium, const Scratch& dir, const std::string& page,
+                              const char* check) {
+  Bytes bytes = dir.read(page);
+  bytes.insert(bytes.end(), check, check + std::strlen(check));
+  dir.write("check.html", bytes);
   const std::string command = "timeout 120 " + chromium +
                               " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
                               "--disable-background-networking --disable-component-update --disable-sync "
@@ -347,16 +344,33 @@ TEST(Keldrave, TheGalleryPageInChromium) {
                               (dir.path() / "profile").string() + " --dump-dom file://" +
                               (dir.path() / "check.html").string() + " 2>/dev/null";
   FILE* browser = popen(command.c_str(), "r");
-  ASSERT_NE(browser, nullptr);
+  if (browser == nullptr) return {};
   std::string dom;
   std::array<char, 65536> chunk{};
   for (size_t n = 0; (n = std::fread(chunk.data(), 1, chunk.size(), browser)) > 0;)
     dom.append(chunk.data(), n);
   EXPECT_EQ(pclose(browser), 0);
   size_t start = dom.find("<pre id=\"check\">");
-  ASSERT_NE(start, std::string::npos) << dom.substr(0, 2000);
+  if (start == std::string::npos) {
+    ADD_FAILURE() << dom.substr(0, 2000);
+    return {};
+  }
   start += std::strlen("<pre id=\"check\">");
-  std::istringstream lines(dom.substr(start, dom.find("</pre>", start) - start));
+  return dom.substr(start, dom.find("</pre>", start) - start);
+}
+
+std::string chromium_or_skip_reason() {
+  return "chromium is not installed (Debian's chromium; scripts/test installs it): the page is not "
+         "opened in a browser";
+}
+
+TEST(Keldrave, TheGalleryPageInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  Scratch dir;
+  dir.write("DOOM.WAD", known_wad());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  std::istringstream lines(lines_in_chromium(chromium, dir, "g.html", kPageCheck));
 
   // Every image loaded at its size, each pixel of its expected colour.
   std::map<std::string, std::string> shown;
@@ -381,6 +395,67 @@ TEST(Keldrave, TheGalleryPageInChromium) {
   // GAP.
   EXPECT_EQ(shown["zoom"], "4");
   EXPECT_EQ(shown["filtered"], "gap");
+}
+
+// Run in the page once it has loaded: what the filter shows for each of its
+// words, and the count it gives; the filter a count of the head sets; and
+// the columns over MEDUSA's image, hidden, then switched on at zoom 2: the
+// first span's place and width beside the image, in CSS pixels.
+constexpr char kChecksCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const shown = () => [...document.querySelectorAll('main figure')].filter((f) => !f.hidden)
+                          .map((f) => f.dataset.name).join(',');
+  lines.push('all|' + shown() + '|' + document.getElementById('shown').textContent);
+  for (const words of ['is:medusa', 'IS:HOLE', 'patch:p2', 'patch:P1', 'is:stops', 'is:marked', 'is:hole ho',
+                       'is:nothing']) {
+    filter.value = words;
+    filter.dispatchEvent(new Event('input'));
+    lines.push(words + '|' + shown() + '|' + document.getElementById('shown').textContent);
+  }
+  document.querySelector('#kinds button[data-filter="is:medusa"]').click();
+  lines.push('button|' + filter.value + '|' + shown());
+  const overlay = document.querySelector('figure[data-name="medusa"] .overlay');
+  lines.push('hidden|' + getComputedStyle(overlay).display);
+  document.querySelector('button[data-zoom="2"]').click();
+  const box = document.getElementById('columns');
+  box.click();
+  const image = document.querySelector('figure[data-name="medusa"] img').getBoundingClientRect();
+  const span = overlay.querySelector('span').getBoundingClientRect();
+  lines.push('shown|' + getComputedStyle(overlay).display + '|' + (span.left - image.left) + ' ' + span.width +
+             ' ' + span.height + ' ' + image.height + '|' + getComputedStyle(overlay.querySelector('span')).backgroundColor);
+  const result = document.createElement('pre');
+  result.id = 'check';
+  result.textContent = lines.join('\n');
+  document.body.append(result);
+});
+</script>
+)";
+
+TEST(Keldrave, ThePagesFilterAndColumnsInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  Scratch dir;
+  dir.write("DOOM.WAD", rules_wad());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  std::istringstream lines(lines_in_chromium(chromium, dir, "g.html", kChecksCheck));
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "all|broken,first,holey,medusa|all 4 shown",
+                     "is:medusa|medusa|1 of 4 shown",
+                     "IS:HOLE|broken,holey|2 of 4 shown",
+                     "patch:p2|medusa|1 of 4 shown",
+                     "patch:P1|first,holey,medusa|3 of 4 shown",
+                     "is:stops|broken|1 of 4 shown",
+                     "is:marked|broken|1 of 4 shown",
+                     "is:hole ho|holey|1 of 4 shown",
+                     "is:nothing||0 of 4 shown",
+                     "button|is:medusa|medusa",
+                     "hidden|none",
+                     "shown|block|62 2 256 256|rgb(255, 48, 255)",
+                 }));
 }
 
 // Each image of a page opened by PIL: per line its texture's name, PIL's

@@ -306,8 +306,12 @@ int index_wad(Runtime& runtime, RunState& state) {
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
-  const GalleryFiles gallery{state.wad_path, paths.wall_list, paths.patch_index, state.arguments.gallery,
-                             state.iwad ? &*state.iwad : nullptr};
+  const GalleryFiles gallery{state.wad_path,
+                             paths.wall_list,
+                             paths.patch_index,
+                             state.arguments.gallery,
+                             state.iwad ? &*state.iwad : nullptr,
+                             state.game ? &*state.game : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
                   [&](const std::vector<TextureFile>& files) {
@@ -480,6 +484,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   if (state.game) {
     const std::vector<std::string> game_lines = game_stop_words(*state.game);
     lines.insert(lines.end(), game_lines.begin(), game_lines.end());
+    const std::vector<std::string> cut_lines = checks_cut_words(*state.game);
+    lines.insert(lines.end(), cut_lines.begin(), cut_lines.end());
   }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());

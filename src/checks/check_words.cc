@@ -134,4 +134,11 @@ std::vector<std::string> game_stop_words(const GameChecks& checks) {
   return lines;
 }
 
+std::vector<std::string> checks_cut_words(const GameChecks& checks) {
+  if (!checks.out_of_work) return {};
+  return {std::string(kPrefix) + "warning: the game's rules are checked on the first " +
+          std::to_string(checks.textures.size()) + " of the " + std::to_string(checks.texture_count) +
+          " textures it loads: the rest would take more work than this WAD's size allows"};
+}
+
 }  // namespace keldrave

@@ -16,4 +16,8 @@ namespace keldrave {
 // at most 8 lines, the eighth ending "and N more" when more are left.
 std::vector<std::string> game_stop_words(const GameChecks& checks);
 
+// One line when the checks' work ran out before the last texture the game
+// loads; none otherwise.
+std::vector<std::string> checks_cut_words(const GameChecks& checks);
+
 }  // namespace keldrave

@@ -257,6 +257,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
   }
   if (work.exhausted()) {
     result.complete = false;
+    result.out_of_work = true;
     return result;
   }
   result.has_texture1 = texture1.has_value();
@@ -286,6 +287,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
 
   if (work.exhausted()) {
     result.complete = false;
+    result.out_of_work = true;
     return result;
   }
   GameLumps lumps(wads, bases, work);
@@ -311,6 +313,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
       for (size_t k = 0; k < table.size() / 4; ++k) {
         if (!work.spend(kTextureUnits)) {
           result.complete = false;
+          result.out_of_work = true;
           break;
         }
         CheckedTexture texture;
@@ -362,6 +365,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
         // A texture whose work ran out is not checked whole: left out.
         if (work.exhausted()) {
           result.complete = false;
+          result.out_of_work = true;
           break;
         }
         result.textures.push_back(std::move(texture));

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ struct CheckedTexture {
 struct GameChecks {
   std::vector<CheckedTexture> textures;  // in the order the game loads them
   size_t texture_count = 0;              // of the tables: the textures the game loads
-  bool complete = true;                  // false: the work ran out before the last texture
+  bool complete = true;                  // false: the checks ended before the last texture
+  bool out_of_work = false;              // they ended because their work ran out
   bool has_texture1 = false;             // the game's directory has the lumps it needs
   bool has_pnames = false;
 
@@ -61,6 +63,22 @@ struct GameChecks {
  private:
   friend GameChecks check_game(std::span<WadReader* const>, uint64_t);
   std::vector<size_t> by_definition_;  // indices into textures, by definition_at then load order
+};
+
+// The checks of WALLLIST.DAT's records, read in its order: each record's
+// texture by its definition offset, the records of one offset told apart by
+// how many came before.
+class ChecksByRecord {
+ public:
+  explicit ChecksByRecord(const GameChecks& game) : game_(game) {}
+  // The next record's texture; none when the checks have none such.
+  const CheckedTexture* next(int32_t definition_at) {
+    return game_.find(definition_at, seen_[definition_at]++);
+  }
+
+ private:
+  const GameChecks& game_;
+  std::map<int32_t, size_t> seen_;
 };
 
 // What the checks of a game whose WADs are this many bytes in all may cost at

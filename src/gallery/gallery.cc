@@ -246,10 +246,15 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.width = definition.width;
   entry.height = definition.height;
   entry.patch_count = delivered;
-  for (size_t i = 0; i < delivered && i < kListedPatches; ++i) {
+  for (size_t i = 0; i < delivered; ++i) {
     const TexturePatch& placement = definition.patches[i];
-    entry.patches.push_back({patches.name(placement.patch), placement.x, placement.y});
+    std::string name = patches.name(placement.patch);
+    if (i < kListedPatches) entry.patches.push_back({name, placement.x, placement.y});
+    entry.patch_names.push_back(std::move(name));
   }
+  std::sort(entry.patch_names.begin(), entry.patch_names.end());
+  entry.patch_names.erase(std::unique(entry.patch_names.begin(), entry.patch_names.end()),
+                          entry.patch_names.end());
   Composed composed = compose(definition, patches, budget);
   if (delivered < count) {
     composed.marks.insert(composed.marks.begin(), "its definition ends with the file after " +
@@ -376,7 +381,11 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   PageFile page_file(runtime, files.page);
   if (with_page) runtime.check(kCreatePage, page_file.create());
   NullSink no_page;
-  PageWriter page(with_page ? static_cast<PageSink&>(page_file) : no_page, {files.wad, colours});
+  PageWriter page(
+      with_page ? static_cast<PageSink&>(page_file) : no_page,
+      {files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work});
+  std::optional<ChecksByRecord> checks;
+  if (files.game != nullptr) checks.emplace(*files.game);
   runtime.check(kWriteHead);
 
   PageSummary summary;
@@ -388,6 +397,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     runtime.check(kReadWallList);
     TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, image, rgba);
     runtime.check(kReadTexture);
+    if (checks) {
+      const CheckedTexture* checked = checks->next(record.definition_offset);
+      entry.checks = checked != nullptr ? &checked->checks : nullptr;
+    }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);
     page.texture(entry);

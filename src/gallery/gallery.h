@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/game_checks.h"
 #include "gallery/composition.h"
 #include "gallery/page.h"
 #include "io/runtime.h"
@@ -35,6 +36,8 @@ struct GalleryFiles {
   // The IWAD the WAD is played with, open, and what the index found in it;
   // none when there is none (gallery/iwad_patches.h).
   Iwad* iwad = nullptr;
+  // What the game's rules find in the textures; none when not checked.
+  const GameChecks* game = nullptr;
 };
 
 // A texture's PNG file: its path, and its name in the folder.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,32 @@ TEST(Gallery, ThePageSaysWhereItsColoursAndTexturesComeFrom) {
   EXPECT_EQ(hidden_html.find('\x1B'), std::string::npos);
 }
 
+// What the game's rules find, on the page: a label per kind (those on which
+// the game stops in red), the columns of each kind over the image, and the
+// count of each kind in the head.
+TEST(Gallery, ThePageLabelsAndCountsWhatTheGamesRulesFind) {
+  MemoryFileSystem fs;
+  const GalleryPage page = page_of_run(fs, rules_wad());
+  EXPECT_EQ(page.kinds,
+            "By the game's rules: 1 texture on which the game stops or misbehaves; missing-patch 1, hole 2, "
+            "medusa 1, never-drawn 1; 0 clean.");
+  std::map<std::string, std::string> checks;
+  std::map<std::string, std::string> overlays;
+  for (const PageFigure& figure : page.figures) {
+    checks[figure.name] = figure.checks;
+    overlays[figure.name] = figure.overlay;
+    const bool red = figure.caption.find("<span class=\"kind stop\"") != std::string::npos;
+    EXPECT_EQ(red, figure.name == "BROKEN") << figure.name;
+  }
+  EXPECT_EQ(checks, (std::map<std::string, std::string>{{"BROKEN", "missing-patch; hole 0-63"},
+                                                        {"FIRST", "never-drawn"},
+                                                        {"HOLEY", "hole 32-63"},
+                                                        {"MEDUSA", "medusa 31"}}));
+  EXPECT_EQ(overlays,
+            (std::map<std::string, std::string>{
+                {"BROKEN", "hole 0-63"}, {"FIRST", ""}, {"HOLEY", "hole 32-63"}, {"MEDUSA", "medusa 31"}}));
+}
+
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
   // Ten textures of 64 by 64, each costing its listing, its image's pixels,
   // its patch, and per column a post, its 64 pixels and the column's end.
@@ -403,7 +430,10 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
   fs.put("DOOM.WAD", shared_definition_wad(600000));
   RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
   EXPECT_EQ(outcome.status, 0);
+  // The game's checks have a limit of their own, and say where it ends.
   EXPECT_EQ(outcome.err,
+            "keldrave: warning: the game's rules are checked on the first 211428 of the 600000 textures it "
+            "loads: the rest would take more work than this WAD's size allows\n"
             "keldrave: warning: page.html shows 62601 of 600000 textures: the rest would take more work than "
             "this WAD's size allows\n");
   const std::string html = text_of(fs.contents("page.html"));

@@ -13,6 +13,9 @@ namespace {
 // than the longest line, whose numbers have at most 20 digits), and
 // over it at the end, padded with blanks, which HTML does not show.
 constexpr size_t kSummaryBytes = 400;
+// The same for the line of the kinds, which holds a button of at most
+// about 140 bytes for each of the kinds.
+constexpr size_t kKindsBytes = 4096;
 // The page's first lines, then its mark (with the version) or, on a page of
 // keldrave 1.1.0, which had no mark, the start of its title.
 constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
@@ -35,12 +38,25 @@ button[aria-pressed="true"] { font-weight: bold; }
 main { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 12px; padding: 12px; }
 figure { margin: 0; padding: 6px; background: #333; border-radius: 4px; }
 figure.marked { outline: 2px solid #d04040; }
+figure.stops:not(.marked) { outline: 2px dashed #d04040; }
 figcaption { max-width: max(calc(var(--w, 0px) * var(--zoom)), 14em); margin-top: 4px; overflow-wrap: anywhere; }
 img { display: block; image-rendering: pixelated; width: calc(var(--w) * var(--zoom)); height: calc(var(--h) * var(--zoom));
   background: repeating-conic-gradient(#4a4a4a 0 25%, #3a3a3a 0 50%) 0 0 / 16px 16px; }
 .noimage { display: block; padding: 12px; border: 1px dashed #777; }
 .marks { margin: 4px 0 0; padding-left: 1.2em; color: #ff9090; }
 .patches { color: #aaa; }
+.picture { position: relative; width: fit-content; }
+.overlay { display: none; position: absolute; inset: 0; pointer-events: none; }
+body.columns .overlay { display: block; }
+.overlay span { position: absolute; top: 0; bottom: 0; opacity: .5; background: var(--tint);
+  left: calc(var(--x) * var(--zoom) * 1px); width: calc(var(--n) * var(--zoom) * 1px); }
+.kind { display: inline-block; margin: 2px 4px 0 0; padding: 0 4px; border-radius: 3px; background: #5a4a10; color: #ffd580; }
+.kind.stop { background: #6a1c1c; color: #ffb0b0; }
+button.kind { border: 0; font: inherit; cursor: pointer; }
+.tint { display: inline-block; width: .8em; height: .8em; margin-right: 3px; vertical-align: -1px; background: var(--tint); }
+.k-hole { --tint: #00c8e0; } .k-medusa { --tint: #ff30ff; } .k-see-through { --tint: #ff3030; }
+.k-y-origin-ignored { --tint: #ffe000; } .k-post-shift { --tint: #ff8c00; } .k-tall-patch { --tint: #6a7aff; }
+.k-column-offset-wraps { --tint: #40ff40; } .k-lump-number-wraps { --tint: #00a070; } .k-width-wrap { --tint: #b0b0b0; }
 </style>
 )";
 
@@ -48,10 +64,34 @@ constexpr std::string_view kScript = R"(<script>
 document.addEventListener('DOMContentLoaded', () => {
   const figures = document.querySelectorAll('main figure');
   const filter = document.getElementById('filter');
-  filter.addEventListener('input', () => {
-    const words = filter.value.trim().toLowerCase();
-    for (const figure of figures) figure.hidden = words !== '' && !figure.dataset.name.includes(words);
+  const shown = document.getElementById('shown');
+  // One word of the filter: part of a name, patch:NAME, is:KIND, is:stops or is:marked.
+  const matches = (figure, word) => {
+    if (word.startsWith('patch:')) return (figure.dataset.patches || '').split('\t').includes(word.slice(6));
+    if (word === 'is:stops') return figure.classList.contains('stops');
+    if (word === 'is:marked') return figure.classList.contains('marked');
+    if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
+    return figure.dataset.name.includes(word);
+  };
+  const apply = () => {
+    const words = filter.value.trim().toLowerCase().split(/\s+/).filter((word) => word !== '');
+    let count = 0;
+    for (const figure of figures) {
+      figure.hidden = !words.every((word) => matches(figure, word));
+      if (!figure.hidden) ++count;
+    }
+    shown.textContent = count === figures.length ? `all ${count} shown` : `${count} of ${figures.length} shown`;
+  };
+  filter.addEventListener('input', apply);
+  apply();
+  document.getElementById('kinds').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-filter]');
+    if (!button) return;
+    filter.value = button.dataset.filter;
+    apply();
   });
+  const columns = document.getElementById('columns');
+  columns.addEventListener('change', () => document.body.classList.toggle('columns', columns.checked));
   const zooms = document.querySelectorAll('button[data-zoom]');
   for (const button of zooms) {
     button.addEventListener('click', () => {
@@ -79,15 +119,103 @@ std::string summary_line(const PageSummary& summary) {
   return text;
 }
 
-// The top line, padded to its fixed size.
-std::string summary_element(const std::string& text) {
-  std::string element = "<p id=\"summary\">" + text;
-  element.resize(std::max(element.size(), kSummaryBytes - 5), ' ');
+// A line of the head written over at the end, padded to its fixed size.
+std::string padded_element(std::string_view id, const std::string& text, size_t bytes) {
+  std::string element = "<p id=\"" + std::string(id) + "\">" + text;
+  element.resize(std::max(element.size(), bytes - 5), ' ');
   return element + "</p>\n";
 }
 
-// Everything before the first texture; gives where the top line is.
-uint64_t write_head(PageSink& sink, const PageHead& head) {
+std::string summary_element(const std::string& text) {
+  return padded_element("summary", text, kSummaryBytes);
+}
+
+// What each kind means, for a person: the title of its labels.
+std::string_view kind_meaning(CheckKind kind) {
+  switch (kind) {
+    case CheckKind::missing_patch:
+      return "a patch's name has no lump: the game stops as it starts";
+    case CheckKind::bad_patch_index:
+      return "a patch number outside PNAMES: the game reads past its table";
+    case CheckKind::bad_directory:
+      return "its offset in the texture lump's table is past the lump's end: the game stops";
+    case CheckKind::over_64k:
+      return "its composite columns take over 64 KB: the game stops";
+    case CheckKind::hole:
+      return "columns that no patch covers: the game sets up no column from the first of them on";
+    case CheckKind::medusa:
+      return "composite columns: garbage as the middle texture of a two-sided line";
+    case CheckKind::see_through:
+      return "columns that show garbage on a one-sided wall";
+    case CheckKind::y_origin_ignored:
+      return "one-patch columns of a patch whose y origin the game takes as 0";
+    case CheckKind::post_shift:
+      return "composite columns that the game shifts up (drawn here unshifted)";
+    case CheckKind::tall_patch:
+      return "columns of a tall patch, each post's start taken from the top (drawn here as the game does)";
+    case CheckKind::column_offset_wraps:
+      return "one-patch columns whose data starts too far into the lump for the game's 16 bits";
+    case CheckKind::lump_number_wraps:
+      return "one-patch columns of a lump numbered 32,768 or later: past the game's 16 bits";
+    case CheckKind::width_wrap:
+      return "columns past the largest power of two in the width: a wall never shows them";
+    case CheckKind::under_128:
+      return "under 128 rows: on a taller wall, the rows below it show garbage";
+    case CheckKind::taller_than_128:
+      return "over 128 rows: a wall never shows the rows from 128 on";
+    case CheckKind::shadowed:
+      return "an earlier texture has its name: the game uses that one";
+    case CheckKind::never_drawn:
+      return "the first texture of TEXTURE1: the game takes its number for no texture";
+    case CheckKind::patch_differs:
+      return "the game draws another lump for one of its patches than the index records";
+  }
+  return "";
+}
+
+std::string class_of(CheckKind kind) { return stops_game(kind) ? "kind stop" : "kind"; }
+
+// The line of the head that counts the textures of each kind; each count
+// is a button that filters the page by its kind.
+std::string kinds_line(const std::array<uint64_t, kCheckKinds>& counts, uint64_t clean, uint64_t stopping,
+                       uint64_t unchecked, bool complete) {
+  auto button = [](const std::string& classes, const std::string& filter, const std::string& text) {
+    return "<button class=\"" + classes + "\" data-filter=\"" + filter + "\">" + text + "</button>";
+  };
+  std::string text = "By the game's rules: ";
+  if (stopping != 0) {
+    text += button("kind stop", "is:stops",
+                   number(static_cast<int64_t>(stopping)) + (stopping == 1 ? " texture" : " textures") +
+                       " on which the game stops or misbehaves") +
+            "; ";
+  }
+  std::string kinds;
+  for (size_t k = 0; k < kCheckKinds; ++k) {
+    if (counts[k] == 0) continue;
+    const auto kind = static_cast<CheckKind>(k);
+    const std::string name(kind_name(kind));
+    const std::string tint = has_columns(kind) ? "<i class=\"tint k-" + name + "\"></i>" : "";
+    kinds +=
+        (kinds.empty() ? "" : ", ") +
+        button(class_of(kind), "is:" + name, tint + name + " " + number(static_cast<int64_t>(counts[k])));
+  }
+  if (!kinds.empty()) text += kinds + "; ";
+  text += number(static_cast<int64_t>(clean)) + " clean";
+  if (unchecked != 0) {
+    text += "; " + number(static_cast<int64_t>(unchecked)) +
+            (complete ? " not loaded by the game"
+                      : " not checked: the checks would take more work than this WAD's size allows");
+  }
+  return text + ".";
+}
+
+struct HeadPlaces {
+  uint64_t summary = 0;  // where the top line is
+  uint64_t kinds = 0;    // and the line of the kinds
+};
+
+// Everything before the first texture.
+HeadPlaces write_head(PageSink& sink, const PageHead& head) {
   const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
   sink.append(std::string(kPageStart) + std::string(kPageMark) + KELDRAVE_VERSION "\">\n" +
               std::string(kTitleStart) + wad + "</title>\n");
@@ -97,15 +225,20 @@ uint64_t write_head(PageSink& sink, const PageHead& head) {
   const uint64_t summary_at = sink.appended();
   sink.append(summary_element("Drawing the wall textures of WALLLIST.DAT..."));
   sink.append("<p>From " + wad + ". " + html_escaped(head.colours) + "</p>\n");
+  const uint64_t kinds_at = sink.appended();
+  sink.append(padded_element("kinds", head.checked ? "Checking the textures by the game's rules..." : "",
+                             kKindsBytes));
   sink.append(
-      R"(<p><input type="search" id="filter" placeholder="Filter by name" aria-label="Filter by name"> Zoom )"
+      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked" )"
+      R"(aria-label="Filter" size="40"> <span id="shown"></span> )"
+      R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
       R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
       R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
       R"(<button data-zoom="4" aria-pressed="false">4x</button></p>
 </header>
 <main>
 )");
-  return summary_at;
+  return {summary_at, kinds_at};
 }
 
 }  // namespace
@@ -158,25 +291,77 @@ std::string base64(std::span<const uint8_t> bytes) {
 }
 
 PageWriter::PageWriter(PageSink& sink, const PageHead& head)
-    : sink_(sink), summary_at_(write_head(sink, head)) {}
+    : sink_(sink), checked_(head.checked), checks_complete_(head.checks_complete) {
+  const HeadPlaces places = write_head(sink, head);
+  summary_at_ = places.summary;
+  kinds_at_ = places.kinds;
+}
 
 void PageWriter::texture(const TextureEntry& entry) {
   const std::string name = html_escaped(entry.name);
   const std::string size = number(entry.width) + "&times;" + number(entry.height);
-  std::string figure = "<figure data-name=\"" + html_escaped(lower(entry.name)) + "\"";
-  if (!entry.marks.empty()) figure += " class=\"marked\"";
+  const bool stops =
+      entry.checks != nullptr && std::any_of(entry.checks->kinds.begin(), entry.checks->kinds.end(),
+                                             [](const KindFound& found) { return stops_game(found.kind); });
+  if (checked_) {
+    if (entry.checks == nullptr)
+      ++unchecked_;
+    else if (entry.checks->clean())
+      ++clean_;
+    if (stops) ++stopping_;
+  }
+  std::string figure = "<figure data-name=\"" + html_escaped(lower(entry.name)) + "\" data-patches=\"";
+  for (size_t i = 0; i < entry.patch_names.size(); ++i)
+    figure += (i == 0 ? "" : "\t") + html_escaped(lower(entry.patch_names[i]));
+  figure += "\"";
+  std::string labels;
+  std::string overlay;
+  if (entry.checks != nullptr) {
+    figure += " data-kinds=\"";
+    for (const KindFound& found : entry.checks->kinds) {
+      const std::string kind(kind_name(found.kind));
+      ++kind_counts_[static_cast<size_t>(found.kind)];
+      figure += (&found == entry.checks->kinds.data() ? "" : " ") + kind;
+      std::string columns;  // "16-31,48-63"
+      for (const ColumnRange& range : found.columns) {
+        const std::string first = number(range.first);
+        const std::string last = number(range.last);
+        columns += (columns.empty() ? "" : ",") + first + (range.first == range.last ? "" : "-" + last);
+        overlay += "<span class=\"k-" + kind + "\" style=\"--x:" + first +
+                   ";--n:" + number(range.last - range.first + 1) + "\" title=\"" + kind + ": " +
+                   (range.first == range.last ? "column " + first : "columns " + first + " to " + last) +
+                   "\"></span>";
+      }
+      labels += "<span class=\"" + class_of(found.kind) + "\"";
+      if (has_columns(found.kind)) labels += " data-columns=\"" + columns + "\"";
+      labels += " title=\"" + html_escaped(kind_meaning(found.kind)) +
+                (columns.empty() ? "" : " (columns " + columns + ")") + "\">" + kind + "</span>";
+    }
+    figure += "\"";
+  } else if (checked_) {
+    labels =
+        R"(<span class="kind" title="the checks did not reach this texture, or the game does not load it">)"
+        "not checked</span>";
+  }
+  const bool marked = !entry.marks.empty();
+  if (marked || stops)
+    figure += std::string(" class=\"") + (marked ? "marked" : "") + (marked && stops ? " " : "") +
+              (stops ? "stops" : "") + "\"";
   if (!entry.png.empty())
     figure += " style=\"--w:" + number(entry.width) + "px;--h:" + number(entry.height) + "px\"";
   sink_.append(figure + ">\n");
   if (entry.png.empty()) {
     sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
   } else {
-    sink_.append("<img data-texture=\"" + name + "\" alt=\"" + name + "\" width=\"" + number(entry.width) +
-                 "\" height=\"" + number(entry.height) + "\" src=\"data:image/png;base64,");
+    sink_.append("<div class=\"picture\"><img data-texture=\"" + name + "\" alt=\"" + name + "\" width=\"" +
+                 number(entry.width) + "\" height=\"" + number(entry.height) +
+                 "\" src=\"data:image/png;base64,");
     for (size_t at = 0; at < entry.png.size(); at += kBase64Chunk) {
       sink_.append(base64(entry.png.subspan(at, std::min(kBase64Chunk, entry.png.size() - at))));
     }
-    sink_.append("\">\n");
+    sink_.append("\">");
+    if (!overlay.empty()) sink_.append("<div class=\"overlay\" aria-hidden=\"true\">" + overlay + "</div>");
+    sink_.append("</div>\n");
   }
   std::string caption = "<figcaption><b>" + name + "</b> " + size + ", " + html_escaped(entry.lump);
   if (!entry.png.empty()) {
@@ -193,6 +378,7 @@ void PageWriter::texture(const TextureEntry& entry) {
     caption += " and " + number(static_cast<int64_t>(entry.patch_count - entry.patches.size())) + " more";
   }
   caption += "</span>";
+  if (!labels.empty()) caption += "<br>\n<span class=\"labels\">" + labels + "</span>";
   if (!entry.marks.empty()) {
     caption += "\n<ul class=\"marks\">";
     for (const std::string& mark : entry.marks)
@@ -205,6 +391,12 @@ void PageWriter::texture(const TextureEntry& entry) {
 void PageWriter::finish(const PageSummary& summary) {
   sink_.append("</main>\n</body>\n</html>\n");
   sink_.overwrite(summary_at_, summary_element(summary_line(summary)));
+  if (checked_) {
+    sink_.overwrite(
+        kinds_at_,
+        padded_element("kinds", kinds_line(kind_counts_, clean_, stopping_, unchecked_, checks_complete_),
+                       kKindsBytes));
+  }
 }
 
 }  // namespace keldrave

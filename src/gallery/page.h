@@ -16,15 +16,27 @@
 //   (class "mark"). A texture that is not drawn has the same, without the
 //   image: its name is then on a <span class="noimage">.
 // - its head names keldrave and its version as the page's generator.
-// For a person: a filter box by name, zoom 1x, 2x and 4x with sharp pixels,
-// and a link under each image that saves it as a PNG file as it is.
+// - what the game's own rules find in it (checks/texture_checks.h): the
+//   figure's data-kinds attribute holds the kinds' names, blank-separated,
+//   the caption labels them (class "kind", with "stop" for those on which
+//   the game stops or does what is undefined), and the columns of each kind
+//   lie over the image, hidden until switched on (one <span> per range, its
+//   class "k-" and the kind's name, --x its first column and --n how many);
+//   the head (id "kinds") counts the textures of each kind.
+// For a person: a filter box (by name, patch:NAME, is:KIND, is:stops,
+// is:marked) that counts the textures it shows, a switch for the columns
+// with a legend of their tints, zoom 1x, 2x and 4x with sharp pixels, and a
+// link under each image that saves it as a PNG file as it is.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "checks/texture_checks.h"
 
 namespace keldrave {
 
@@ -42,8 +54,10 @@ class PageSink {
 };
 
 struct PageHead {
-  std::string wad;      // the WAD's path, as given; shown as standard error shows it
-  std::string colours;  // where the colours come from, one sentence
+  std::string wad;              // the WAD's path, as given; shown as standard error shows it
+  std::string colours;          // where the colours come from, one sentence
+  bool checked = false;         // the game's rules are checked: the page gives their counts
+  bool checks_complete = true;  // and their work did not run out
 };
 
 struct PatchEntry {
@@ -60,8 +74,10 @@ struct TextureEntry {
   std::vector<PatchEntry> patches;  // the first ones, when there are many
   size_t patch_count = 0;           // all of them
   std::vector<std::string> marks;
-  std::span<const uint8_t> png;  // the image; empty when it is not drawn
-  std::string file_name;         // the name its PNG file is saved as (gallery/file_names.h)
+  std::span<const uint8_t> png;           // the image; empty when it is not drawn
+  std::string file_name;                  // the name its PNG file is saved as (gallery/file_names.h)
+  std::vector<std::string> patch_names;   // every patch's, as the page shows them, for the filter
+  const TextureChecks* checks = nullptr;  // what the game's rules find; none when not checked
 };
 
 // Patches listed beside a texture at most; the count says how many more.
@@ -85,8 +101,15 @@ class PageWriter {
 
  private:
   PageSink& sink_;
-  std::string wad_;
+  bool checked_ = false;
+  bool checks_complete_ = true;
   uint64_t summary_at_ = 0;
+  uint64_t kinds_at_ = 0;
+  // Textures of each kind, clean, on which the game stops, not checked.
+  std::array<uint64_t, kCheckKinds> kind_counts_{};
+  uint64_t clean_ = 0;
+  uint64_t stopping_ = 0;
+  uint64_t unchecked_ = 0;
 };
 
 // How many first bytes of a file tell whether keldrave wrote it as a page.

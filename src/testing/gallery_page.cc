@@ -65,11 +65,43 @@ std::vector<uint8_t> from_base64(std::string_view text) {
   return bytes;
 }
 
+// Each kind's label in a figure, with its columns.
+std::string labelled_checks(std::string_view figure) {
+  if (figure.find(" data-kinds=\"") == std::string_view::npos) return {};
+  std::string text;
+  for (size_t at = figure.find("<span class=\"kind"); at != std::string_view::npos;
+       at = figure.find("<span class=\"kind", at + 1)) {
+    const std::string_view label = figure.substr(at, figure.find("</span>", at) - at);
+    text += (text.empty() ? "" : "; ") + std::string(label.substr(label.rfind('>') + 1));
+    if (label.find("data-columns=") != std::string_view::npos)
+      text += " " + between(label, "data-columns=\"", "\"");
+  }
+  return text.empty() ? "clean" : text;
+}
+
+// The spans of the overlay, by kind: "medusa 31; see-through 0-63,70".
+std::string overlaid_columns(std::string_view figure) {
+  std::string text;
+  std::string last_kind;
+  for (size_t at = figure.find("<span class=\"k-"); at != std::string_view::npos;
+       at = figure.find("<span class=\"k-", at + 1)) {
+    const std::string kind = between(figure, "<span class=\"k-", "\"", at);
+    const int first = std::stoi(between(figure, "--x:", ";", at));
+    const int count = std::stoi(between(figure, ";--n:", "\"", at));
+    const std::string range =
+        std::to_string(first) + (count == 1 ? "" : "-" + std::to_string(first + count - 1));
+    text += kind == last_kind ? "," + range : (text.empty() ? "" : "; ") + kind + " " + range;
+    last_kind = kind;
+  }
+  return text;
+}
+
 }  // namespace
 
 GalleryPage read_gallery_page(const std::string& html) {
   GalleryPage page;
   page.summary = without_tags(between(html, "<p id=\"summary\">", "</p>"));
+  page.kinds = without_tags(between(html, "<p id=\"kinds\">", "</p>"));
   std::string marked = between(html, "<span id=\"marked\">", "</span>");
   if (!marked.empty()) page.marked = std::stoll(marked);
   for (size_t at = html.find("<figure"); at != std::string::npos; at = html.find("<figure", at + 1)) {
@@ -82,6 +114,8 @@ GalleryPage read_gallery_page(const std::string& html) {
       entry.image = decoded_png(from_base64(between(figure, "src=\"data:image/png;base64,", "\"")));
     }
     entry.caption = between(figure, "<figcaption>", "</figcaption>");
+    entry.checks = labelled_checks(figure);
+    entry.overlay = overlaid_columns(figure);
     for (size_t mark = figure.find("<li class=\"mark\">"); mark != std::string_view::npos;
          mark = figure.find("<li class=\"mark\">", mark + 1)) {
       entry.marks.push_back(unescaped(between(figure, "<li class=\"mark\">", "</li>", mark)));

@@ -21,11 +21,17 @@ struct PageFigure {
   std::optional<Image> image;      // the PNG of its src, decoded to 8-bit RGBA
   std::vector<std::string> marks;  // the text of each mark
   std::string caption;             // the <figcaption>, as written
+  // What the game's rules find, as its labels give it: "medusa 31;
+  // see-through 0-63,70" ("clean" for none; empty when not checked).
+  std::string checks;
+  // The columns over its image, the same way: "medusa 31; see-through 0-63,70".
+  std::string overlay;
 };
 
 struct GalleryPage {
   std::string summary;  // the top line's text, tags left out
   int64_t marked = -1;
+  std::string kinds;  // the line of the kinds' counts, tags left out
   std::vector<PageFigure> figures;
 };
 

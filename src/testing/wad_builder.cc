@@ -161,6 +161,17 @@ Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<Gal
   return builder.marker("P_END").build();
 }
 
+Bytes rules_wad() {
+  auto solid = [](int width) {
+    return picture_of(std::vector<std::string>(128, std::string(static_cast<size_t>(width), 'a')));
+  };
+  return gallery_wad({{"FIRST", 64, 128, {0, 0}, {{0, 0}, {32, 0}}},
+                      {"MEDUSA", 64, 128, {0, 1}, {{0, 0}, {31, 0}}},
+                      {"HOLEY", 64, 128, {0}},
+                      {"BROKEN", 64, 128, {2}}},
+                     {{"P1", solid(32)}, {"P2", solid(33)}, {"GONE", std::nullopt}});
+}
+
 std::vector<std::string> new_patch_rows() {
   return {"pppppppp", "pqqqqqqp", "pq....qp", "pq.pp.qp", "pq.pp.qp", "pq....qp", "pqqqqqqp", "pppppppp"};
 }

@@ -53,6 +53,12 @@ struct GalleryPatch {
 Bytes gallery_wad(const std::vector<TextureDef>& textures, const std::vector<GalleryPatch>& patches,
                   bool with_palette = true);
 
+// A gallery WAD of textures with what the game's rules find in them: FIRST
+// (never drawn), MEDUSA (column 31 covered by both its patches: medusa 31),
+// HOLEY (a patch half as wide: hole 32-63), BROKEN (its patch GONE has no
+// lump: missing-patch, hole 0-63). P1 is 32 by 128, P2 33 by 128.
+Bytes rules_wad();
+
 // A modder's texture PWAD over an IWAD, as it is commonly made: the IWAD's
 // first TEXTURE1 with one texture more (kNewTexture, 8 by 8, of the one
 // new patch at 0, 0), the IWAD's PNAMES with the new patch's name
