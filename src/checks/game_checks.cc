@@ -208,7 +208,7 @@ const CheckedTexture* GameChecks::find(int32_t definition_at, size_t occurrence)
                                  [&](size_t i) { return textures[i].definition_at == definition_at; });
   for (TextureLump lump : {TextureLump::texture2, TextureLump::texture1}) {
     for (auto it = from; it != to; ++it) {
-      if (textures[*it].lump != lump) continue;
+      if (textures[*it].lump != lump || textures[*it].file != wad_file_) continue;
       if (occurrence == 0) return &textures[*it];
       --occurrence;
     }
@@ -236,6 +236,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
   CheckWork work(units);
   if (wads.empty()) return result;
   const size_t wad_file = wads.size() - 1;
+  result.wad_file_ = wad_file;
 
   // The lumps the game takes by name, the last of each; of the WAD's, the
   // first P_START and PNAMES, which the index takes.

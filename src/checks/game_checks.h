@@ -63,7 +63,8 @@ struct GameChecks {
   // gives this definition offset, where the lists were made from these
   // texture lumps (WALLLIST.DAT gives, of records of one name, TEXTURE2's
   // first, then TEXTURE1's, each in table order); none when the checks
-  // have none such.
+  // have none such. The lists are the WAD's: a texture of the IWAD, whose
+  // definition offset is one in its own file, is never found.
   const CheckedTexture* find(int32_t definition_at, size_t occurrence) const;
   // How many textures checked have a kind that stops the game.
   size_t stopping() const;
@@ -75,6 +76,7 @@ struct GameChecks {
  private:
   friend GameChecks check_game(std::span<WadReader* const>, uint64_t);
   std::vector<size_t> by_definition_;  // indices into textures, by definition_at then load order
+  size_t wad_file_ = 0;                // the WAD's place in the game's directory: the last
   // By patch number, only those whose lumps differ: the game's lump of a
   // patch depends on its number alone, so this holds at most one entry per
   // record of the index, however many textures use them.
