@@ -244,6 +244,8 @@ for k, texture in enumerate(textures):
     assert texture["lump"] in ("TEXTURE1", "TEXTURE2")
     width, height, count = struct.unpack_from("<hhxxxxh", wad, offset + 12)
     assert (texture["width"], texture["height"], len(texture["patches"])) == (width, height, count)
+    drawn_elsewhere = any("game" in patch for patch in texture["patches"])
+    assert drawn_elsewhere == ("patch-differs" in texture["checks"]), texture["name"]
     for kind, ranges in texture["checks"].items():
         assert kind in kinds, kind
         assert all(0 <= first <= last < width for first, last in ranges), (kind, ranges)
@@ -251,6 +253,8 @@ for k, texture in enumerate(textures):
         x, y, number = struct.unpack_from("<hhH", wad, offset + 22 + 10 * i)
         assert (patch["x"], patch["y"]) == (x, y)
         assert (patch["offset"], patch["size"]) == struct.unpack_from("<ii", index, 8 * number)
+        if "game" in patch:
+            assert list(patch["game"]) == ["file", "offset", "size"] and patch["game"]["file"] == wad_path
         users.setdefault(number, [])
         if k not in users[number][-1:]:
             users[number].append(k)

@@ -240,15 +240,24 @@ int open_iwad(Runtime& runtime, RunState& state) {
 
 // The game's checks of each record of WALLLIST.DAT, as the listing names
 // them: records in the list's order, those of one definition told apart by
-// how many came before.
-ChecksOf listed_checks(const GameChecks& game) {
+// how many came before; and the lumps the game draws its patches from where
+// the index records others, each WAD by its path (the game's directory's,
+// in order).
+ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths) {
   auto seen = std::make_shared<std::map<int32_t, size_t>>();
-  return [&game, seen](const ListedTexture& texture, const TextureDefinition&) {
-    ListedChecks listed;
+  return [&game, seen, paths = std::move(paths)](const ListedTexture& texture,
+                                                 const TextureDefinition& definition) {
+    TextureFindings listed;
     const CheckedTexture* found = game.find(texture.offset, (*seen)[texture.offset]++);
     if (found == nullptr) return listed;
     for (const KindFound& kind : found->checks.kinds)
-      listed.push_back({std::string(kind_name(kind.kind)), kind.columns});
+      listed.checks.push_back({std::string(kind_name(kind.kind)), kind.columns});
+    if (!found->checks.has(CheckKind::patch_differs)) return listed;
+    for (const TexturePatch& patch : definition.patches) {
+      const std::optional<GamePatchLump> lump = game.differing_lump(patch.patch);
+      listed.game_lumps.push_back(
+          lump ? std::optional(GameLump{paths.at(lump->file), lump->offset, lump->size}) : std::nullopt);
+    }
     return listed;
   };
 }
@@ -329,9 +338,9 @@ int index_wad(Runtime& runtime, RunState& state) {
   if (!state.arguments.listing.empty()) {
     const std::optional<std::string> iwad =
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
-    state.listing_cut =
-        write_listing(runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing}, {},
-                      listed_checks(*state.game));
+    state.listing_cut = write_listing(
+        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing}, {},
+        listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path}));
   }
   return 0;
 }

@@ -208,7 +208,7 @@ const CheckedTexture* GameChecks::find(int32_t definition_at, size_t occurrence)
                                  [&](size_t i) { return textures[i].definition_at == definition_at; });
   for (TextureLump lump : {TextureLump::texture2, TextureLump::texture1}) {
     for (auto it = from; it != to; ++it) {
-      if (textures[*it].lump != lump) continue;
+      if (textures[*it].lump != lump || textures[*it].file != wad_file_) continue;
       if (occurrence == 0) return &textures[*it];
       --occurrence;
     }
@@ -224,11 +224,19 @@ size_t GameChecks::stopping() const {
       }));
 }
 
+std::optional<GamePatchLump> GameChecks::differing_lump(uint16_t patch) const {
+  auto it = std::lower_bound(differing_.begin(), differing_.end(), patch,
+                             [](const auto& entry, uint16_t number) { return entry.first < number; });
+  if (it == differing_.end() || it->first != patch) return std::nullopt;
+  return it->second;
+}
+
 GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
   GameChecks result;
   CheckWork work(units);
   if (wads.empty()) return result;
   const size_t wad_file = wads.size() - 1;
+  result.wad_file_ = wad_file;
 
   // The lumps the game takes by name, the last of each; of the WAD's, the
   // first P_START and PNAMES, which the index takes.
@@ -290,6 +298,22 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
     result.out_of_work = true;
     return result;
   }
+  // The patch numbers for which the game takes another lump (the last of
+  // its name in the game's directory) than the index records (the first of
+  // its name after the WAD's P_START). A number of 32,768 or more is
+  // negative to the game: outside PNAMES.
+  const size_t numbered = std::min({names.size(), index_names.size(), size_t{32768}});
+  for (size_t number = 0; number < numbered; ++number) {
+    const std::optional<DirectoryEntry>* recorded = index_lumps.of(index_names[number]);
+    const std::optional<Located>* taken = game_lumps.of(searched(names[number]));
+    if (recorded == nullptr || !*recorded || taken == nullptr || !*taken) continue;
+    const Located& game = **taken;
+    if (game.file != wad_file || game.entry.offset != (*recorded)->offset ||
+        game.entry.size != (*recorded)->size) {
+      result.differing_.emplace_back(static_cast<uint16_t>(number),
+                                     GamePatchLump{game.file, game.entry.offset, game.entry.size});
+    }
+  }
   GameLumps lumps(wads, bases, work);
   std::unordered_set<uint64_t> seen_names;
   std::vector<uint8_t> table;
@@ -347,20 +371,10 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
         if (which == TextureLump::texture1 && texture.number_in_lump == 0) {
           texture.checks.add(CheckKind::never_drawn);
         }
-        for (const TexturePatch& patch : definition.patches) {
-          const int number = static_cast<int16_t>(patch.patch);
-          if (number < 0 || static_cast<size_t>(number) >= names.size()) continue;
-          if (static_cast<size_t>(number) >= index_names.size()) continue;
-          const std::optional<DirectoryEntry>* recorded =
-              index_lumps.of(index_names[static_cast<size_t>(number)]);
-          const std::optional<Located>* taken = game_lumps.of(searched(names[static_cast<size_t>(number)]));
-          if (recorded == nullptr || !*recorded || taken == nullptr || !*taken) continue;
-          const Located& game = **taken;
-          if (game.file != wad_file || game.entry.offset != (*recorded)->offset ||
-              game.entry.size != (*recorded)->size) {
-            texture.checks.add(CheckKind::patch_differs);
-            break;
-          }
+        if (std::any_of(definition.patches.begin(), definition.patches.end(), [&](const TexturePatch& patch) {
+              return result.differing_lump(patch.patch).has_value();
+            })) {
+          texture.checks.add(CheckKind::patch_differs);
         }
         // A texture whose work ran out is not checked whole: left out.
         if (work.exhausted()) {

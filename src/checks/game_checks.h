@@ -20,8 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checks/texture_checks.h"
@@ -43,6 +45,14 @@ struct CheckedTexture {
   TextureChecks checks;
 };
 
+// The lump the game draws a patch from where PATCINDX.DAT records another.
+struct GamePatchLump {
+  size_t file = 0;  // the WAD of the game's directory that holds it
+  int32_t offset = 0;
+  int32_t size = 0;
+  friend bool operator==(const GamePatchLump&, const GamePatchLump&) = default;
+};
+
 struct GameChecks {
   std::vector<CheckedTexture> textures;  // in the order the game loads them
   size_t texture_count = 0;              // of the tables: the textures the game loads
@@ -55,14 +65,24 @@ struct GameChecks {
   // gives this definition offset, where the lists were made from these
   // texture lumps (WALLLIST.DAT gives, of records of one name, TEXTURE2's
   // first, then TEXTURE1's, each in table order); none when the checks
-  // have none such.
+  // have none such. The lists are the WAD's: a texture of the IWAD, whose
+  // definition offset is one in its own file, is never found.
   const CheckedTexture* find(int32_t definition_at, size_t occurrence) const;
   // How many textures checked have a kind that stops the game.
   size_t stopping() const;
+  // The lump the game draws for a definition's patch of this number, where
+  // it is not the one PATCINDX.DAT records for it (the texture has
+  // patch-differs); none where it is, or where either has none.
+  std::optional<GamePatchLump> differing_lump(uint16_t patch) const;
 
  private:
   friend GameChecks check_game(std::span<WadReader* const>, uint64_t);
   std::vector<size_t> by_definition_;  // indices into textures, by definition_at then load order
+  size_t wad_file_ = 0;                // the WAD's place in the game's directory: the last
+  // By patch number, only those whose lumps differ: the game's lump of a
+  // patch depends on its number alone, so this holds at most one entry per
+  // record of the index, however many textures use them.
+  std::vector<std::pair<uint16_t, GamePatchLump>> differing_;
 };
 
 // The checks of WALLLIST.DAT's records, read in its order: each record's

@@ -413,6 +413,27 @@ TEST(GameChecks, ARecordFindsItsTexture) {
   EXPECT_EQ(described(checks.textures[3].checks), "shadowed");
 }
 
+// WALLLIST.DAT's records are the WAD's textures: a texture of the IWAD whose
+// definition lies at the same offset of its own file is none of them, though
+// the game loads its TEXTURE2 first.
+TEST(GameChecks, ARecordFindsATextureOfTheWadAlone) {
+  const Bytes iwad = WadBuilder()
+                         .lump("TEXTURE2", texture_lump({texture("B", 64, 128, {1})}))
+                         .lump("PNAMES", pnames_lump({"CLEAN"}))
+                         .marker("P_START")
+                         .lump("CLEAN", solid(64))
+                         .marker("P_END")
+                         .build();
+  const Bytes pwad = WadBuilder().lump("TEXTURE1", texture_lump({texture("A", 64, 128, {0})})).build();
+  const GameChecks checks = check_wads({iwad, pwad});
+  ASSERT_EQ(checks.textures.size(), 2u);
+  const int32_t at = checks.textures[0].definition_at;
+  EXPECT_EQ(checks.textures[1].definition_at, at);
+  EXPECT_EQ(described(checks.textures[1].checks), "bad-patch-index; hole 0-63");
+  EXPECT_EQ(checks.find(at, 0), &checks.textures[0]);
+  EXPECT_EQ(checks.find(at, 1), nullptr);
+}
+
 // The work is bounded: the checks end where it runs out, and say so.
 TEST(GameChecks, EndWhereTheWorkRunsOut) {
   const Row row{"", {texture("T", 64, 128, {1}), texture("U", 64, 128, {1})}, {{"P1", solid(64)}}, ""};

@@ -299,7 +299,10 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       }
       texture.patches.push_back(std::move(patch));
     }
-    listing.texture(texture, checks ? checks(texture, definition) : ListedChecks{});
+    TextureFindings found = checks ? checks(texture, definition) : TextureFindings{};
+    for (size_t k = 0; k < found.game_lumps.size() && k < texture.patches.size(); ++k)
+      texture.patches[k].game = std::move(found.game_lumps[k]);
+    listing.texture(texture, found.checks);
     runtime.check(kWriteTexture);
     listed.push_back(record.name);
   }

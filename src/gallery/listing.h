@@ -131,9 +131,16 @@ struct ListingFiles {
   std::string listing;
 };
 
-// What the game's rules find in a texture of the listing.
+// What the game's rules find in a texture of the listing: its checks, and,
+// by the place of each patch in the definition, the lump the game draws it
+// from where that is not the index's (none at the other places, and at
+// those past the list's end).
+struct TextureFindings {
+  ListedChecks checks;
+  std::vector<std::optional<GameLump>> game_lumps;
+};
 using ChecksOf =
-    std::function<ListedChecks(const ListedTexture& texture, const TextureDefinition& definition)>;
+    std::function<TextureFindings(const ListedTexture& texture, const TextureDefinition& definition)>;
 
 // Writes the listing and says where it ends when its work ran out; `work`
 // is what it may cost at most, page_work() of the WAD's size when none is

@@ -302,8 +302,9 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
   Runtime runtime(fs, console);
   const ChecksOf checks = [](const ListedTexture& texture, const TextureDefinition& definition) {
     EXPECT_EQ(definition.name, texture.name);
-    if (texture.name != LumpName::of("WALL")) return ListedChecks{};
-    return ListedChecks{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}};
+    if (texture.name != LumpName::of("WALL")) return TextureFindings{};
+    return TextureFindings{{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}},
+                           {std::nullopt, GameLump{"IWAD.WAD", 500, 30}}};
   };
   int status = run_phase(runtime, [&] {
     EXPECT_FALSE(write_listing(runtime, {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json"},
@@ -315,7 +316,77 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
   EXPECT_NE(text.find(R"("checks":{"medusa":[[32,63]],"hole":[],"see-through":[[0,3],[40,40]]}})"),
             std::string::npos)
       << text;
+  // The game's lumps go to the patches by their places.
+  EXPECT_NE(text.find(R"("patches":[{"name":"P1","x":0,"y":0,"offset":176,"size":2},)"
+                      R"({"name":"P2","x":32,"y":-8,"offset":178,"size":2,)"
+                      R"("game":{"file":"IWAD.WAD","offset":500,"size":30}}])"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(Json::parse(text)["textures"][0]["checks"], Json::object());
+}
+
+// The game takes each patch's lump by its PNAMES name, the last of the name
+// in its directory; the index records the first after P_START. A texture of
+// P2, then P1 twice, in a WAD of these lumps at these offsets: TEXTURE1 12,
+// PNAMES (P1, P2) 72, P_START, P1 92 (2 bytes), P2 94 (3 bytes), P_END; and
+// the IWAD: PNAMES (P1) 12, P_START, P1 24 (1 byte), Q1 25 (5 bytes), P_END.
+TEST(Listing, APatchWhoseLumpTheGameTakesElsewhereNamesTheGamesLump) {
+  auto wad_with = [](const std::string& after_end, const Bytes& lump) {
+    WadBuilder wad;
+    wad.lump("TEXTURE1", texture_lump({{"T", 8, 8, {1, 0, 0}}}))
+        .lump("PNAMES", pnames_lump({"P1", "P2"}))
+        .marker("P_START")
+        .lump("P1", {1, 1})
+        .lump("P2", {2, 2, 2})
+        .marker("P_END");
+    if (!after_end.empty()) wad.lump(after_end, lump);
+    return wad.build();
+  };
+  const Bytes iwad = WadBuilder()
+                         .lump("PNAMES", pnames_lump({"P1"}))
+                         .marker("P_START")
+                         .lump("P1", {9})
+                         .lump("Q1", {8, 8, 8, 8, 8})
+                         .marker("P_END")
+                         .build();
+  const std::string kP2 = R"({"name": "P2", "x": 0, "y": 0, "offset": 94, "size": 3})";
+  const std::string kP1 = R"({"name": "P1", "x": 0, "y": 0, "offset": 92, "size": 2})";
+  auto p1_drawn_from = [](const std::string& game) {
+    return R"({"name": "P1", "x": 0, "y": 0, "offset": 92, "size": 2, "game": )" + game + "}";
+  };
+  const std::string kLastP1 = p1_drawn_from(R"({"file": "mytex.wad", "offset": 97, "size": 4})");
+  struct Case {
+    const char* what;
+    Bytes wad;
+    bool with_iwad;
+    std::string patches;  // the texture's, as JSON
+  } cases[] = {
+      {"one lump of each name", wad_with("", {}), false, "[" + kP2 + "," + kP1 + "," + kP1 + "]"},
+      {"P1 again after P_END: the game's, at each place of P1", wad_with("P1", {3, 3, 3, 3}), false,
+       "[" + kP2 + "," + kLastP1 + "," + kLastP1 + "]"},
+      {"an IWAD with a P1 of its own: the WAD's entries come after it", wad_with("", {}), true,
+       "[" + kP2 + "," + kP1 + "," + kP1 + "]"},
+      {"an IWAD, and P1 again after P_END in the WAD", wad_with("P1", {3, 3, 3, 3}), true,
+       "[" + kP2 + "," + kLastP1 + "," + kLastP1 + "]"},
+      // The game reads the WAD's last PNAMES, the index its first.
+      {"a second PNAMES whose first name is Q1, a lump of the IWAD alone",
+       wad_with("PNAMES", pnames_lump({"Q1", "P2"})), true,
+       "[" + kP2 + "," + p1_drawn_from(R"({"file": "doom2.wad", "offset": 25, "size": 5})") + "," +
+           p1_drawn_from(R"({"file": "doom2.wad", "offset": 25, "size": 5})") + "]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("mytex.wad", c.wad);
+    fs.put("doom2.wad", iwad);
+    std::vector<std::string> args{"-l", "l.json", "mytex.wad"};
+    if (c.with_iwad) args.insert(args.end(), {"--iwad", "doom2.wad"});
+    RunOutcome outcome = run_in_memory(fs, args);
+    ASSERT_EQ(outcome.status, 0) << outcome.out;
+    const Json texture = Json::parse(text_of(fs.contents("l.json")))["textures"].at(0);
+    EXPECT_EQ(texture["patches"], Json::parse(c.patches)) << texture.dump();
+    EXPECT_EQ(texture["checks"].contains("patch-differs"), c.patches.find("game") != std::string::npos);
+  }
 }
 
 }  // namespace
