@@ -244,11 +244,11 @@ int open_iwad(Runtime& runtime, RunState& state) {
 // the index records others, each WAD by its path (the game's directory's,
 // in order).
 ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths) {
-  auto seen = std::make_shared<std::map<int32_t, size_t>>();
-  return [&game, seen, paths = std::move(paths)](const ListedTexture& texture,
-                                                 const TextureDefinition& definition) {
+  auto records = std::make_shared<ChecksByRecord>(game);
+  return [&game, records, paths = std::move(paths)](const ListedTexture& texture,
+                                                    const TextureDefinition& definition) {
     TextureFindings listed;
-    const CheckedTexture* found = game.find(texture.offset, (*seen)[texture.offset]++);
+    const CheckedTexture* found = records->next(texture.offset);
     if (found == nullptr) return listed;
     for (const KindFound& kind : found->checks.kinds)
       listed.checks.push_back({std::string(kind_name(kind.kind)), kind.columns});

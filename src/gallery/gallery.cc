@@ -17,6 +17,7 @@
 #include "gallery/png.h"
 #include "gallery/wad_lumps.h"
 #include "io/file.h"
+#include "io/printable.h"
 #include "io/record_file.h"
 #include "io/text.h"
 #include "patches/patch_record.h"
@@ -216,11 +217,13 @@ class NullSink final : public PageSink {
   uint64_t appended_ = 0;
 };
 
-// One texture of the list: its definition read, composed and encoded.
+// One texture of the list: its definition read, composed and encoded; the
+// numbers of its patches, each once, go into patch_numbers.
 TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches& patches,
                            const Palette& palette, WorkBudget& budget, const WallRecord& record,
-                           std::vector<uint8_t>& png, bool& rgba) {
+                           std::vector<uint8_t>& png, bool& rgba, std::vector<uint16_t>& patch_numbers) {
   rgba = false;
+  patch_numbers.clear();
   TextureEntry entry;
   entry.name = printable_name(record.name);
   entry.lump = texture_lump_of(lumps, record.definition_offset)
@@ -251,7 +254,10 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
     std::string name = patches.name(placement.patch);
     if (i < kListedPatches) entry.patches.push_back({name, placement.x, placement.y});
     entry.patch_names.push_back(std::move(name));
+    patch_numbers.push_back(placement.patch);
   }
+  std::sort(patch_numbers.begin(), patch_numbers.end());
+  patch_numbers.erase(std::unique(patch_numbers.begin(), patch_numbers.end()), patch_numbers.end());
   std::sort(entry.patch_names.begin(), entry.patch_names.end());
   entry.patch_names.erase(std::unique(entry.patch_names.begin(), entry.patch_names.end()),
                           entry.patch_names.end());
@@ -270,6 +276,22 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
     entry.png = png;
   }
   return entry;
+}
+
+// Where the game draws a texture's patches (their numbers, each once) from
+// other lumps than the index records, a sentence each, for a person: "the
+// game draws P1 from the lump at offset 97, 4 bytes, of mytex.wad".
+std::vector<std::string> game_lumps(const GameChecks& game, const std::vector<std::string>& files,
+                                    std::span<const uint16_t> numbers, IndexedPatches& patches) {
+  std::vector<std::string> sentences;
+  for (uint16_t number_of_patch : numbers) {
+    const std::optional<GamePatchLump> lump = game.differing_lump(number_of_patch);
+    if (!lump || lump->file >= files.size()) continue;
+    sentences.push_back("the game draws " + patches.name(number_of_patch) + " from the lump at offset " +
+                        number(lump->offset) + ", " + number(lump->size) + " bytes, of " +
+                        printable(files[lump->file], kBackslashInPaths));
+  }
+  return sentences;
 }
 
 // A texture's PNG file, written whole in one call.
@@ -386,20 +408,28 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
       {files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work});
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
+  // The files of the game's directory, as the checks number them.
+  std::vector<std::string> game_files;
+  if (files.iwad != nullptr) game_files.push_back(files.iwad->file.name());
+  game_files.push_back(files.wad);
   runtime.check(kWriteHead);
 
   PageSummary summary;
   std::vector<uint8_t> image;
   TextureFileNames file_names;
   bool rgba = false;
+  std::vector<uint16_t> patch_numbers;
   for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
-    TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, image, rgba);
+    TextureEntry entry =
+        texture_entry(wad, lumps, patches, palette, budget, record, image, rgba, patch_numbers);
     runtime.check(kReadTexture);
     if (checks) {
       const CheckedTexture* checked = checks->next(record.definition_offset);
       entry.checks = checked != nullptr ? &checked->checks : nullptr;
+      if (checked != nullptr && checked->checks.has(CheckKind::patch_differs))
+        entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
     }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);

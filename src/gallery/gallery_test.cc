@@ -263,6 +263,39 @@ TEST(Gallery, ThePageLabelsAndCountsWhatTheGamesRulesFind) {
                 {"BROKEN", "hole 0-63"}, {"FIRST", ""}, {"HOLEY", "hole 32-63"}, {"MEDUSA", "medusa 31"}}));
 }
 
+// Where the game draws a patch from another lump than the index records
+// (the last of its name, after P_END), the page draws the index's and names
+// the game's.
+TEST(Gallery, APatchThatTheGameDrawsFromAnotherLumpIsNamed) {
+  const std::vector<TextureDef> textures{{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}};
+  const Bytes picture = picture_of({"ab", "cd"});
+  const Bytes wad = WadBuilder()
+                        .lump("PLAYPAL", playpal_lump())
+                        .lump("TEXTURE1", texture_lump(textures))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture)
+                        .marker("P_END")
+                        .lump("P1", picture_of({"ef", "gh"}))
+                        .build();
+  const size_t game_lump_at = 12 + playpal_lump().size() + texture_lump(textures).size() +
+                              pnames_lump({"P1"}).size() + picture.size();
+  MemoryFileSystem fs;
+  const GalleryPage page = page_of_run(fs, wad);
+  ASSERT_EQ(page.figures.size(), 2u);
+  const PageFigure& figure = page.figures[1];
+  EXPECT_EQ(figure.name, "T");
+  EXPECT_EQ(figure.checks, "under-128; patch-differs");
+  EXPECT_NE(
+      figure.caption.find("<span class=\"game\">the game draws P1 from the lump at offset " +
+                          std::to_string(game_lump_at) + ", " +
+                          std::to_string(picture_of({"ef", "gh"}).size()) + " bytes, of DOOM.WAD</span>"),
+      std::string::npos)
+      << figure.caption;
+  ASSERT_TRUE(figure.image);
+  EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ab", "cd"}));
+}
+
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
   // Ten textures of 64 by 64, each costing its listing, its image's pixels,
   // its patch, and per column a post, its 64 pixels and the column's end.

@@ -45,6 +45,7 @@ img { display: block; image-rendering: pixelated; width: calc(var(--w) * var(--z
 .noimage { display: block; padding: 12px; border: 1px dashed #777; }
 .marks { margin: 4px 0 0; padding-left: 1.2em; color: #ff9090; }
 .patches { color: #aaa; }
+.game { color: #ffd580; }
 .picture { position: relative; width: fit-content; }
 .overlay { display: none; position: absolute; inset: 0; pointer-events: none; }
 body.columns .overlay { display: block; }
@@ -379,6 +380,8 @@ void PageWriter::texture(const TextureEntry& entry) {
   }
   caption += "</span>";
   if (!labels.empty()) caption += "<br>\n<span class=\"labels\">" + labels + "</span>";
+  for (const std::string& lump : entry.game_lumps)
+    caption += "<br>\n<span class=\"game\">" + html_escaped(lump) + "</span>";
   if (!entry.marks.empty()) {
     caption += "\n<ul class=\"marks\">";
     for (const std::string& mark : entry.marks)

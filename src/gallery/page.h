@@ -78,6 +78,9 @@ struct TextureEntry {
   std::string file_name;                  // the name its PNG file is saved as (gallery/file_names.h)
   std::vector<std::string> patch_names;   // every patch's, as the page shows them, for the filter
   const TextureChecks* checks = nullptr;  // what the game's rules find; none when not checked
+  // Where the game draws a patch from another lump than the index records:
+  // one sentence for each such patch, after the labels.
+  std::vector<std::string> game_lumps;
 };
 
 // Patches listed beside a texture at most; the count says how many more.
