@@ -13,6 +13,7 @@
 #include "gallery/composition.h"
 #include "testing/gallery_page.h"
 #include "testing/run_in_memory.h"
+#include "testing/text_sink.h"
 #include "testing/wad_builder.h"
 #include "wad/texture_definition.h"
 
@@ -294,6 +295,36 @@ TEST(Gallery, APatchThatTheGameDrawsFromAnotherLumpIsNamed) {
       << figure.caption;
   ASSERT_TRUE(figure.image);
   EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ab", "cd"}));
+}
+
+// A texture that the checks did not reach is labelled so, and the head
+// says why: their work ran out, or else the game does not load it.
+TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
+  TextureChecks medusa;
+  medusa.kinds.push_back({CheckKind::medusa, {{3, 4}}});
+  for (const bool out_of_work : {false, true}) {
+    SCOPED_TRACE(out_of_work);
+    TextSink sink;
+    PageWriter writer(sink, {"DOOM.WAD", "", true, !out_of_work});
+    TextureEntry checked;
+    checked.name = "A";
+    checked.checks = &medusa;
+    TextureEntry unchecked;
+    unchecked.name = "B";
+    writer.texture(checked);
+    writer.texture(unchecked);
+    writer.finish({2, 0, 0, 0, 0});
+    const GalleryPage page = read_gallery_page(sink.text());
+    EXPECT_EQ(page.kinds,
+              std::string("By the game's rules: medusa 1; 0 clean; 1 ") +
+                  (out_of_work ? "not checked: the checks would take more work than this WAD's size "
+                                 "allows."
+                               : "not loaded by the game."));
+    ASSERT_EQ(page.figures.size(), 2u);
+    EXPECT_EQ(page.figures[0].checks, "medusa 3-4");
+    EXPECT_EQ(page.figures[1].checks, "");
+    EXPECT_NE(page.figures[1].caption.find(">not checked</span>"), std::string::npos);
+  }
 }
 
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {

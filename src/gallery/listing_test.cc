@@ -13,6 +13,7 @@
 
 #include "fs/error_code.h"
 #include "testing/run_in_memory.h"
+#include "testing/text_sink.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {
@@ -252,22 +253,6 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
     }
   }
 }
-
-// The document as text.
-class TextSink final : public PageSink {
- public:
-  TextSink() = default;
-  TextSink(const TextSink&) = delete;
-  TextSink& operator=(const TextSink&) = delete;
-  virtual ~TextSink() = default;
-  void append(std::string_view text) override { text_ += text; }
-  void overwrite(uint64_t at, std::string_view text) override { text_.replace(at, text.size(), text); }
-  uint64_t appended() const override { return text_.size(); }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   TextSink sink;

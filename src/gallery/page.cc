@@ -53,7 +53,7 @@ body.columns .overlay { display: block; }
   left: calc(var(--x) * var(--zoom) * 1px); width: calc(var(--n) * var(--zoom) * 1px); }
 .kind { display: inline-block; margin: 2px 4px 0 0; padding: 0 4px; border-radius: 3px; background: #5a4a10; color: #ffd580; }
 .kind.stop { background: #6a1c1c; color: #ffb0b0; }
-button.kind { border: 0; font: inherit; cursor: pointer; }
+button.kind { margin-right: 0; border: 0; font: inherit; cursor: pointer; }
 .tint { display: inline-block; width: .8em; height: .8em; margin-right: 3px; vertical-align: -1px; background: var(--tint); }
 .k-hole { --tint: #00c8e0; } .k-medusa { --tint: #ff30ff; } .k-see-through { --tint: #ff3030; }
 .k-y-origin-ignored { --tint: #ffe000; } .k-post-shift { --tint: #ff8c00; } .k-tall-patch { --tint: #6a7aff; }
@@ -327,16 +327,21 @@ void PageWriter::texture(const TextureEntry& entry) {
       for (const ColumnRange& range : found.columns) {
         const std::string first = number(range.first);
         const std::string last = number(range.last);
-        columns += (columns.empty() ? "" : ",") + first + (range.first == range.last ? "" : "-" + last);
-        overlay += "<span class=\"k-" + kind + "\" style=\"--x:" + first +
-                   ";--n:" + number(range.last - range.first + 1) + "\" title=\"" + kind + ": " +
-                   (range.first == range.last ? "column " + first : "columns " + first + " to " + last) +
-                   "\"></span>";
+        const bool one = range.first == range.last;
+        if (!columns.empty()) columns += ',';
+        columns += first;
+        if (!one) columns.append("-").append(last);
+        overlay.append(R"(<span class="k-)").append(kind).append(R"(" style="--x:)").append(first);
+        overlay.append(";--n:").append(number(range.last - range.first + 1)).append(R"(" title=")");
+        overlay.append(kind).append(one ? ": column " : ": columns ").append(first);
+        if (!one) overlay.append(" to ").append(last);
+        overlay.append(R"("></span>)");
       }
-      labels += "<span class=\"" + class_of(found.kind) + "\"";
-      if (has_columns(found.kind)) labels += " data-columns=\"" + columns + "\"";
-      labels += " title=\"" + html_escaped(kind_meaning(found.kind)) +
-                (columns.empty() ? "" : " (columns " + columns + ")") + "\">" + kind + "</span>";
+      labels.append(R"(<span class=")").append(class_of(found.kind)).append("\"");
+      if (has_columns(found.kind)) labels.append(R"( data-columns=")").append(columns).append("\"");
+      labels.append(R"( title=")").append(html_escaped(kind_meaning(found.kind)));
+      if (!columns.empty()) labels.append(" (columns ").append(columns).append(")");
+      labels.append(R"(">)").append(kind).append("</span>");
     }
     figure += "\"";
   } else if (checked_) {
@@ -354,14 +359,14 @@ void PageWriter::texture(const TextureEntry& entry) {
   if (entry.png.empty()) {
     sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
   } else {
-    sink_.append("<div class=\"picture\"><img data-texture=\"" + name + "\" alt=\"" + name + "\" width=\"" +
+    sink_.append(R"(<div class="picture"><img data-texture=")" + name + "\" alt=\"" + name + "\" width=\"" +
                  number(entry.width) + "\" height=\"" + number(entry.height) +
                  "\" src=\"data:image/png;base64,");
     for (size_t at = 0; at < entry.png.size(); at += kBase64Chunk) {
       sink_.append(base64(entry.png.subspan(at, std::min(kBase64Chunk, entry.png.size() - at))));
     }
     sink_.append("\">");
-    if (!overlay.empty()) sink_.append("<div class=\"overlay\" aria-hidden=\"true\">" + overlay + "</div>");
+    if (!overlay.empty()) sink_.append(R"(<div class="overlay" aria-hidden="true">)" + overlay + "</div>");
     sink_.append("</div>\n");
   }
   std::string caption = "<figcaption><b>" + name + "</b> " + size + ", " + html_escaped(entry.lump);

@@ -90,7 +90,11 @@ std::string overlaid_columns(std::string_view figure) {
     const int count = std::stoi(between(figure, ";--n:", "\"", at));
     const std::string range =
         std::to_string(first) + (count == 1 ? "" : "-" + std::to_string(first + count - 1));
-    text += kind == last_kind ? "," + range : (text.empty() ? "" : "; ") + kind + " " + range;
+    if (kind == last_kind) {
+      text.append(",").append(range);
+    } else {
+      text.append(text.empty() ? "" : "; ").append(kind).append(" ").append(range);
+    }
     last_kind = kind;
   }
   return text;
