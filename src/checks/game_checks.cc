@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -21,8 +23,15 @@ constexpr uint64_t kReadByteUnits = 4;
 // Of a patch's lump, at most this much is read: more than the largest
 // picture the game can draw takes.
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
-// Patch lumps kept for the textures that use them again, at most.
-constexpr size_t kLumpCacheBytes = size_t{16} << 20;
+// A patch lump read again (it was read for an earlier texture, and the
+// system has it at hand) costs this much a byte.
+constexpr uint64_t kRereadByteUnits = 1;
+// The patch lumps read last are kept, this many, for the textures that use
+// them again soon (a texture's patches are asked for twice over); a buffer
+// of more than kKeptBufferBytes is given back once a smaller lump is read
+// into it.
+constexpr size_t kKeptLumps = 64;
+constexpr size_t kKeptBufferBytes = size_t{256} << 10;
 // A texture lump of at most this size is read whole, once.
 constexpr int64_t kWholeTextureLump = int64_t{8} << 20;
 // Offset-table entries are read this many at a time.
@@ -104,29 +113,43 @@ class GameLumps {
   GameLumps(std::span<WadReader* const> wads, const std::vector<size_t>& bases, CheckWork& work)
       : wads_(wads), bases_(bases), work_(work) {}
 
+  // What one call gives stays valid until the next.
   std::span<const uint8_t> bytes(const Located& lump) {
     const std::pair<size_t, size_t> key{lump.file, lump.index};
-    auto it = kept_.find(key);
-    if (it != kept_.end()) return it->second;
-    const int64_t wanted = std::clamp<int64_t>(lump.entry.size, 0, kMaxLumpBytes);
-    if (!work_.spend(static_cast<uint64_t>(wanted) * kReadByteUnits)) return {};
-    std::vector<uint8_t> read;
-    if (lump.entry.offset >= 0) wads_[lump.file]->read_up_to(lump.entry.offset, wanted, read);
-    if (kept_bytes_ + read.size() > kLumpCacheBytes) {
-      kept_.clear();
-      kept_bytes_ = 0;
+    for (Kept& kept : kept_) {
+      if (kept.key == key) return kept.bytes;
     }
-    kept_bytes_ += read.size();
-    return kept_.emplace(key, std::move(read)).first->second;
+    const int64_t wanted = std::clamp<int64_t>(lump.entry.size, 0, kMaxLumpBytes);
+    // A lump read again costs less than its first read: the system has it.
+    const uint64_t units = read_.insert(key).second ? kReadByteUnits : kRereadByteUnits;
+    if (!work_.spend(static_cast<uint64_t>(wanted) * units)) return {};
+    // The next place of the ring, its buffer taken over, so that the
+    // memory kept stays that of a few lumps, written over again and again.
+    if (kept_.size() < kKeptLumps) kept_.emplace_back();
+    Kept& slot = kept_[next_];
+    next_ = (next_ + 1) % kKeptLumps;
+    slot.key = key;
+    slot.bytes.clear();
+    if (lump.entry.offset >= 0) wads_[lump.file]->read_up_to(lump.entry.offset, wanted, slot.bytes);
+    // A buffer grown for a large lump is not kept large.
+    if (slot.bytes.capacity() > kKeptBufferBytes && slot.bytes.size() <= kKeptBufferBytes) {
+      slot.bytes.shrink_to_fit();
+    }
+    return slot.bytes;
   }
   int64_t number(const Located& lump) const { return static_cast<int64_t>(bases_[lump.file] + lump.index); }
 
  private:
+  struct Kept {
+    std::pair<size_t, size_t> key{SIZE_MAX, SIZE_MAX};
+    std::vector<uint8_t> bytes;
+  };
   std::span<WadReader* const> wads_;
   const std::vector<size_t>& bases_;
   CheckWork& work_;
-  std::map<std::pair<size_t, size_t>, std::vector<uint8_t>> kept_;
-  size_t kept_bytes_ = 0;
+  std::vector<Kept> kept_;  // the lumps read last, a ring
+  size_t next_ = 0;
+  std::set<std::pair<size_t, size_t>> read_;  // every lump read so far
 };
 
 // The lumps of one definition's patches, asked for one at a time.

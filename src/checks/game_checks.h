@@ -103,7 +103,7 @@ class ChecksByRecord {
 
 // What the checks of a game whose WADs are this many bytes in all may cost at
 // most, in CheckWork units: 16 a byte, and at least 2^26 (each byte read
-// costs 4).
+// costs 4, and 1 when its lump is read again).
 uint64_t check_work(int64_t wad_bytes);
 
 // The checks of every texture the game loads from these WADs, the last being
