@@ -129,8 +129,14 @@ class GameLumps {
     Kept& slot = kept_[next_];
     next_ = (next_ + 1) % kKeptLumps;
     slot.key = key;
-    slot.bytes.clear();
-    if (lump.entry.offset >= 0) wads_[lump.file]->read_up_to(lump.entry.offset, wanted, slot.bytes);
+    if (lump.entry.offset < 0) {
+      slot.bytes.clear();
+    } else {
+      // Read over what the buffer held; what a failed read leaves is zeros.
+      const ReadOutcome read = wads_[lump.file]->read_up_to(lump.entry.offset, wanted, slot.bytes);
+      if (read.count < slot.bytes.size())
+        std::fill(slot.bytes.begin() + static_cast<std::ptrdiff_t>(read.count), slot.bytes.end(), uint8_t{0});
+    }
     // A buffer grown for a large lump is not kept large.
     if (slot.bytes.capacity() > kKeptBufferBytes && slot.bytes.size() <= kKeptBufferBytes) {
       slot.bytes.shrink_to_fit();
