@@ -31,13 +31,24 @@ constexpr uint64_t kColumnUnits = 16;
 // Rows [0, 128) of one composite column that some post covers.
 using RowBits = std::array<uint64_t, 2>;
 
+// The low n bits of a word, n in [0, 64].
+uint64_t low_bits(int n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
+// Rows [from, to) of one word's 64, clipped to it, as bits of that word.
+uint64_t word_rows(int word, int from, int to) {
+  const int lo = std::max(from, 64 * word);
+  const int hi = std::min(to, 64 * word + 64);
+  return lo < hi ? low_bits(hi - lo) << (lo - 64 * word) : 0;
+}
+
 void set_rows(RowBits& bits, int from, int to) {
-  for (int row = from; row < to; ++row) bits[static_cast<size_t>(row / 64)] |= uint64_t{1} << (row % 64);
+  for (int word = 0; word < 2; ++word) bits[static_cast<size_t>(word)] |= word_rows(word, from, to);
 }
 
 bool all_rows(const RowBits& bits, int rows) {
-  for (int row = 0; row < rows; ++row) {
-    if ((bits[static_cast<size_t>(row / 64)] >> (row % 64) & 1) == 0) return false;
+  for (int word = 0; word < 2; ++word) {
+    const uint64_t wanted = word_rows(word, 0, rows);
+    if ((bits[static_cast<size_t>(word)] & wanted) != wanted) return false;
   }
   return true;
 }
