@@ -21,28 +21,6 @@ std::array<uint8_t, PictureHeader::kBytes> PictureHeader::encode() const {
   return bytes;
 }
 
-std::optional<int64_t> column_offset(std::span<const uint8_t> lump, size_t column) {
-  const size_t entry = column_offset_at(column);
-  if (entry + 4 > lump.size()) return std::nullopt;
-  return load_le32(lump.subspan(entry).first<4>());
-}
-
-PostReader::Step PostReader::next(Post& post) {
-  const auto size = static_cast<int64_t>(lump_.size());
-  if (at_ < 0 || at_ >= size) return Step::past_end;
-  const uint8_t top = lump_[static_cast<size_t>(at_)];
-  if (top == PicturePost::kEndOfColumn) return Step::end;
-  if (at_ + 1 >= size) return Step::cut_post;
-  post.top = top;
-  post.length = lump_[static_cast<size_t>(at_) + 1];
-  const int64_t pixels_at = at_ + int64_t{PicturePost::kHeadBytes};
-  const int64_t available = std::clamp<int64_t>(size - pixels_at, 0, post.length);
-  post.pixels = available > 0 ? lump_.subspan(static_cast<size_t>(pixels_at), static_cast<size_t>(available))
-                              : std::span<const uint8_t>();
-  at_ += post.length + int64_t{PicturePost::kOverheadBytes};
-  return Step::post;
-}
-
 std::vector<uint8_t> Picture::encode() const {
   const std::array<uint8_t, PictureHeader::kBytes> head = header.encode();
   std::vector<uint8_t> lump(head.begin(), head.end());

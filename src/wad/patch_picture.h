@@ -14,12 +14,15 @@
 // far as its data holds.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "io/little_endian.h"
 
 namespace keldrave {
 
@@ -45,8 +48,13 @@ struct PictureHeader {
 constexpr size_t column_offset_at(size_t column) { return PictureHeader::kBytes + 4 * column; }
 
 // The offset of a column's posts, or none when the lump ends before its
-// entry of the table.
-std::optional<int64_t> column_offset(std::span<const uint8_t> lump, size_t column);
+// entry of the table. Inline, as is the walk of the posts below: both run
+// for every column of every patch that a texture uses.
+inline std::optional<int64_t> column_offset(std::span<const uint8_t> lump, size_t column) {
+  const size_t entry = column_offset_at(column);
+  if (entry + 4 > lump.size()) return std::nullopt;
+  return load_le32(lump.subspan(entry).first<4>());
+}
 
 // A post of a column: its first row, and its pixels, palette indices.
 struct PicturePost {
@@ -79,7 +87,22 @@ class PostReader {
 
   PostReader(std::span<const uint8_t> lump, int64_t at) : lump_(lump), at_(at) {}
   // The next step of the column; after a post, the reader is past it.
-  Step next(Post& post);
+  Step next(Post& post) {
+    const auto size = static_cast<int64_t>(lump_.size());
+    if (at_ < 0 || at_ >= size) return Step::past_end;
+    const uint8_t top = lump_[static_cast<size_t>(at_)];
+    if (top == PicturePost::kEndOfColumn) return Step::end;
+    if (at_ + 1 >= size) return Step::cut_post;
+    post.top = top;
+    post.length = lump_[static_cast<size_t>(at_) + 1];
+    const int64_t pixels_at = at_ + int64_t{PicturePost::kHeadBytes};
+    const int64_t available = std::clamp<int64_t>(size - pixels_at, 0, post.length);
+    post.pixels = available > 0
+                      ? lump_.subspan(static_cast<size_t>(pixels_at), static_cast<size_t>(available))
+                      : std::span<const uint8_t>();
+    at_ += post.length + int64_t{PicturePost::kOverheadBytes};
+    return Step::post;
+  }
 
  private:
   std::span<const uint8_t> lump_;
