@@ -4,9 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <optional>
-#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -26,12 +24,11 @@ constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
 // A patch lump read again (it was read for an earlier texture, and the
 // system has it at hand) costs this much a byte.
 constexpr uint64_t kRereadByteUnits = 1;
-// The patch lumps read last are kept, this many, for the textures that use
-// them again soon (a texture's patches are asked for twice over); a buffer
-// of more than kKeptBufferBytes is given back once a smaller lump is read
-// into it.
-constexpr size_t kKeptLumps = 64;
-constexpr size_t kKeptBufferBytes = size_t{256} << 10;
+// The patch lumps read last are kept in a buffer of this size, and at most
+// this many of them, for the textures that use them again soon (a
+// texture's patches are asked for twice over).
+constexpr size_t kKeptBytes = size_t{128} << 10;
+constexpr size_t kKeptLumps = 256;
 // A texture lump of at most this size is read whole, once.
 constexpr int64_t kWholeTextureLump = int64_t{8} << 20;
 // Offset-table entries are read this many at a time.
@@ -107,63 +104,87 @@ std::vector<LumpName> read_names(WadReader& wad, const DirectoryEntry& lump, boo
   return names;
 }
 
-// The patch lumps the game takes, read once and kept while they fit.
+// The patch lumps the game takes, the last ones read kept at hand: one
+// after another in one buffer, from its start again when the next does not
+// fit, so that the memory they take is that buffer's, written over again
+// and again. A lump larger than the buffer is read into one of its own.
 class GameLumps {
  public:
-  GameLumps(std::span<WadReader* const> wads, const std::vector<size_t>& bases, CheckWork& work)
-      : wads_(wads), bases_(bases), work_(work) {}
+  // bases: each WAD's first lump number in the game's directory, of
+  // lump_total lumps.
+  GameLumps(std::span<WadReader* const> wads, const std::vector<size_t>& bases, size_t lump_total,
+            CheckWork& work)
+      : wads_(wads), bases_(bases), work_(work), read_(lump_total, false) {}
 
   // What one call gives stays valid until the next.
   std::span<const uint8_t> bytes(const Located& lump) {
-    const std::pair<size_t, size_t> key{lump.file, lump.index};
-    for (Kept& kept : kept_) {
-      if (kept.key == key) return kept.bytes;
+    const size_t number = bases_[lump.file] + lump.index;
+    for (const Kept& kept : kept_) {
+      if (kept.number == number) return {kept.bytes, kept.size};
     }
     const int64_t wanted = std::clamp<int64_t>(lump.entry.size, 0, kMaxLumpBytes);
     // A lump read again costs less than its first read: the system has it.
-    const uint64_t units = read_.insert(key).second ? kReadByteUnits : kRereadByteUnits;
+    const uint64_t units = read_[number] ? kRereadByteUnits : kReadByteUnits;
+    read_[number] = true;
     if (!work_.spend(static_cast<uint64_t>(wanted) * units)) return {};
-    // The next place of the ring, its buffer taken over, so that the
-    // memory kept stays that of a few lumps, written over again and again.
-    if (kept_.size() < kKeptLumps) kept_.emplace_back();
-    Kept& slot = kept_[next_];
-    next_ = (next_ + 1) % kKeptLumps;
-    slot.key = key;
-    if (lump.entry.offset < 0) {
-      slot.bytes.clear();
-    } else {
-      // Read over what the buffer held; what a failed read leaves is zeros.
-      const ReadOutcome read = wads_[lump.file]->read_up_to(lump.entry.offset, wanted, slot.bytes);
-      if (read.count < slot.bytes.size())
-        std::fill(slot.bytes.begin() + static_cast<std::ptrdiff_t>(read.count), slot.bytes.end(), uint8_t{0});
-    }
-    // A buffer grown for a large lump is not kept large.
-    if (slot.bytes.capacity() > kKeptBufferBytes && slot.bytes.size() <= kKeptBufferBytes) {
-      slot.bytes.shrink_to_fit();
-    }
-    return slot.bytes;
+    WadReader& wad = *wads_[lump.file];
+    const int64_t in_file =
+        lump.entry.offset < 0 ? 0 : std::clamp<int64_t>(wad.file_size() - lump.entry.offset, 0, wanted);
+    const auto size = static_cast<size_t>(in_file);
+    std::span<uint8_t> into = place(number, size);
+    if (size == 0) return into;
+    // What a failed read leaves is zeros.
+    const ReadOutcome read = wad.read(lump.entry.offset, into);
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(std::min(read.count, size)), into.end(), uint8_t{0});
+    return into;
   }
   int64_t number(const Located& lump) const { return static_cast<int64_t>(bases_[lump.file] + lump.index); }
 
  private:
   struct Kept {
-    std::pair<size_t, size_t> key{SIZE_MAX, SIZE_MAX};
-    std::vector<uint8_t> bytes;
+    size_t number = 0;  // in the game's directory
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
   };
+
+  // Room for lump number's size bytes, where no kept lump stays.
+  std::span<uint8_t> place(size_t number, size_t size) {
+    if (size > kKeptBytes) {
+      std::erase_if(kept_, [&](const Kept& kept) { return kept.bytes == large_.data(); });
+      if (size > large_.size()) large_.resize(size);
+      kept_.push_back({number, large_.data(), size});
+      return {large_.data(), size};
+    }
+    ring_.resize(kKeptBytes);
+    if (end_ + size > kKeptBytes) end_ = 0;
+    uint8_t* const from = ring_.data() + end_;
+    uint8_t* const to = from + size;
+    std::erase_if(kept_, [&](const Kept& kept) {
+      return kept.bytes != large_.data() && kept.bytes < to && from < kept.bytes + kept.size;
+    });
+    if (kept_.size() >= kKeptLumps) kept_.erase(kept_.begin());
+    kept_.push_back({number, from, size});
+    end_ += size;
+    return {from, size};
+  }
+
   std::span<WadReader* const> wads_;
   const std::vector<size_t>& bases_;
   CheckWork& work_;
-  std::vector<Kept> kept_;  // the lumps read last, a ring
-  size_t next_ = 0;
-  std::set<std::pair<size_t, size_t>> read_;  // every lump read so far
+  std::vector<uint8_t> ring_;
+  size_t end_ = 0;              // where the ring's next lump goes
+  std::vector<uint8_t> large_;  // the last lump larger than the ring
+  std::vector<Kept> kept_;      // oldest first
+  std::vector<bool> read_;      // by number: every lump read so far
 };
 
 // The lumps of one definition's patches, asked for one at a time.
 class DefinitionLumps : public PatchLumps {
  public:
+  // lump_of: the lump the game takes for each PNAMES number, or null.
   DefinitionLumps(const TextureDefinition& definition, const std::vector<LumpName>& names,
-                  NameTable<std::optional<Located>>& game, GameLumps& lumps)
-      : definition_(definition), names_(names), game_(game), lumps_(lumps) {}
+                  const std::vector<const std::optional<Located>*>& lump_of, GameLumps& lumps)
+      : definition_(definition), names_(names), lump_of_(lump_of), lumps_(lumps) {}
 
   const PatchLump& lump(size_t patch) override {
     current_ = {};
@@ -173,7 +194,7 @@ class DefinitionLumps : public PatchLumps {
       return current_;
     }
     current_.name = names_[static_cast<size_t>(number)];
-    const std::optional<Located>* found = game_.of(searched(current_.name));
+    const std::optional<Located>* found = lump_of_[static_cast<size_t>(number)];
     if (found == nullptr || !*found) return current_;
     const Located& located = **found;
     current_.state = PatchLump::State::found;
@@ -188,7 +209,7 @@ class DefinitionLumps : public PatchLumps {
  private:
   const TextureDefinition& definition_;
   const std::vector<LumpName>& names_;
-  NameTable<std::optional<Located>>& game_;
+  const std::vector<const std::optional<Located>*>& lump_of_;
   GameLumps& lumps_;
   PatchLump current_;
 };
@@ -343,7 +364,12 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
                                      GamePatchLump{game.file, game.entry.offset, game.entry.size});
     }
   }
-  GameLumps lumps(wads, bases, work);
+  // The lump the game takes for each PNAMES number; at most 32,768 numbers
+  // reach the game.
+  std::vector<const std::optional<Located>*> lump_of(std::min(names.size(), size_t{32768}));
+  for (size_t number = 0; number < lump_of.size(); ++number)
+    lump_of[number] = game_lumps.of(searched(names[number]));
+  GameLumps lumps(wads, bases, base, work);
   std::unordered_set<uint64_t> seen_names;
   std::vector<uint8_t> table;
   for (TextureLump which : {TextureLump::texture1, TextureLump::texture2}) {
@@ -389,7 +415,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
               static_cast<int64_t>(TextureDefinition::patch_at(definition.patches_wanted())), work);
           if (whole.size() >= TextureDefinition::kFixedBytes) definition = TextureDefinition::decode(whole);
           texture.name = definition.name;
-          DefinitionLumps patch_lumps(definition, names, game_lumps, lumps);
+          DefinitionLumps patch_lumps(definition, names, lump_of, lumps);
           texture.checks = check_texture(definition, patch_lumps, work);
         }
         if (texture.table_offset > entry.size) texture.checks.add(CheckKind::bad_directory);

@@ -75,6 +75,52 @@ TEST(GameChecks, EachKindBesideItsNearestCleanCase) {
   }
 }
 
+// Patch lumps larger together than the checks keep at hand, and larger
+// each than it: each is read again when it is asked for again, and what a
+// texture is found to be never comes from another patch's bytes.
+TEST(GameChecks, PatchLumpsReadAgainOnceTheyAreNoLongerKept) {
+  // Pictures whose every column has its own data: 320 columns of 128 rows
+  // take 44 KB, 1,100 columns 150 KB; a holey one's columns are 100 rows,
+  // and 1,300 of them 141 KB.
+  auto picture = [](int width, int rows) {
+    return picture_lump(std::vector<std::vector<PicturePost>>(static_cast<size_t>(width), {post(0, rows)}),
+                        128);
+  };
+  const CheckCase row{"",
+                      {
+                          // Four lumps side by side, 176 KB: the last ones
+                          // read push out the first.
+                          texture("SIDE", 1280, 128, {1, 2, 3, 4}, {{0, 0}, {320, 0}, {640, 0}, {960, 0}}),
+                          texture("HOLEY", 320, 128, {2}),
+                          texture("SOLID", 320, 128, {1}),
+                          // Two lumps each larger than all that is kept.
+                          texture("HUGE", 2400, 128, {5, 6}, {{0, 0}, {1100, 0}}),
+                          texture("HUGEHOLE", 1300, 128, {6}),
+                          texture("SIDE2", 1280, 128, {4, 3, 2, 1}, {{0, 0}, {320, 0}, {640, 0}, {960, 0}}),
+                      },
+                      {{"SOLID1", picture(320, 128)},
+                       {"HOLEY1", picture(320, 100)},
+                       {"SOLID2", picture(320, 128)},
+                       {"SOLID3", picture(320, 128)},
+                       {"HUGE1", picture(1100, 128)},
+                       {"HUGE2", picture(1300, 100)}},
+                      ""};
+  const GameChecks checks = check_wads({wad_of(row)});
+  std::string all;
+  for (size_t i = 1; i < checks.textures.size(); ++i) {
+    all += (i == 1 ? "" : " / ") + name_of(checks.textures[i]) + ": " + described(checks.textures[i].checks);
+  }
+  // Past 64 KB of a lump, a column's offset wraps for the game: from column
+  // 460 of 133-byte columns after a table of 4,408 bytes, from column 575 of
+  // 105-byte ones after 5,208.
+  EXPECT_EQ(
+      all,
+      "SIDE: see-through 320-639; width-wrap 1024-1279 / HOLEY: see-through 0-319; width-wrap 256-319 / "
+      "SOLID: width-wrap 256-319 / HUGE: see-through 1100-2399; column-offset-wraps 460-1099,1675-2399; "
+      "width-wrap 2048-2399 / HUGEHOLE: see-through 0-1299; column-offset-wraps 575-1299; width-wrap "
+      "1024-1299 / SIDE2: see-through 640-959; width-wrap 1024-1279");
+}
+
 // With an IWAD, the game's directory is the IWAD's entries, then the WAD's:
 // each lump the last of its name there, so the WAD's PNAMES is the one that
 // the IWAD's TEXTURE2 is read with.
