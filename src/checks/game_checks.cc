@@ -54,12 +54,6 @@ LumpName upper_case(LumpName name) {
   return name;
 }
 
-uint64_t packed(const LumpName& name) {
-  uint64_t value = 0;
-  for (uint8_t byte : name.bytes) value = value << 8 | byte;
-  return value;
-}
-
 struct Located {
   size_t file = 0;
   size_t index = 0;  // in its file's directory
@@ -420,7 +414,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
         }
         if (texture.table_offset > entry.size) texture.checks.add(CheckKind::bad_directory);
         if (texture.readable) {
-          if (!seen_names.insert(packed(searched(texture.name))).second)
+          if (!seen_names.insert(searched(texture.name).key()).second)
             texture.checks.add(CheckKind::shadowed);
         }
         if (which == TextureLump::texture1 && texture.number_in_lump == 0) {

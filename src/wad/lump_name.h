@@ -28,13 +28,18 @@ struct LumpName {
     return name;
   }
 
+  // The 8 bytes as one number, the first the highest: ordered as the names
+  // are, and compared in one step where a sort or a search compares names
+  // many times over.
+  constexpr uint64_t key() const {
+    uint64_t value = 0;
+    for (uint8_t byte : bytes) value = value << 8 | byte;
+    return value;
+  }
+
   friend constexpr bool operator==(const LumpName&, const LumpName&) = default;
-  // Written out: libc++ 14 has no <=> for std::array to default it from.
   friend constexpr std::strong_ordering operator<=>(const LumpName& a, const LumpName& b) {
-    for (size_t i = 0; i < kBytes; ++i) {
-      if (a.bytes[i] != b.bytes[i]) return a.bytes[i] <=> b.bytes[i];
-    }
-    return std::strong_ordering::equal;
+    return a.key() <=> b.key();
   }
 };
 
