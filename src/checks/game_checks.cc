@@ -342,14 +342,18 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
     result.out_of_work = true;
     return result;
   }
+  // The lump the game takes for each PNAMES number. A number of 32,768 or
+  // more is negative to the game: outside PNAMES.
+  std::vector<const std::optional<Located>*> lump_of(std::min(names.size(), size_t{32768}));
+  for (size_t number = 0; number < lump_of.size(); ++number)
+    lump_of[number] = game_lumps.of(searched(names[number]));
   // The patch numbers for which the game takes another lump (the last of
   // its name in the game's directory) than the index records (the first of
-  // its name after the WAD's P_START). A number of 32,768 or more is
-  // negative to the game: outside PNAMES.
-  const size_t numbered = std::min({names.size(), index_names.size(), size_t{32768}});
+  // its name after the WAD's P_START).
+  const size_t numbered = std::min(lump_of.size(), index_names.size());
   for (size_t number = 0; number < numbered; ++number) {
     const std::optional<DirectoryEntry>* recorded = index_lumps.of(index_names[number]);
-    const std::optional<Located>* taken = game_lumps.of(searched(names[number]));
+    const std::optional<Located>* taken = lump_of[number];
     if (recorded == nullptr || !*recorded || taken == nullptr || !*taken) continue;
     const Located& game = **taken;
     if (game.file != wad_file || game.entry.offset != (*recorded)->offset ||
@@ -358,11 +362,6 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
                                      GamePatchLump{game.file, game.entry.offset, game.entry.size});
     }
   }
-  // The lump the game takes for each PNAMES number; at most 32,768 numbers
-  // reach the game.
-  std::vector<const std::optional<Located>*> lump_of(std::min(names.size(), size_t{32768}));
-  for (size_t number = 0; number < lump_of.size(); ++number)
-    lump_of[number] = game_lumps.of(searched(names[number]));
   GameLumps lumps(wads, bases, base, work);
   std::unordered_set<uint64_t> seen_names;
   std::vector<uint8_t> table;
