@@ -120,7 +120,8 @@ std::string types_of(const std::vector<Chunk>& chunks) {
   return types;
 }
 
-const std::string kSoftwareText = std::string("Software\0keldrave ", 18) + KELDRAVE_VERSION;
+// The version, then blanks where a part of a file says "partial".
+const std::string kSoftwareText = std::string("Software\0keldrave ", 18) + KELDRAVE_VERSION + "        ";
 
 struct PngCase {
   std::string name;
