@@ -15,6 +15,7 @@
 
 #include "app/arguments.h"
 #include "fs/error_code.h"
+#include "fs/path.h"
 #include "io/printable.h"
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
@@ -29,6 +30,8 @@ std::string report(int code, const char* place) {
   std::snprintf(text.data(), text.size(), "Runtime error %03d at %s.\r\n", code, place);
   return text.data();
 }
+
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(Surroundings, AnOutputNameThatIsASymbolicLinkIsRefusedAtItsCreate) {
   // To a file elsewhere, to no file, and to the WAD.
@@ -313,15 +316,93 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(fs.names(), (std::vector<std::string>{"DOOM.WAD", "doom2.wad"}));
   }
-  // Only a run that reads a WAD is refused, and only on the files of the run.
+  // Only the files of the run are refused.
   MemoryFileSystem fs;
   MemoryConsole console;
-  console.output_file = "DOOM.WAD";
-  EXPECT_EQ(run_in_memory(fs, console, {"--version"}).status, 0);
   fs.put("DOOM.WAD", small_wad());
   console.output_file = "other.html";
   console.error_file = "other.html";
   EXPECT_EQ(run_in_memory(fs, console, {"-g", "page.html"}).status, 0);
+}
+
+// A misuse, the help and the version are refused as a run is, before their
+// first byte, and without the usage text; so is a stream that goes to any
+// file in the folder of the PNG files, whose names are known only later.
+TEST(Surroundings, StandardStreamsAreCheckedBeforeTheFirstByteOfEveryRun) {
+  const std::string kOnD2 = "keldrave: standard output is d2.wad, the WAD being read, which keldrave never writes to\n";
+  const std::string kInPng = std::string("keldrave: standard output is png") + (kWindows ? "\\" : "/") +
+                             "%s, a file in the folder of the PNG files of this run; the transcript and "
+                             "the PNG files cannot share a folder\n";
+  auto in_png = [&](const char* name) {
+    std::string words = kInPng;
+    return words.replace(words.find("%s"), 2, name);
+  };
+  const std::string png_file = join("png", "WALL.png");
+  const std::string png_notes = join("png", "notes.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::optional<std::string> output_file;
+    std::optional<std::string> error_file;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"an unknown option", {"-x", "d2.wad"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"an option without its file", {"d2.wad", "-g"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"a second IWAD", {"-i", "a", "-i", "a", "d2.wad"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"the help", {"--help", "d2.wad"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"the version",
+       {"--version"},
+       "DOOM.WAD",
+       std::nullopt,
+       "",
+       "keldrave: standard output is DOOM.WAD, the WAD being read, which keldrave never writes to\n"},
+      {"standard error on the WAD, the help", {"--help"}, std::nullopt, "DOOM.WAD", report(kFileInUse, "0001:00B0"), ""},
+      {"standard error on an index file, a misuse",
+       {"-x"},
+       std::nullopt,
+       "WALLLIST.DAT",
+       report(kFileInUse, "0001:00B0"),
+       ""},
+      {"standard output on a PNG file", {"-p", "png", "d2.wad"}, png_file, std::nullopt, "", in_png("WALL.png")},
+      {"standard error on a PNG file",
+       {"-p", "png", "d2.wad"},
+       std::nullopt,
+       png_file,
+       report(kFileInUse, "0001:00B0"),
+       ""},
+      {"standard output on another file in their folder",
+       {"d2.wad", "-p", "png"},
+       png_notes,
+       std::nullopt,
+       "",
+       in_png("notes.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.put("d2.wad", small_wad());
+    fs.make_directory("png");
+    fs.put(png_file, bytes_of("an earlier picture"));
+    fs.put(png_notes, bytes_of("notes"));
+    const auto before = fs.files();
+    MemoryConsole console;
+    console.output_file = c.output_file;
+    console.error_file = c.error_file;
+    RunOutcome outcome = run_in_memory(fs, console, c.args);
+    EXPECT_EQ(outcome.status, kFileInUse);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.files(), before);
+  }
+  // A misuse whose streams go elsewhere gets its usage text.
+  MemoryFileSystem fs;
+  MemoryConsole console;
+  console.output_file = "other.txt";
+  const RunOutcome misused = run_in_memory(fs, console, {"-x", "d2.wad"});
+  EXPECT_EQ(misused.status, 1);
+  EXPECT_TRUE(misused.out.starts_with("ERROR: Unable to open DOOM.WAD\r\n")) << misused.out;
 }
 
 // The page's name holds an empty file, made to be locked, from the checks
