@@ -230,8 +230,10 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   if (fs.same_file(png, files.wad)) reason = "is the WAD being read";
   if (reason.empty() && !files.iwad.empty() && fs.same_file(png, files.iwad)) reason = "is the IWAD";
   for (const Target& target : files.targets) {
-    if (reason.empty() && (png == target.path || fs.same_file(png, target.path)))
-      reason = "is " + shown(target.path) + ", a file that this run writes";
+    if (!reason.empty() || (png != target.path && !fs.same_file(png, target.path))) continue;
+    reason = target.kind == TargetKind::page      ? "is the gallery page of this run"
+             : target.kind == TargetKind::listing ? "is the listing of this run"
+                                                  : "is an output file of this run";
   }
   if (!reason.empty()) {
     refuse(runtime, png_place,

@@ -646,15 +646,14 @@ TEST(Surroundings, ARunRefusedBeforeItsFirstWriteMakesNothing) {
        {"-g", "p.html", "-p", "p.html"},
        kFileInUse,
        report(kFileInUse, "0001:0100"),
-       "keldrave: p.html is p.html, a file that this run writes; -p takes a folder of its own for the PNG "
-       "files\n"
+       "keldrave: p.html is the gallery page of this run; -p takes a folder of its own for the PNG files\n"
        "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
       {"the folder of the PNG files an index file",
        {"-o", "x2", "-p", join("x2", "WALLLIST.DAT")},
        kFileInUse,
        report(kFileInUse, "0001:0100"),
-       "keldrave: " + join("x2", "WALLLIST.DAT") + " is " + join("x2", "WALLLIST.DAT") +
-           ", a file that this run writes; -p takes a folder of its own for the PNG files\n"
+       "keldrave: " + join("x2", "WALLLIST.DAT") +
+           " is an output file of this run; -p takes a folder of its own for the PNG files\n"
            "keldrave: " +
            join("x2", "WALLLIST.DAT") + " and " + join("x2", "PATCINDX.DAT") + " are untouched\n"},
       {"a page in a folder that is not there",
