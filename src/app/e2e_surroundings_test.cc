@@ -286,7 +286,8 @@ TEST(Keldrave, AFileMovedInAtThePagesNameDuringARunIsNeverWrittenOver) {
     std::string words;
   } cases[] = {
       {"-g", "p.html", "Runtime error 026 at 0006:0080.\r\n",
-       "keldrave: p.html exists and is not a keldrave page; the gallery is written only to a new file or over "
+       "keldrave: p.html exists and is not a keldrave page; the gallery is written only to a new file or "
+       "over "
        "an earlier page\n"},
       {"-l", "p.json", "Runtime error 026 at 0007:0090.\r\n",
        "keldrave: p.json exists and is not a keldrave listing; the listing is written only to a new file or "
@@ -296,7 +297,8 @@ TEST(Keldrave, AFileMovedInAtThePagesNameDuringARunIsNeverWrittenOver) {
     SCOPED_TRACE(c.name);
     Scratch dir;
     dir.write("DOOM.WAD",
-              game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+              game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}})
+                  .build());
     dir.write("thesis.txt", Bytes(kThesis.begin(), kThesis.end()));
     int out[2] = {}, err[2] = {};
     pid_t pid = start(dir.path(), {c.option, c.name}, out, err, 4096);
@@ -307,8 +309,10 @@ TEST(Keldrave, AFileMovedInAtThePagesNameDuringARunIsNeverWrittenOver) {
     close(out[0]);
     close(err[0]);
     EXPECT_EQ(wait_status(pid), kFileInUse);
-    EXPECT_TRUE(out_text.ends_with(c.report)) << out_text.substr(out_text.size() - std::min<size_t>(200, out_text.size()));
-    EXPECT_NE(err_text.find(c.words + "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"), std::string::npos)
+    EXPECT_TRUE(out_text.ends_with(c.report))
+        << out_text.substr(out_text.size() - std::min<size_t>(200, out_text.size()));
+    EXPECT_NE(err_text.find(c.words + "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"),
+              std::string::npos)
         << err_text;
     const Bytes left = dir.read(c.name);
     EXPECT_EQ(std::string(left.begin(), left.end()), kThesis);
@@ -320,7 +324,9 @@ TEST(Keldrave, AFileMovedInAtThePagesNameDuringARunIsNeverWrittenOver) {
 TEST(Keldrave, APagesFolderReplacedByALinkDuringARunKeepsThePage) {
   if (kUnderWine) GTEST_SKIP() << kWineFollowsLinks;
   Scratch dir;
-  dir.write("DOOM.WAD", game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+  dir.write(
+      "DOOM.WAD",
+      game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
   fs::create_directory(dir.path() / "pages");
   fs::create_directory(dir.path() / "victim");
   int out[2] = {}, err[2] = {};
@@ -337,7 +343,8 @@ TEST(Keldrave, APagesFolderReplacedByALinkDuringARunKeepsThePage) {
   const Bytes page = dir.read("moved/p.html");
   EXPECT_TRUE(std::string(page.begin(), page.end())
                   .starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                               "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION "\">        \n"));
+                               "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION
+                               "\">        \n"));
 }
 
 // Refused before its first write, a run makes no folder and no file.

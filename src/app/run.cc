@@ -44,7 +44,7 @@ namespace {
   X(kLockFolder, 0xC0)         \
   X(kLockPage, 0xD0)           \
   X(kIwadTarget, 0xE0)         \
-  X(kLockPngFolder, 0xF0)        \
+  X(kLockPngFolder, 0xF0)      \
   X(kRefusePngFolder, 0x100)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
@@ -140,7 +140,8 @@ HeldFolder& hold_png_folder(Runtime& runtime, RunState& state) {
 // was named in, whatever takes that folder's place during the run; one the
 // run holds already when it is the same. A folder that cannot be opened is
 // not held, and the file's create says what is wrong.
-void hold_folder_of(Runtime& runtime, RunState& state, const std::string& path, std::optional<HeldFolder>& held) {
+void hold_folder_of(Runtime& runtime, RunState& state, const std::string& path,
+                    std::optional<HeldFolder>& held) {
   if (path.empty()) return;
   const SplitPath parts = split(path);
   const FileSystem& fs = runtime.file_system();

@@ -46,8 +46,9 @@ std::optional<std::string> refused(Runtime& runtime, Stream stream, const RunFil
     for (const std::string& name : runtime.file_system().names_in(files.png_folder)) {
       const std::string path = join(files.png_folder, name);
       if (console.writes_to(stream, path)) {
-        return shown(path) + ", a file in the folder of the PNG files of this run; the transcript and the "
-                             "PNG files cannot share a folder";
+        return shown(path) +
+               ", a file in the folder of the PNG files of this run; the transcript and the "
+               "PNG files cannot share a folder";
       }
     }
   }
@@ -204,7 +205,8 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   // PNG files.
   const auto made_by_the_run = [&](const std::string& folder) {
     return fs.same_file(folder, files.folder) || folder == files.folder ||
-           (!files.png_folder.empty() && (folder == files.png_folder || fs.same_file(folder, files.png_folder)));
+           (!files.png_folder.empty() &&
+            (folder == files.png_folder || fs.same_file(folder, files.png_folder)));
   };
   for (const Target& target : files.targets) {
     if (target.kind != TargetKind::page && target.kind != TargetKind::listing) continue;
@@ -219,8 +221,7 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
       const LockResult lock = fs.lock_file(target.path);
       if (lock.handle >= 0) fs.close(lock.handle);
       if (lock.made) fs.remove(target.path);
-      if (lock.open_code != 0)
-        refuse(runtime, lock_place, {lock.open_code, Operation::create, target.path});
+      if (lock.open_code != 0) refuse(runtime, lock_place, {lock.open_code, Operation::create, target.path});
     }
     refuse_foreign_file(runtime, target, files);
   }
@@ -237,7 +238,11 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   }
   if (!reason.empty()) {
     refuse(runtime, png_place,
-           {kFileInUse, Operation::refuse, png, {}, reason + "; -p takes a folder of its own for the PNG files"});
+           {kFileInUse,
+            Operation::refuse,
+            png,
+            {},
+            reason + "; -p takes a folder of its own for the PNG files"});
   }
 }
 

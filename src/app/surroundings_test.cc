@@ -332,7 +332,8 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
 // first byte, and without the usage text; so is a stream that goes to any
 // file in the folder of the PNG files, whose names are known only later.
 TEST(Surroundings, StandardStreamsAreCheckedBeforeTheFirstByteOfEveryRun) {
-  const std::string kOnD2 = "keldrave: standard output is d2.wad, the WAD being read, which keldrave never writes to\n";
+  const std::string kOnD2 =
+      "keldrave: standard output is d2.wad, the WAD being read, which keldrave never writes to\n";
   const std::string kInPng = std::string("keldrave: standard output is png") + (kWindows ? "\\" : "/") +
                              "%s, a file in the folder of the PNG files of this run; the transcript and "
                              "the PNG files cannot share a folder\n";
@@ -360,14 +361,24 @@ TEST(Surroundings, StandardStreamsAreCheckedBeforeTheFirstByteOfEveryRun) {
        std::nullopt,
        "",
        "keldrave: standard output is DOOM.WAD, the WAD being read, which keldrave never writes to\n"},
-      {"standard error on the WAD, the help", {"--help"}, std::nullopt, "DOOM.WAD", report(kFileInUse, "0001:00B0"), ""},
+      {"standard error on the WAD, the help",
+       {"--help"},
+       std::nullopt,
+       "DOOM.WAD",
+       report(kFileInUse, "0001:00B0"),
+       ""},
       {"standard error on an index file, a misuse",
        {"-x"},
        std::nullopt,
        "WALLLIST.DAT",
        report(kFileInUse, "0001:00B0"),
        ""},
-      {"standard output on a PNG file", {"-p", "png", "d2.wad"}, png_file, std::nullopt, "", in_png("WALL.png")},
+      {"standard output on a PNG file",
+       {"-p", "png", "d2.wad"},
+       png_file,
+       std::nullopt,
+       "",
+       in_png("WALL.png")},
       {"standard error on a PNG file",
        {"-p", "png", "d2.wad"},
        std::nullopt,
@@ -542,14 +553,16 @@ TEST(Surroundings, AFileMovedInAtAnOutputNameDuringTheRunIsNeverWrittenOver) {
        kFileInUse,
        report(kFileInUse, "0006:00F0"),
        "keldrave: " + png1 +
-           " exists and is not a PNG file of keldrave; --png writes a texture only to a new file, an empty one "
+           " exists and is not a PNG file of keldrave; --png writes a texture only to a new file, an empty "
+           "one "
            "or one that keldrave wrote\n"
            "keldrave: 1 PNG file was written in " +
            join("png", "") + " before the stop\n" + kComplete},
       // Moved in once the run's page is open: the run writes its own file.
       {"the page, once open", {"-g", "p.html"}, "p.html", "p.html", 0, "", ""},
   };
-  const Bytes wad = gallery_wad({{"WALL0", 2, 2, {0}}, {"WALL1", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}});
+  const Bytes wad =
+      gallery_wad({{"WALL0", 2, 2, {0}}, {"WALL1", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
@@ -640,8 +653,8 @@ TEST(Surroundings, ARunRefusedBeforeItsFirstWriteMakesNothing) {
        report(kFileInUse, "0006:0010"),
        "keldrave: notes.txt exists and is not a keldrave page; the gallery is written only to a new file or "
        "over an earlier page (-g takes the page's name: keldrave -g page.html notes.txt)\n"
-       "keldrave: " + join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") +
-           " are untouched\n"},
+       "keldrave: " +
+           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
       {"the folder of the PNG files the page's name",
        {"-g", "p.html", "-p", "p.html"},
        kFileInUse,
@@ -683,7 +696,8 @@ TEST(Surroundings, ARunRefusedBeforeItsFirstWriteMakesNothing) {
     EXPECT_EQ(outcome.out, c.out);
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(fs.files(), before);
-    for (const char* folder : {"newpng", "newout", "p.html", "x2"}) EXPECT_EQ(fs.kind_of(folder), FileKind::none) << folder;
+    for (const char* folder : {"newpng", "newout", "p.html", "x2"})
+      EXPECT_EQ(fs.kind_of(folder), FileKind::none) << folder;
   }
 }
 

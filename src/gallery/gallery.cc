@@ -333,13 +333,13 @@ class ImageFile : public File {
 };
 
 // What a page may be written over: nothing, or a page of keldrave.
-const OwnFileKind kPageKind{kPageStartBytes,
-                            [](std::span<const uint8_t> start) {
-                              return is_keldrave_page(
-                                  std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
-                            },
-                            "exists and is not a keldrave page; the gallery is written only to a new file or "
-                            "over an earlier page"};
+const OwnFileKind kPageKind{
+    kPageStartBytes,
+    [](std::span<const uint8_t> start) {
+      return is_keldrave_page(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+    },
+    "exists and is not a keldrave page; the gallery is written only to a new file or "
+    "over an earlier page"};
 
 // The files of the records that the pass may reach, in their order; the
 // records are read again from the start after.

@@ -43,8 +43,8 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
   // The patch without a lump is the run's warning, nothing of the listing.
   EXPECT_EQ(outcome.err.find("list.json"), std::string::npos) << outcome.err;
   const std::string text = text_of(fs.contents("list.json"));
-  EXPECT_TRUE(
-      text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION R"("        ,"wad":"DOOM.WAD","iwad":null,)"))
+  EXPECT_TRUE(text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION
+                               R"("        ,"wad":"DOOM.WAD","iwad":null,)"))
       << text;
   const Json listing = Json::parse(text);
   const Json expected = Json::parse(R"({

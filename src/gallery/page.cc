@@ -224,8 +224,7 @@ struct HeadPlaces {
 HeadPlaces write_head(PageSink& sink, const PageHead& head) {
   const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
   sink.append(std::string(kPageStart) + std::string(kPageMark) + KELDRAVE_VERSION + std::string(kPartialEnd) +
-              "\n" +
-              std::string(kTitleStart) + wad + "</title>\n");
+              "\n" + std::string(kTitleStart) + wad + "</title>\n");
   sink.append(kStyle);
   sink.append(kScript);
   sink.append("</head>\n<body>\n<header>\n");
@@ -418,7 +417,8 @@ void PageWriter::finish(const PageSummary& summary) {
                        kKindsBytes));
   }
   // The mark of a whole page, last.
-  sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(), kWholeEnd);
+  sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(),
+                  kWholeEnd);
 }
 
 }  // namespace keldrave

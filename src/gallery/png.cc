@@ -296,11 +296,14 @@ Mark png_mark(std::span<const uint8_t> first_bytes) {
 }
 
 std::vector<uint8_t> png_start_as_partial(std::span<const uint8_t> png) {
-  std::vector<uint8_t> start(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(std::min(png.size(), kMarkEnd)));
+  std::vector<uint8_t> start(png.begin(),
+                             png.begin() + static_cast<std::ptrdiff_t>(std::min(png.size(), kMarkEnd)));
   if (start.size() < kMarkEnd) return start;
-  std::copy(kPartialEnd.begin(), kPartialEnd.end(), start.begin() + static_cast<std::ptrdiff_t>(kPngWholeMarkAt));
+  std::copy(kPartialEnd.begin(), kPartialEnd.end(),
+            start.begin() + static_cast<std::ptrdiff_t>(kPngWholeMarkAt));
   const uint32_t crc = crc32_of(std::span(start).subspan(kTextAt + 4, kMarkEnd - 4 - (kTextAt + 4)));
-  for (int i = 0; i < 4; ++i) start[kMarkEnd - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    start[kMarkEnd - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   return start;
 }
 

@@ -67,7 +67,6 @@ Mark png_mark(std::span<const uint8_t> first_bytes);
 // last, the bytes of the whole file's mark go over the part's, from
 // kPngWholeMarkAt to the end of that chunk.
 std::vector<uint8_t> png_start_as_partial(std::span<const uint8_t> png);
-inline constexpr size_t kPngWholeMarkAt =
-    kKeldravePngMarkBytes + std::string_view(KELDRAVE_VERSION).size();
+inline constexpr size_t kPngWholeMarkAt = kKeldravePngMarkBytes + std::string_view(KELDRAVE_VERSION).size();
 
 }  // namespace keldrave

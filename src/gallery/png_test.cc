@@ -253,7 +253,8 @@ TEST(Png, APngFileIsAPartUntilItsMarkIsWhole) {
             std::string("Software\0keldrave ", 18) + KELDRAVE_VERSION " partial");
   EXPECT_EQ(start.size(), kTextAt + 12 + chunks[1].data.size());
   // The whole file's mark covers the part's, to the end of the chunk.
-  EXPECT_TRUE(std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(kPngWholeMarkAt), png.begin()));
+  EXPECT_TRUE(
+      std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(kPngWholeMarkAt), png.begin()));
   EXPECT_EQ(png_mark(part), Mark::partial);
   EXPECT_EQ(png_mark(png), Mark::whole);
   EXPECT_EQ(png_mark(std::span(part).first(kPngMarkBytes)), Mark::partial);
