@@ -604,6 +604,27 @@ TEST(Surroundings, APagesFolderReplacedByALinkDuringTheRunKeepsThePage) {
   EXPECT_EQ(listing_mark(text_of(fs.contents("moved/p.json"))), Mark::whole);
 }
 
+// The page's folder is held, not locked: a run that writes another page
+// there meanwhile goes on, as this one does.
+TEST(Surroundings, TwoRunsWriteTwoPagesInOneFolder) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", small_wad());
+  fs.make_directory("pages");
+  fs.make_directory("other");
+  std::optional<RunOutcome> second;
+  fs.after_create = [&](const std::string& name) {
+    if (name == "TEXTURE1.DAT" && !second) second = run_in_memory(fs, {"-o", "other", "-g", "pages/b.html"});
+  };
+  const RunOutcome first = run_in_memory(fs, {"-g", "pages/a.html"});
+  ASSERT_TRUE(second.has_value());
+  for (const RunOutcome* run : {&first, static_cast<const RunOutcome*>(&*second)}) {
+    EXPECT_EQ(run->status, 0);
+    EXPECT_EQ(run->out, kSmallWadTranscript);
+  }
+  EXPECT_EQ(page_mark(text_of(fs.contents("pages/a.html"))), Mark::whole);
+  EXPECT_EQ(page_mark(text_of(fs.contents("pages/b.html"))), Mark::whole);
+}
+
 // A page or a listing that a stop cut short says so in its mark, which the
 // next run writes over as its own.
 TEST(Surroundings, APageOrAListingCutShortCarriesTheMarkOfAPart) {
