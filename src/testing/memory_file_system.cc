@@ -241,7 +241,7 @@ int MemoryFileSystem::remove_in(int folder, const std::string& given) {
 
 FileKind MemoryFileSystem::kind_of(const std::string& given) const {
   const std::string name = resolved(name_in(kAsGiven, given));
-  if (directories_.count(name) != 0) return FileKind::folder;
+  if (directories_.count(name) != 0 || name == ".") return FileKind::folder;
   return files_.count(name) != 0 ? FileKind::file : FileKind::none;
 }
 
