@@ -347,6 +347,35 @@ TEST(Keldrave, APagesFolderReplacedByALinkDuringARunKeepsThePage) {
                                "\">        \n"));
 }
 
+// The page's folder is held without a lock: while one run waits with its
+// page there, another writes a page beside it.
+TEST(Keldrave, TwoRunsWriteTwoPagesInOneFolder) {
+  Scratch dir;
+  dir.write(
+      "DOOM.WAD",
+      game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+  dir.write("SMALL.WAD", small_wad());
+  fs::create_directory(dir.path() / "pages");
+  fs::create_directory(dir.path() / "other");
+  int out[2] = {}, err[2] = {};
+  pid_t first = start(dir.path(), {"-g", "pages/a.html"}, out, err, 4096);
+  ASSERT_TRUE(wait_until_full(out[0]));
+  Result second = run_keldrave(dir.path(), {"-o", "other", "-g", "pages/b.html", "SMALL.WAD"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  read_all(out[0]);
+  read_all(err[0]);
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(wait_status(first), 0);
+  for (const char* page : {"pages/a.html", "pages/b.html"}) {
+    const Bytes bytes = dir.read(page);
+    EXPECT_NE(
+        std::string(bytes.begin(), bytes.end()).find("content=\"keldrave " KELDRAVE_VERSION "\">        \n"),
+        std::string::npos)
+        << page;
+  }
+}
+
 // Refused before its first write, a run makes no folder and no file.
 TEST(Keldrave, ARunRefusedBeforeItsFirstWriteMakesNothing) {
   const std::vector<std::vector<std::string>> refused = {
