@@ -513,7 +513,7 @@ TEST(Keldrave, TheGalleryPagesImagesKeepTheirPaletteIndicesInPil) {
     }
     EXPECT_EQ(opened[texture.definition.name],
               "P " + hex_of(playpal_lump()) + " " + (transparent ? "0" : "none") +
-                  " keldrave " KELDRAVE_VERSION " " + hex_of(Bytes(indices.begin(), indices.end())));
+                  " keldrave " KELDRAVE_VERSION "         " + hex_of(Bytes(indices.begin(), indices.end())));
   }
 }
 

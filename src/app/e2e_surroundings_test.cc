@@ -274,5 +274,147 @@ TEST(Keldrave, StandardStreamsThatGoToTheWadOrAnOutputFileAreRefused) {
   }
 }
 
+// While the run waits on a pipe that is not read, in its texture phase,
+// another program's file is moved in at the name of the page or the
+// listing: the run refuses it where it opens the file, and leaves it whole.
+TEST(Keldrave, AFileMovedInAtThePagesNameDuringARunIsNeverWrittenOver) {
+  const std::string kThesis = "my thesis, ten years of it\n";
+  struct Case {
+    const char* option;
+    const char* name;
+    const char* report;
+    std::string words;
+  } cases[] = {
+      {"-g", "p.html", "Runtime error 026 at 0006:0080.\r\n",
+       "keldrave: p.html exists and is not a keldrave page; the gallery is written only to a new file or "
+       "over "
+       "an earlier page\n"},
+      {"-l", "p.json", "Runtime error 026 at 0007:0090.\r\n",
+       "keldrave: p.json exists and is not a keldrave listing; the listing is written only to a new file or "
+       "over an earlier listing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    dir.write("DOOM.WAD",
+              game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}})
+                  .build());
+    dir.write("thesis.txt", Bytes(kThesis.begin(), kThesis.end()));
+    int out[2] = {}, err[2] = {};
+    pid_t pid = start(dir.path(), {c.option, c.name}, out, err, 4096);
+    ASSERT_TRUE(wait_until_full(out[0]));
+    fs::rename(dir.path() / "thesis.txt", dir.path() / c.name);
+    const std::string out_text = read_all(out[0]);
+    const std::string err_text = read_all(err[0]);
+    close(out[0]);
+    close(err[0]);
+    EXPECT_EQ(wait_status(pid), kFileInUse);
+    EXPECT_TRUE(out_text.ends_with(c.report))
+        << out_text.substr(out_text.size() - std::min<size_t>(200, out_text.size()));
+    EXPECT_NE(err_text.find(c.words + "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"),
+              std::string::npos)
+        << err_text;
+    const Bytes left = dir.read(c.name);
+    EXPECT_EQ(std::string(left.begin(), left.end()), kThesis);
+  }
+}
+
+// The page's folder is held for the run: renamed, with a link to another
+// folder put at its name, the page goes into the folder it was named in.
+TEST(Keldrave, APagesFolderReplacedByALinkDuringARunKeepsThePage) {
+  if (kUnderWine) GTEST_SKIP() << kWineFollowsLinks;
+  Scratch dir;
+  dir.write(
+      "DOOM.WAD",
+      game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+  fs::create_directory(dir.path() / "pages");
+  fs::create_directory(dir.path() / "victim");
+  int out[2] = {}, err[2] = {};
+  pid_t pid = start(dir.path(), {"-g", "pages/p.html"}, out, err, 4096);
+  ASSERT_TRUE(wait_until_full(out[0]));
+  fs::rename(dir.path() / "pages", dir.path() / "moved");
+  fs::create_directory_symlink("victim", dir.path() / "pages");
+  read_all(out[0]);
+  read_all(err[0]);
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(wait_status(pid), 0);
+  EXPECT_TRUE(fs::is_empty(dir.path() / "victim"));
+  const Bytes page = dir.read("moved/p.html");
+  EXPECT_TRUE(std::string(page.begin(), page.end())
+                  .starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                               "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION
+                               "\">        \n"));
+}
+
+// The page's folder is held without a lock: while one run waits with its
+// page there, another writes a page beside it.
+TEST(Keldrave, TwoRunsWriteTwoPagesInOneFolder) {
+  Scratch dir;
+  dir.write(
+      "DOOM.WAD",
+      game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build());
+  dir.write("SMALL.WAD", small_wad());
+  fs::create_directory(dir.path() / "pages");
+  fs::create_directory(dir.path() / "other");
+  int out[2] = {}, err[2] = {};
+  pid_t first = start(dir.path(), {"-g", "pages/a.html"}, out, err, 4096);
+  ASSERT_TRUE(wait_until_full(out[0]));
+  Result second = run_keldrave(dir.path(), {"-o", "other", "-g", "pages/b.html", "SMALL.WAD"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  read_all(out[0]);
+  read_all(err[0]);
+  close(out[0]);
+  close(err[0]);
+  EXPECT_EQ(wait_status(first), 0);
+  for (const char* page : {"pages/a.html", "pages/b.html"}) {
+    const Bytes bytes = dir.read(page);
+    EXPECT_NE(
+        std::string(bytes.begin(), bytes.end()).find("content=\"keldrave " KELDRAVE_VERSION "\">        \n"),
+        std::string::npos)
+        << page;
+  }
+}
+
+// Refused before its first write, a run makes no folder and no file.
+TEST(Keldrave, ARunRefusedBeforeItsFirstWriteMakesNothing) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"-p", "newpng", "-o", "newout", "-g", "notes.txt"},
+      {"-g", "p.html", "-p", "p.html"},
+      {"-o", "x2", "-p", "x2/WALLLIST.DAT"},
+  };
+  for (const std::vector<std::string>& args : refused) {
+    SCOPED_TRACE(args.back());
+    Scratch dir;
+    dir.write("DOOM.WAD", small_wad());
+    dir.write("notes.txt", {'n', 'o', 't', 'e', 's'});
+    EXPECT_EQ(run_keldrave(dir.path(), args).status, kFileInUse);
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"DOOM.WAD", "notes.txt"}));
+  }
+}
+
+// Standard error on a PNG file of the export, and a misuse whose standard
+// output is the WAD: refused before the first byte.
+TEST(Keldrave, StandardStreamsOfAMisuseOrOnAPngFileAreRefused) {
+  Scratch dir;
+  dir.write("d2.wad", small_wad());
+  fs::create_directory(dir.path() / "png");
+  dir.write("png/WALL.png", {'m', 'i', 'n', 'e'});
+  Result on_png = run_keldrave(dir.path(), {"-p", "png", "d2.wad"}, {.stderr_file = "png/WALL.png"});
+  EXPECT_EQ(on_png.status, kFileInUse);
+  EXPECT_EQ(on_png.out, "Runtime error 026 at 0001:00B0.\r\n");
+  EXPECT_EQ(dir.read("png/WALL.png"), (Bytes{'m', 'i', 'n', 'e'}));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-x", "d2.wad"}, {"--help", "d2.wad"}, {"d2.wad", "-g"}}) {
+    SCOPED_TRACE(args.front());
+    Result misused = run_keldrave(dir.path(), args, {.stdout_file = "d2.wad", .stdout_flags = O_RDWR});
+    EXPECT_EQ(misused.status, kFileInUse);
+    expect_words(misused.err,
+                 "keldrave: standard output is d2.wad, the WAD being read, which keldrave never writes to\n",
+                 dir.path());
+    EXPECT_EQ(dir.read("d2.wad"), small_wad());
+  }
+}
+
 }  // namespace
 }  // namespace keldrave::e2e

@@ -225,21 +225,8 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
        kFileInUse,
        "0006:00E0",
        "keldrave: cannot create DOOR.png in /home/doomer/wads/tex: it is the WAD being read\n" + kComplete},
-      {"standard output",
-       {"-p", "tex"},
-       [](MemoryFileSystem& fs, MemoryConsole& console) {
-         fs.put("tex/A^B.png", {});
-         console.output_file = "tex/A^B.png";
-       },
-       kFileInUse,
-       "0006:00E0",
-       "keldrave: cannot create A^B.png in /home/doomer/wads/tex: it is this run's standard output\n" +
-           kComplete},
   };
   for (const Case& c : cases) {
-    // The console in memory knows its file by the path alone, which the
-    // run joins with the system's separator.
-    if (kWindows && c.what == std::string("standard output")) continue;
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     MemoryConsole console;

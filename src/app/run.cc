@@ -44,7 +44,8 @@ namespace {
   X(kLockFolder, 0xC0)         \
   X(kLockPage, 0xD0)           \
   X(kIwadTarget, 0xE0)         \
-  X(kLockPngFolder, 0xF0)
+  X(kLockPngFolder, 0xF0)      \
+  X(kRefusePngFolder, 0x100)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 // The files a run writes, named here only, and their paths in the output
@@ -83,7 +84,9 @@ RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Argum
                  {{paths.list1, TargetKind::list},
                   {paths.list2, TargetKind::list},
                   {paths.wall_list, TargetKind::index},
-                  {paths.patch_index, TargetKind::index}}};
+                  {paths.patch_index, TargetKind::index}},
+                 false,
+                 arguments.png_folder};
   if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
   if (!arguments.listing.empty()) files.targets.push_back({arguments.listing, TargetKind::listing});
   files.wad_named = arguments.wad_given;
@@ -107,6 +110,10 @@ struct RunState {
   // The folder of the PNG files when it is not the output folder, held as
   // that one is.
   std::optional<HeldFolder> png_folder;
+  // The folders of the page and the listing when they are none of those,
+  // held (not locked) as that one is.
+  std::optional<HeldFolder> page_folder;
+  std::optional<HeldFolder> listing_folder;
   PngSummary png;                         // how far the PNG files went
   bool png_begun = false;                 // their names are checked and the first may be written
   bool png_done = false;                  // the pass over the textures ended
@@ -126,6 +133,27 @@ HeldFolder& hold_png_folder(Runtime& runtime, RunState& state) {
     runtime.warn(unlocked_folder_words(held.path(), *why, runtime.file_system()));
   }
   return held;
+}
+
+// The folder of the page or the listing, held (not locked: two runs may
+// write two pages in one folder), so that the file is made in the folder it
+// was named in, whatever takes that folder's place during the run; one the
+// run holds already when it is the same. A folder that cannot be opened is
+// not held, and the file's create says what is wrong.
+void hold_folder_of(Runtime& runtime, RunState& state, const std::string& path,
+                    std::optional<HeldFolder>& held) {
+  if (path.empty()) return;
+  const SplitPath parts = split(path);
+  const FileSystem& fs = runtime.file_system();
+  for (std::optional<HeldFolder>* known : {&state.folder, &state.png_folder, &state.page_folder}) {
+    if (*known && (*known)->held() && fs.same_file(parts.folder, (*known)->path())) {
+      (*known)->place(path, parts.name);
+      return;
+    }
+  }
+  held.emplace(runtime, parts.folder);
+  held->hold(false);
+  held->place(path, parts.name);
 }
 
 // The operands after the WAD path are ignored, and named on standard error.
@@ -279,6 +307,13 @@ int index_wad(Runtime& runtime, RunState& state) {
   if (!state.arguments.iwad.empty()) {
     if (int status = open_iwad(runtime, state); status != 0) return status;
   }
+  // No folder is made, and no file, before what can be refused without
+  // them is: their words then say that the files are untouched, as those
+  // of the refusals after the lock do.
+  state.indexing = true;
+  refuse_up_front(runtime, kLockPage, kIwadTarget, kRefusePngFolder,
+                  run_files(state.wad_path, paths, state.arguments));
+  state.indexing = false;
   const std::string& output = state.arguments.output_folder;
   HeldFolder& folder = state.folder.emplace(runtime, output.empty() ? "." : output);
   if (folder.hold(!output.empty()) == HeldFolder::Held::made) runtime.warn(made_folder_words(output));
@@ -289,6 +324,8 @@ int index_wad(Runtime& runtime, RunState& state) {
   HeldFolder* png_folder = state.arguments.png_folder.empty() ? nullptr : &hold_png_folder(runtime, state);
   paths.place_in(folder);
   state.indexing = true;
+  hold_folder_of(runtime, state, state.arguments.gallery, state.page_folder);
+  hold_folder_of(runtime, state, state.arguments.listing, state.listing_folder);
   TargetLocks page_lock(runtime);
   refuse_targets(runtime, kLockPage, kIwadTarget, run_files(state.wad_path, paths, state.arguments),
                  page_lock);
@@ -402,11 +439,10 @@ std::vector<std::string> listing_words(const std::optional<ListingCut>& cut, con
 }
 
 int run_command(Runtime& runtime, RunState& state) {
-  if (state.arguments.action == Arguments::Action::index) {
-    // Before anything is written, standard error included.
-    state.wad_path = wad_to_read(state.arguments, runtime.file_system());
-    refuse_shared_streams(runtime, kSharedStreams, run_files(state.wad_path, state.paths, state.arguments));
-  }
+  // Before anything is written, standard error included, whatever the run
+  // does: a misuse, the help and the version too.
+  state.wad_path = wad_to_read(state.arguments, runtime.file_system());
+  refuse_shared_streams(runtime, kSharedStreams, run_files(state.wad_path, state.paths, state.arguments));
   name_ignored(runtime, state.arguments);
   switch (state.arguments.action) {
     case Arguments::Action::help:

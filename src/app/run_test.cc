@@ -612,6 +612,8 @@ TEST(Run, AGalleryIsWrittenOverAnEmptyFileOrAnEarlierPage) {
       {"an empty file", ""},
       {"a page of keldrave 1.1.0", kHead + "<title>Wall textures of DOOM.WAD</title>\n<style>"},
       {"a page of a later keldrave", kHead + "<meta name=\"generator\" content=\"keldrave 9.0.0\">\n<title>"},
+      {"a part of a page, which a stop left",
+       kHead + "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION " partial\">\n<title>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -625,7 +627,7 @@ TEST(Run, AGalleryIsWrittenOverAnEmptyFileOrAnEarlierPage) {
     // Its mark, which the next run finds.
     EXPECT_TRUE(text_of(fs.contents("g.html"))
                     .starts_with(kHead + "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION
-                                         "\">\n<title>Wall textures of DOOM.WAD</title>\n"));
+                                         "\">        \n<title>Wall textures of DOOM.WAD</title>\n"));
     EXPECT_EQ(run_in_memory(fs, {"-g", "g.html"}).status, 0);
   }
 }

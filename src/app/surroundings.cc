@@ -19,7 +19,8 @@ namespace {
 
 // What a stream goes to that the run must not write on it, in words; none
 // when it may write.
-std::optional<std::string> refused(Console& console, Stream stream, const RunFiles& files) {
+std::optional<std::string> refused(Runtime& runtime, Stream stream, const RunFiles& files) {
+  Console& console = runtime.console();
   if (console.writes_to(stream, files.wad)) {
     return shown(files.wad) + ", the WAD being read, which keldrave never writes to";
   }
@@ -38,6 +39,18 @@ std::optional<std::string> refused(Console& console, Stream stream, const RunFil
     }
     return shown(target.path) +
            ", an output file of this run; the transcript and the index cannot share a file";
+  }
+  // Any file there: the names of the PNG files are known only once the index
+  // is written, after the first byte of the transcript.
+  if (!files.png_folder.empty()) {
+    for (const std::string& name : runtime.file_system().names_in(files.png_folder)) {
+      const std::string path = join(files.png_folder, name);
+      if (console.writes_to(stream, path)) {
+        return shown(path) +
+               ", a file in the folder of the PNG files of this run; the transcript and the "
+               "PNG files cannot share a folder";
+      }
+    }
   }
   return std::nullopt;
 }
@@ -151,8 +164,8 @@ void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
 }
 
 void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files) {
-  std::optional<std::string> output = refused(runtime.console(), Stream::output, files);
-  bool error = refused(runtime.console(), Stream::error, files).has_value();
+  std::optional<std::string> output = refused(runtime, Stream::output, files);
+  bool error = refused(runtime, Stream::error, files).has_value();
   if (error) runtime.silence_warnings();
   if (output) {
     runtime.warn(std::string(kPrefix) + "standard output is " + *output);
@@ -177,6 +190,59 @@ TargetLocks::~TargetLocks() {
       }
     }
     if (held.handle >= 0) fs.close(held.handle);
+  }
+}
+
+void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place png_place,
+                     const RunFiles& files) {
+  FileSystem& fs = runtime.file_system();
+  for (const Target& target : files.targets) {
+    if (files.iwad.empty() || !fs.same_file(target.path, files.iwad)) continue;
+    refuse(runtime, target.kind == TargetKind::page ? page_refused_place() : iwad_place,
+           {kFileInUse, Operation::create, target.path, {}, "it is the IWAD, which keldrave only reads"});
+  }
+  // A folder that the run makes, or holds: the output folder and that of the
+  // PNG files.
+  const auto made_by_the_run = [&](const std::string& folder) {
+    return fs.same_file(folder, files.folder) || folder == files.folder ||
+           (!files.png_folder.empty() &&
+            (folder == files.png_folder || fs.same_file(folder, files.png_folder)));
+  };
+  for (const Target& target : files.targets) {
+    if (target.kind != TargetKind::page && target.kind != TargetKind::listing) continue;
+    refuse_other_files(runtime, target, files);
+    refuse_held_folder(runtime, lock_place, target, files);
+    // What the lock would refuse without making a file: a folder or a link
+    // at the name, a folder that is not there.
+    const FileKind kind = fs.kind_in(kAsGiven, target.path);
+    const std::string folder = split(target.path).folder;
+    if (kind == FileKind::folder || kind == FileKind::other ||
+        (fs.kind_of(folder) != FileKind::folder && !made_by_the_run(folder))) {
+      const LockResult lock = fs.lock_file(target.path);
+      if (lock.handle >= 0) fs.close(lock.handle);
+      if (lock.made) fs.remove(target.path);
+      if (lock.open_code != 0) refuse(runtime, lock_place, {lock.open_code, Operation::create, target.path});
+    }
+    refuse_foreign_file(runtime, target, files);
+  }
+  if (files.png_folder.empty()) return;
+  const std::string& png = files.png_folder;
+  std::string reason;
+  if (fs.same_file(png, files.wad)) reason = "is the WAD being read";
+  if (reason.empty() && !files.iwad.empty() && fs.same_file(png, files.iwad)) reason = "is the IWAD";
+  for (const Target& target : files.targets) {
+    if (!reason.empty() || (png != target.path && !fs.same_file(png, target.path))) continue;
+    reason = target.kind == TargetKind::page      ? "is the gallery page of this run"
+             : target.kind == TargetKind::listing ? "is the listing of this run"
+                                                  : "is an output file of this run";
+  }
+  if (!reason.empty()) {
+    refuse(runtime, png_place,
+           {kFileInUse,
+            Operation::refuse,
+            png,
+            {},
+            reason + "; -p takes a folder of its own for the PNG files"});
   }
 }
 

@@ -34,10 +34,12 @@ struct RunFiles {
   std::string folder;           // the output folder; "." for the current one
   std::vector<Target> targets;  // every file the run writes, in the order it makes them
   bool wad_named = false;       // the WAD was named, not taken as DOOM.WAD
+  std::string png_folder;       // the folder of the PNG files; empty for none
 };
 
 // Ends the run before anything is written when standard output or standard
-// error goes to the WAD, the IWAD or to one of the targets: exit status kFileInUse,
+// error goes to the WAD, the IWAD, one of the targets, or any file in the
+// folder of the PNG files: exit status kFileInUse,
 // nothing on such a stream, and on the other one what it says of a stop:
 // standard output the runtime-error report at this place, standard error
 // what standard output goes to. Made first, before any word on standard
@@ -64,6 +66,14 @@ class TargetLocks {
   Runtime& runtime_;
   std::vector<Held> held_;
 };
+
+// Refuses, before any folder or file is made, what refuse_targets() would
+// refuse of the page and the listing without making anything (the lock
+// aside, which needs the folders), and a folder of the PNG files that is the
+// WAD, the IWAD or a file of the run: exit status kFileInUse, reported as
+// refuse_targets() reports it, the folder of the PNG files at png_place.
+void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place png_place,
+                     const RunFiles& files);
 
 // Whether the IWAD is the WAD itself, under any of its names.
 bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);

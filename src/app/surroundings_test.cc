@@ -15,6 +15,9 @@
 
 #include "app/arguments.h"
 #include "fs/error_code.h"
+#include "fs/path.h"
+#include "gallery/listing.h"
+#include "gallery/page.h"
 #include "io/printable.h"
 #include "testing/expectations.h"
 #include "testing/run_in_memory.h"
@@ -29,6 +32,9 @@ std::string report(int code, const char* place) {
   std::snprintf(text.data(), text.size(), "Runtime error %03d at %s.\r\n", code, place);
   return text.data();
 }
+
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST(Surroundings, AnOutputNameThatIsASymbolicLinkIsRefusedAtItsCreate) {
   // To a file elsewhere, to no file, and to the WAD.
@@ -313,15 +319,104 @@ TEST(Surroundings, StandardStreamsNeverGoToTheWadOrAnOutputFile) {
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(fs.names(), (std::vector<std::string>{"DOOM.WAD", "doom2.wad"}));
   }
-  // Only a run that reads a WAD is refused, and only on the files of the run.
+  // Only the files of the run are refused.
   MemoryFileSystem fs;
   MemoryConsole console;
-  console.output_file = "DOOM.WAD";
-  EXPECT_EQ(run_in_memory(fs, console, {"--version"}).status, 0);
   fs.put("DOOM.WAD", small_wad());
   console.output_file = "other.html";
   console.error_file = "other.html";
   EXPECT_EQ(run_in_memory(fs, console, {"-g", "page.html"}).status, 0);
+}
+
+// A misuse, the help and the version are refused as a run is, before their
+// first byte, and without the usage text; so is a stream that goes to any
+// file in the folder of the PNG files, whose names are known only later.
+TEST(Surroundings, StandardStreamsAreCheckedBeforeTheFirstByteOfEveryRun) {
+  const std::string kOnD2 =
+      "keldrave: standard output is d2.wad, the WAD being read, which keldrave never writes to\n";
+  const std::string kInPng = std::string("keldrave: standard output is png") + (kWindows ? "\\" : "/") +
+                             "%s, a file in the folder of the PNG files of this run; the transcript and "
+                             "the PNG files cannot share a folder\n";
+  auto in_png = [&](const char* name) {
+    std::string words = kInPng;
+    return words.replace(words.find("%s"), 2, name);
+  };
+  const std::string png_file = join("png", "WALL.png");
+  const std::string png_notes = join("png", "notes.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::optional<std::string> output_file;
+    std::optional<std::string> error_file;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"an unknown option", {"-x", "d2.wad"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"an option without its file", {"d2.wad", "-g"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"a second IWAD", {"-i", "a", "-i", "a", "d2.wad"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"the help", {"--help", "d2.wad"}, "d2.wad", std::nullopt, "", kOnD2},
+      {"the version",
+       {"--version"},
+       "DOOM.WAD",
+       std::nullopt,
+       "",
+       "keldrave: standard output is DOOM.WAD, the WAD being read, which keldrave never writes to\n"},
+      {"standard error on the WAD, the help",
+       {"--help"},
+       std::nullopt,
+       "DOOM.WAD",
+       report(kFileInUse, "0001:00B0"),
+       ""},
+      {"standard error on an index file, a misuse",
+       {"-x"},
+       std::nullopt,
+       "WALLLIST.DAT",
+       report(kFileInUse, "0001:00B0"),
+       ""},
+      {"standard output on a PNG file",
+       {"-p", "png", "d2.wad"},
+       png_file,
+       std::nullopt,
+       "",
+       in_png("WALL.png")},
+      {"standard error on a PNG file",
+       {"-p", "png", "d2.wad"},
+       std::nullopt,
+       png_file,
+       report(kFileInUse, "0001:00B0"),
+       ""},
+      {"standard output on another file in their folder",
+       {"d2.wad", "-p", "png"},
+       png_notes,
+       std::nullopt,
+       "",
+       in_png("notes.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.put("d2.wad", small_wad());
+    fs.make_directory("png");
+    fs.put(png_file, bytes_of("an earlier picture"));
+    fs.put(png_notes, bytes_of("notes"));
+    const auto before = fs.files();
+    MemoryConsole console;
+    console.output_file = c.output_file;
+    console.error_file = c.error_file;
+    RunOutcome outcome = run_in_memory(fs, console, c.args);
+    EXPECT_EQ(outcome.status, kFileInUse);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.files(), before);
+  }
+  // A misuse whose streams go elsewhere gets its usage text.
+  MemoryFileSystem fs;
+  MemoryConsole console;
+  console.output_file = "other.txt";
+  const RunOutcome misused = run_in_memory(fs, console, {"-x", "d2.wad"});
+  EXPECT_EQ(misused.status, 1);
+  EXPECT_TRUE(misused.out.starts_with("ERROR: Unable to open DOOM.WAD\r\n")) << misused.out;
 }
 
 // The page's name holds an empty file, made to be locked, from the checks
@@ -412,6 +507,218 @@ TEST(Surroundings, APageThatAnotherRunWritesOrWhoseFolderItHoldsIsRefusedBeforeA
     }
     EXPECT_EQ(outcome.status, code_from_errno(EWOULDBLOCK));
     EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
+  }
+}
+
+// Another program's file moved in at the name of the page, the listing or a
+// PNG file during the run: the run looks at what the handle it writes
+// through holds, refuses that file, and leaves it as it was; one moved in
+// once the handle is open takes the name from the run's file.
+TEST(Surroundings, AFileMovedInAtAnOutputNameDuringTheRunIsNeverWrittenOver) {
+  const Bytes kThesis = {'t', 'h', 'e', 's', 'i', 's'};
+  const std::string kComplete = "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n";
+  const std::string png0 = join("png", "WALL0.png");
+  const std::string png1 = join("png", "WALL1.png");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string moved_in;  // the name the thesis takes
+    std::string when;      // as the run makes this file, named in its folder
+    int status;
+    std::string report;
+    std::string err;
+  } cases[] = {
+      {"the page",
+       {"-g", "p.html"},
+       "p.html",
+       "TEXTURE1.DAT",
+       kFileInUse,
+       report(kFileInUse, "0006:0080"),
+       "keldrave: p.html exists and is not a keldrave page; the gallery is written only to a new file or "
+       "over an earlier page\n" +
+           kComplete},
+      {"the listing",
+       {"-l", "p.json"},
+       "p.json",
+       "TEXTURE1.DAT",
+       kFileInUse,
+       report(kFileInUse, "0007:0090"),
+       "keldrave: p.json exists and is not a keldrave listing; the listing is written only to a new file or "
+       "over an earlier listing\n" +
+           kComplete},
+      {"a PNG file, after the first was made",
+       {"-p", "png"},
+       png1,
+       "WALL0.png",
+       kFileInUse,
+       report(kFileInUse, "0006:00F0"),
+       "keldrave: " + png1 +
+           " exists and is not a PNG file of keldrave; --png writes a texture only to a new file, an empty "
+           "one "
+           "or one that keldrave wrote\n"
+           "keldrave: 1 PNG file was written in " +
+           join("png", "") + " before the stop\n" + kComplete},
+      // Moved in once the run's page is open: the run writes its own file.
+      {"the page, once open", {"-g", "p.html"}, "p.html", "p.html", 0, "", ""},
+  };
+  const Bytes wad =
+      gallery_wad({{"WALL0", 2, 2, {0}}, {"WALL1", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    fs.make_directory("png");
+    bool moved = false;
+    fs.after_create = [&](const std::string& name) {
+      if (name != c.when || moved) return;
+      moved = true;
+      fs.put(c.moved_in, kThesis);
+    };
+    RunOutcome outcome = run_in_memory(fs, c.args);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_TRUE(outcome.out.ends_with(c.report)) << lines(outcome.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.contents(c.moved_in), kThesis);
+  }
+}
+
+// The page's folder is held for the run, as the output folder is, without
+// its lock: a link put at its name sends no byte where it leads.
+TEST(Surroundings, APagesFolderReplacedByALinkDuringTheRunKeepsThePage) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", small_wad());
+  fs.make_directory("pages");
+  fs.make_directory("victim");
+  fs.after_create = [&](const std::string& name) {
+    if (name != "TEXTURE1.DAT") return;
+    fs.rename_folder("pages", "moved");
+    fs.make_symbolic_link("pages", "victim");
+  };
+  RunOutcome outcome = run_in_memory(fs, {"-g", "pages/p.html", "-l", "pages/p.json"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, kSmallWadTranscript);
+  EXPECT_EQ(fs.names(), (std::vector<std::string>{"DOOM.WAD", "PATCINDX.DAT", "WALLLIST.DAT", "moved/p.html",
+                                                  "moved/p.json", "pages"}));
+  EXPECT_EQ(page_mark(text_of(fs.contents("moved/p.html"))), Mark::whole);
+  EXPECT_EQ(listing_mark(text_of(fs.contents("moved/p.json"))), Mark::whole);
+}
+
+// The page's folder is held, not locked: a run that writes another page
+// there meanwhile goes on, as this one does.
+TEST(Surroundings, TwoRunsWriteTwoPagesInOneFolder) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", small_wad());
+  fs.make_directory("pages");
+  fs.make_directory("other");
+  std::optional<RunOutcome> second;
+  fs.after_create = [&](const std::string& name) {
+    if (name == "TEXTURE1.DAT" && !second) second = run_in_memory(fs, {"-o", "other", "-g", "pages/b.html"});
+  };
+  const RunOutcome first = run_in_memory(fs, {"-g", "pages/a.html"});
+  ASSERT_TRUE(second.has_value());
+  for (const RunOutcome* run : {&first, static_cast<const RunOutcome*>(&*second)}) {
+    EXPECT_EQ(run->status, 0);
+    EXPECT_EQ(run->out, kSmallWadTranscript);
+  }
+  EXPECT_EQ(page_mark(text_of(fs.contents("pages/a.html"))), Mark::whole);
+  EXPECT_EQ(page_mark(text_of(fs.contents("pages/b.html"))), Mark::whole);
+}
+
+// A page or a listing that a stop cut short says so in its mark, which the
+// next run writes over as its own.
+TEST(Surroundings, APageOrAListingCutShortCarriesTheMarkOfAPart) {
+  const std::string kHead = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  const Bytes large =
+      game_wad({std::vector<TextureDef>(2000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}}).build();
+  struct Case {
+    const char* name;
+    const char* option;
+    std::string start;
+    Mark (*mark)(std::string_view);
+  } cases[] = {
+      {"p.html", "-g",
+       kHead + "<meta name=\"generator\" content=\"keldrave " KELDRAVE_VERSION " partial\">\n<title>",
+       page_mark},
+      {"p.json", "-l", R"({"generator":"keldrave )" KELDRAVE_VERSION R"( partial","wad":"DOOM.WAD",)",
+       listing_mark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", large);
+    fs.faults(c.name) = {.write = EIO, .write_from = 70000};  // after the first 64 KB
+    RunOutcome cut = run_in_memory(fs, {c.option, c.name});
+    EXPECT_EQ(cut.status, kShortWrite);
+    const std::string left = text_of(fs.contents(c.name));
+    EXPECT_TRUE(left.starts_with(c.start)) << left.substr(0, 200);
+    EXPECT_EQ(c.mark(left), Mark::partial);
+    fs.faults(c.name) = {};
+    EXPECT_EQ(run_in_memory(fs, {c.option, c.name}).status, 0);
+    EXPECT_EQ(c.mark(text_of(fs.contents(c.name))), Mark::whole);
+  }
+}
+
+// A run refused before its first write makes no folder and no file.
+TEST(Surroundings, ARunRefusedBeforeItsFirstWriteMakesNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"a page that is another program's file",
+       {"-p", "newpng", "-o", "newout", "-g", "notes.txt"},
+       kFileInUse,
+       report(kFileInUse, "0006:0010"),
+       "keldrave: notes.txt exists and is not a keldrave page; the gallery is written only to a new file or "
+       "over an earlier page (-g takes the page's name: keldrave -g page.html notes.txt)\n"
+       "keldrave: " +
+           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
+      {"the folder of the PNG files the page's name",
+       {"-g", "p.html", "-p", "p.html"},
+       kFileInUse,
+       report(kFileInUse, "0001:0100"),
+       "keldrave: p.html is the gallery page of this run; -p takes a folder of its own for the PNG files\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {"the folder of the PNG files an index file",
+       {"-o", "x2", "-p", join("x2", "WALLLIST.DAT")},
+       kFileInUse,
+       report(kFileInUse, "0001:0100"),
+       "keldrave: " + join("x2", "WALLLIST.DAT") +
+           " is an output file of this run; -p takes a folder of its own for the PNG files\n"
+           "keldrave: " +
+           join("x2", "WALLLIST.DAT") + " and " + join("x2", "PATCINDX.DAT") + " are untouched\n"},
+      {"a page in a folder that is not there",
+       {"-o", "newout", "-g", "nowhere/p.html"},
+       ENOENT,
+       report(ENOENT, "0001:00D0"),
+       "keldrave: cannot create p.html: there is no folder /home/doomer/wads/nowhere\n"
+       "keldrave: " +
+           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
+      {"a page that is a symbolic link",
+       {"-o", "newout", "-g", "link.html"},
+       ELOOP,
+       report(ELOOP, "0001:00D0"),
+       "keldrave: link.html is a symbolic link; keldrave writes only ordinary files\n"
+       "keldrave: " +
+           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    fs.put("notes.txt", bytes_of("my notes"));
+    fs.make_symbolic_link("link.html", "notes.txt");
+    const auto before = fs.files();
+    RunOutcome outcome = run_in_memory(fs, c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.files(), before);
+    for (const char* folder : {"newpng", "newout", "p.html", "x2"})
+      EXPECT_EQ(fs.kind_of(folder), FileKind::none) << folder;
   }
 }
 

@@ -86,6 +86,15 @@ class FileSystem {
   // the system's code for it (ELOOP on Linux), and the link and what it
   // leads to stay as they are.
   virtual OpenResult create_in(int folder, const std::string& name) = 0;
+  // Opens the file of this name to read and write it, making an empty one
+  // when there is none, without cutting it: what it holds can be looked at
+  // on the handle before anything is written over it. A symbolic link at the
+  // name is refused as create_in() refuses it, a file that this file system
+  // holds open read-only with kFileInUse, and a name that is no ordinary file
+  // as open_in() refuses it; nothing at the name changes then.
+  virtual OpenResult open_to_write_in(int folder, const std::string& name) = 0;
+  // Cuts an open file to this size; gives 0 or a failure code.
+  virtual int cut_to(int handle, int64_t size) = 0;
   // Reads up to dst.size() bytes from byte position pos; fewer only at the
   // end of the file. A negative position lies outside the file and reads
   // nothing.
@@ -148,6 +157,9 @@ class FileSystem {
   // The names in the current directory; empty where names do not differ by
   // letter case alone, as on Windows, or when it cannot be read.
   virtual std::vector<std::string> names_in_current_directory() const = 0;
+  // The names in a folder, "." and ".." left out; empty when it cannot be
+  // read.
+  virtual std::vector<std::string> names_in(const std::string& folder) const = 0;
   // Whether two names name one file: where both exist, whether they are the
   // same file, through links and other spellings; where neither exists,
   // whether they are one name in one folder, as the system compares names,

@@ -80,6 +80,21 @@ OpenResult PosixFileSystem::create_in(int folder, const std::string& name) {
   return opened(fd, Access::read_write);
 }
 
+OpenResult PosixFileSystem::open_to_write_in(int folder, const std::string& name) {
+  if (held_read_only(folder, name)) return {kFileInUse};
+  // No O_TRUNC: the file is cut only once what it holds has been looked at.
+  int fd = ::openat(at(folder), name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return {code_from_errno(errno)};
+  return opened(fd, Access::read_write);
+}
+
+int PosixFileSystem::cut_to(int handle, int64_t size) {
+  while (::ftruncate(handle, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return code_from_errno(errno);
+  }
+  return 0;
+}
+
 IoResult PosixFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
   if (pos < 0) return {};
   size_t done = 0;
@@ -272,6 +287,19 @@ std::vector<std::string> PosixFileSystem::names_in_current_directory() const {
   // One thread reads this directory stream; readdir_r is deprecated.
   // cppcheck-suppress readdirCalled
   while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+std::vector<std::string> PosixFileSystem::names_in(const std::string& folder) const {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  // cppcheck-suppress readdirCalled
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
   ::closedir(dir);
   return names;
 }

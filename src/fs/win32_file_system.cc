@@ -178,6 +178,34 @@ OpenResult Win32FileSystem::create_in(int folder, const std::string& name) {
   return opened(handle, Access::read_write);
 }
 
+OpenResult Win32FileSystem::open_to_write_in(int folder, const std::string& name) {
+  std::wstring wide = path_in(folder, name);
+  if (held_read_only(wide)) return {kFileInUse};
+  // As create_in(), without cutting the file.
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
+  if (names_another_file(handle)) {
+    CloseHandle(handle);
+    return {code_from_win32_error(kStoppedOnSymlink)};
+  }
+  return opened(handle, Access::read_write);
+}
+
+int Win32FileSystem::cut_to(int handle, int64_t size) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return code_from_win32_error(ERROR_INVALID_HANDLE);
+  LARGE_INTEGER end{};
+  LARGE_INTEGER now{};
+  end.QuadPart = size;
+  // Wine fails to cut an empty file on a full disk: one of the size already
+  // is left as it is.
+  if (GetFileSizeEx(it->second.handle, &now) && now.QuadPart == size) return 0;
+  if (!SetFilePointerEx(it->second.handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(it->second.handle))
+    return code_from_win32_error(GetLastError());
+  return 0;
+}
+
 IoResult Win32FileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
   auto it = open_.find(handle);
   if (it == open_.end()) return {code_from_win32_error(ERROR_INVALID_HANDLE), 0};
@@ -405,6 +433,23 @@ std::string Win32FileSystem::current_directory() const {
 }
 
 std::vector<std::string> Win32FileSystem::names_in_current_directory() const { return {}; }
+
+std::vector<std::string> Win32FileSystem::names_in(const std::string& folder) const {
+  std::vector<std::string> names;
+  std::wstring pattern = utf16_from_utf8(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':')
+    pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(utf8_from_utf16(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
 
 bool Win32FileSystem::same_file(const std::string& a, const std::string& b) const {
   std::wstring first = utf16_from_utf8(a);

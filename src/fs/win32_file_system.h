@@ -29,6 +29,8 @@ class Win32FileSystem : public FileSystem {
 
   OpenResult open_in(int folder, const std::string& name, Access access) override;
   OpenResult create_in(int folder, const std::string& name) override;
+  OpenResult open_to_write_in(int folder, const std::string& name) override;
+  int cut_to(int handle, int64_t size) override;
   IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
   IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
@@ -54,6 +56,7 @@ class Win32FileSystem : public FileSystem {
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override;
   std::vector<std::string> names_in_current_directory() const override;
+  std::vector<std::string> names_in(const std::string& folder) const override;
   bool same_file(const std::string& a, const std::string& b) const override;
 
  private:

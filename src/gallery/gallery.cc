@@ -299,22 +299,47 @@ class ImageFile : public File {
  public:
   using File::File;
 
+  // Makes the file, or cuts an existing PNG file of keldrave, or an empty
+  // file, to length 0; any other is refused.
   MayFail create() {
-    open_with(Access::read_write, true);
+    open_to_write_over({kPngMarkBytes, [](std::span<const uint8_t> start) { return is_keldrave_png(start); },
+                        "exists and is not a PNG file of keldrave; --png writes a texture only to a new "
+                        "file, an empty one or one that keldrave wrote"});
     return {};
   }
-  MayFail write(std::span<const uint8_t> bytes) {
+  // The file as a part first, its mark last.
+  MayFail write(std::span<const uint8_t> png) {
     runtime_.poll_interrupt();
     if (!must_be_open(Operation::write)) return {};
-    IoResult put = fs().write_at(handle_, 0, bytes);
+    const std::vector<uint8_t> start = png_start_as_partial(png);
+    if (put(0, start, png.size()) && put(start.size(), png.subspan(start.size()), png.size()) &&
+        start.size() > kPngWholeMarkAt)
+      put(kPngWholeMarkAt, png.subspan(kPngWholeMarkAt, start.size() - kPngWholeMarkAt), png.size());
+    return {};
+  }
+
+ private:
+  // Gives whether the bytes went out whole; records the failure otherwise,
+  // with how many bytes of the file's size went out.
+  bool put(size_t at, std::span<const uint8_t> bytes, size_t file_size) {
+    IoResult put = fs().write_at(handle_, static_cast<int64_t>(at), bytes);
     if (put.code != 0) {
       fail(put.code, Operation::write);
     } else if (put.count < bytes.size()) {
-      runtime_.record_failure({kShortWrite, Operation::write, name_, {put.cause, put.count, bytes.size()}});
+      runtime_.record_failure({kShortWrite, Operation::write, name_, {put.cause, at + put.count, file_size}});
     }
-    return {};
+    return put.code == 0 && put.count == bytes.size();
   }
 };
+
+// What a page may be written over: nothing, or a page of keldrave.
+const OwnFileKind kPageKind{
+    kPageStartBytes,
+    [](std::span<const uint8_t> start) {
+      return is_keldrave_page(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+    },
+    "exists and is not a keldrave page; the gallery is written only to a new file or "
+    "over an earlier page"};
 
 // The files of the records that the pass may reach, in their order; the
 // records are read again from the start after.
@@ -401,7 +426,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index},
            files.iwad);
   PageFile page_file(runtime, files.page);
-  if (with_page) runtime.check(kCreatePage, page_file.create());
+  if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
   PageWriter page(
       with_page ? static_cast<PageSink&>(page_file) : no_page,

@@ -41,6 +41,12 @@ KELDRAVE_DEFINE_PLACES(kListingPart, KELDRAVE_LISTING_PLACES);
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kGenerator = R"({"generator":"keldrave )";
+// What follows the version: the listing is a part until its last write puts
+// the whole listing's end of the generator over it, in place, with blanks
+// (which JSON allows between a value and its comma) for the word.
+constexpr std::string_view kPartialEnd = R"( partial")";
+constexpr std::string_view kWholeEnd = R"("        )";
+static_assert(kPartialEnd.size() == kWholeEnd.size());
 // PATCINDX.DAT has a record per PNAMES name, whose count is 16 bits.
 constexpr size_t kMaxPatches = 65536;
 
@@ -168,9 +174,19 @@ std::vector<LumpName> patch_names(Runtime& runtime, WadReader& wad, const std::o
 
 bool is_keldrave_listing(std::string_view start) { return start.starts_with(kGenerator); }
 
+Mark listing_mark(std::string_view start) {
+  if (!start.starts_with(kGenerator)) return Mark::none;
+  start.remove_prefix(kGenerator.size());
+  // The generator's value, up to its closing quote, tells a part from a
+  // whole listing.
+  const std::string_view value = start.substr(0, start.find('"') + 1);
+  return value.ends_with(kPartialEnd) ? Mark::partial : Mark::whole;
+}
+
 ListingWriter::ListingWriter(PageSink& sink, const ListingHead& head) : sink_(sink) {
   // The generator first: it is what tells a listing that keldrave wrote.
-  sink_.append(std::string(kGenerator) + KELDRAVE_VERSION "\",\"wad\":" + dumped_path(head.wad) +
+  sink_.append(std::string(kGenerator) + KELDRAVE_VERSION + std::string(kPartialEnd) +
+               ",\"wad\":" + dumped_path(head.wad) +
                ",\"iwad\":" + (head.iwad ? dumped_path(*head.iwad) : "null") + ",\"textures\":[");
 }
 
@@ -235,6 +251,8 @@ void ListingWriter::patch(const std::optional<LumpName>& name, const PatchRecord
 void ListingWriter::finish(const std::optional<ListingCut>& cut) {
   const Json where = cut ? Json{{"textures", cut->listed}, {"of", cut->of}} : Json(nullptr);
   sink_.append("],\"cut\":" + dumped(where) + "}\n");
+  // The generator of a whole listing, last, once all before it has gone out.
+  sink_.overwrite(kGenerator.size() + std::string_view(KELDRAVE_VERSION).size(), kWholeEnd);
 }
 
 Place listing_refused_place() { return kRefuseListing; }
@@ -260,7 +278,14 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   // since the run began (a link, say) is refused all the same.
   refuse_again(runtime, files);
   PageFile listing_file(runtime, files.listing);
-  runtime.check(kCreateListing, listing_file.create());
+  runtime.check(kCreateListing,
+                listing_file.create({kListingStartBytes,
+                                     [](std::span<const uint8_t> start) {
+                                       return is_keldrave_listing(std::string_view(
+                                           reinterpret_cast<const char*>(start.data()), start.size()));
+                                     },
+                                     "exists and is not a keldrave listing; the listing is written only to a "
+                                     "new file or over an earlier listing"}));
   ListingWriter listing(listing_file, {files.wad, files.iwad});
   runtime.check(kWriteHead);
 
@@ -319,10 +344,10 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   std::optional<ListingCut> cut;
   if (std::cmp_less(listed.size(), textures))
     cut = ListingCut{listed.size(), static_cast<uint64_t>(textures)};
+  // What waits goes out there, the generator of a whole listing last, so
+  // that a write that fails is reported here and the listing is not taken as
+  // complete at its close.
   listing.finish(cut);
-  // What waits goes out now, so that a write that fails is reported here and
-  // the listing is not taken as complete at its close.
-  listing_file.overwrite(listing_file.appended(), {});
   runtime.check(kWriteEnd);
   runtime.check(kCloseListing, listing_file.close());
   return cut;

@@ -120,8 +120,12 @@ class ListingWriter {
 // How many first bytes of a file tell whether keldrave wrote it as a
 // listing, and whether these do: an earlier listing begins with its
 // generator.
-inline constexpr size_t kListingStartBytes = 32;
+inline constexpr size_t kListingStartBytes = 64;
 bool is_keldrave_listing(std::string_view start);
+// What these first bytes say of the listing: keldrave's whole listing, a part
+// of one (its generator says "partial" until the listing is whole), or none
+// of its.
+Mark listing_mark(std::string_view start);
 
 struct ListingFiles {
   std::string wad;

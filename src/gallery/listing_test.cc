@@ -43,8 +43,8 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
   // The patch without a lump is the run's warning, nothing of the listing.
   EXPECT_EQ(outcome.err.find("list.json"), std::string::npos) << outcome.err;
   const std::string text = text_of(fs.contents("list.json"));
-  EXPECT_TRUE(
-      text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION R"(","wad":"DOOM.WAD","iwad":null,)"))
+  EXPECT_TRUE(text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION
+                               R"("        ,"wad":"DOOM.WAD","iwad":null,)"))
       << text;
   const Json listing = Json::parse(text);
   const Json expected = Json::parse(R"({
@@ -232,7 +232,7 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
        kShortWrite,
        "Runtime error 101 at 0007:00D0.\r\n",
        "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
-           " (1000 of 65658 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           " (1000 of 65666 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
            "are "
            "complete\n"},
   };
@@ -268,7 +268,7 @@ TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   EXPECT_EQ(
       sink.text(),
       R"({"generator":"keldrave )" KELDRAVE_VERSION
-      R"(","wad":"pwad.wad","iwad":"d\u00ffoom2.wad","textures":[)"
+      R"("        ,"wad":"pwad.wad","iwad":"d\u00ffoom2.wad","textures":[)"
       "\n"
       R"({"name":"T","lump":"TEXTURE1","offset":12,"width":64,"height":128,"patches":[)"
       R"({"name":"P1","x":0,"y":0,"offset":100,"size":20,"game":{"file":"d\u00ffoom2.wad","offset":500,"size":30}},)"

@@ -24,6 +24,11 @@ constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
 <meta charset="utf-8">
 )";
 constexpr std::string_view kPageMark = R"(<meta name="generator" content="keldrave )";
+// What follows the version: the page is a part until its last write puts the
+// whole page's end of the mark over it, in place, with blanks for the word.
+constexpr std::string_view kPartialEnd = R"( partial">)";
+constexpr std::string_view kWholeEnd = R"(">        )";
+static_assert(kPartialEnd.size() == kWholeEnd.size());
 constexpr std::string_view kTitleStart = "<title>Wall textures of ";
 // Bytes of a PNG turned into base64 at a time: a multiple of 3.
 constexpr size_t kBase64Chunk = size_t{3} << 14;
@@ -218,8 +223,8 @@ struct HeadPlaces {
 // Everything before the first texture.
 HeadPlaces write_head(PageSink& sink, const PageHead& head) {
   const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
-  sink.append(std::string(kPageStart) + std::string(kPageMark) + KELDRAVE_VERSION "\">\n" +
-              std::string(kTitleStart) + wad + "</title>\n");
+  sink.append(std::string(kPageStart) + std::string(kPageMark) + KELDRAVE_VERSION + std::string(kPartialEnd) +
+              "\n" + std::string(kTitleStart) + wad + "</title>\n");
   sink.append(kStyle);
   sink.append(kScript);
   sink.append("</head>\n<body>\n<header>\n");
@@ -244,10 +249,16 @@ HeadPlaces write_head(PageSink& sink, const PageHead& head) {
 
 }  // namespace
 
-bool is_keldrave_page(std::string_view start) {
-  if (!start.starts_with(kPageStart)) return false;
+bool is_keldrave_page(std::string_view start) { return page_mark(start) != Mark::none; }
+
+Mark page_mark(std::string_view start) {
+  if (!start.starts_with(kPageStart)) return Mark::none;
   start.remove_prefix(kPageStart.size());
-  return start.starts_with(kPageMark) || start.starts_with(kTitleStart);
+  if (start.starts_with(kTitleStart)) return Mark::whole;
+  if (!start.starts_with(kPageMark)) return Mark::none;
+  // The mark's tag, up to its ">", tells a part from a whole page.
+  const std::string_view tag = start.substr(0, start.find('>') + 1);
+  return tag.ends_with(kPartialEnd) ? Mark::partial : Mark::whole;
 }
 
 std::string html_escaped(std::string_view text) {
@@ -405,6 +416,9 @@ void PageWriter::finish(const PageSummary& summary) {
         padded_element("kinds", kinds_line(kind_counts_, clean_, stopping_, unchecked_, checks_complete_),
                        kKindsBytes));
   }
+  // The mark of a whole page, last.
+  sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(),
+                  kWholeEnd);
 }
 
 }  // namespace keldrave

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "checks/texture_checks.h"
+#include "io/file.h"
 
 namespace keldrave {
 
@@ -121,6 +122,9 @@ inline constexpr size_t kPageStartBytes = 256;
 // is a page of keldrave: this page, or one of keldrave 1.1.0, by its first
 // lines.
 bool is_keldrave_page(std::string_view start);
+// What these first bytes say of the page: keldrave's whole page, a part of
+// one (its mark says "partial" until the page is whole), or none of its.
+Mark page_mark(std::string_view start);
 
 // Text as it may stand in HTML, in an element or a quoted attribute, with
 // what standard error escapes in a name escaped as it does there (visible(),

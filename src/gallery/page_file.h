@@ -20,9 +20,10 @@ class PageFile : public File, public PageSink {
 
   using File::File;
 
-  // Creates the file, or cuts an existing one to length 0.
-  MayFail create() {
-    open_with(Access::read_write, true);
+  // Makes the file, or cuts an existing one of this kind to length 0; one
+  // of another kind is refused (File::open_to_write_over()).
+  MayFail create(const OwnFileKind& kind) {
+    open_to_write_over(kind);
     return {};
   }
   void append(std::string_view text) override;

@@ -36,6 +36,14 @@ constexpr size_t kTextAt = kSignature.size() + 12 + 13;  // after IHDR's length,
 constexpr std::string_view kTextMark{"Software\0keldrave ", 18};
 constexpr std::string_view kVersion = KELDRAVE_VERSION;
 static_assert(kKeldravePngMarkBytes == kTextAt + 8 + kTextMark.size());
+// What follows the version in the text: a file is a part until its last
+// write puts the whole file's end of the text, and the chunk's CRC, over it
+// in place, with blanks for the word.
+constexpr std::string_view kPartialEnd = " partial";
+constexpr std::string_view kWholeEnd = "        ";
+static_assert(kPartialEnd.size() == kWholeEnd.size());
+// The end of the tEXt chunk of the mark: its text, then its CRC.
+constexpr size_t kMarkEnd = kPngWholeMarkAt + kWholeEnd.size() + 4;
 
 constexpr uint8_t kColourTypePalette = 3;
 constexpr uint8_t kColourTypeRgba = 6;
@@ -237,6 +245,7 @@ std::vector<uint8_t> png_of(const IndexedImage& image, const Palette& palette) {
   png.begin("tEXt");
   png.put(kTextMark);
   png.put(kVersion);
+  png.put(kWholeEnd);
   png.end();
   std::vector<uint8_t> rows;
   if (rgba) {
@@ -274,6 +283,28 @@ bool is_keldrave_png(std::span<const uint8_t> first_bytes) {
   return equal(0, kSignature) && equal(kSignature.size(), kHeaderStart) && text_length >= kTextMark.size() &&
          text_length < 0x80000000U && std::memcmp(text.data() + 4, "tEXt", 4) == 0 &&
          std::memcmp(text.data() + 8, kTextMark.data(), kTextMark.size()) == 0;
+}
+
+Mark png_mark(std::span<const uint8_t> first_bytes) {
+  if (!is_keldrave_png(first_bytes)) return Mark::none;
+  const uint32_t text_length = big_endian(first_bytes.subspan(kTextAt));
+  const size_t text_end = kTextAt + 8 + text_length;
+  if (text_end > first_bytes.size()) return Mark::whole;
+  const auto text = first_bytes.subspan(kTextAt + 8, text_length);
+  const std::string_view words(reinterpret_cast<const char*>(text.data()), text.size());
+  return words.ends_with(kPartialEnd) ? Mark::partial : Mark::whole;
+}
+
+std::vector<uint8_t> png_start_as_partial(std::span<const uint8_t> png) {
+  std::vector<uint8_t> start(png.begin(),
+                             png.begin() + static_cast<std::ptrdiff_t>(std::min(png.size(), kMarkEnd)));
+  if (start.size() < kMarkEnd) return start;
+  std::copy(kPartialEnd.begin(), kPartialEnd.end(),
+            start.begin() + static_cast<std::ptrdiff_t>(kPngWholeMarkAt));
+  const uint32_t crc = crc32_of(std::span(start).subspan(kTextAt + 4, kMarkEnd - 4 - (kTextAt + 4)));
+  for (int i = 0; i < 4; ++i)
+    start[kMarkEnd - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return start;
 }
 
 }  // namespace keldrave

@@ -17,10 +17,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "gallery/composition.h"
 #include "gallery/palette.h"
+#include "io/file.h"
 
 namespace keldrave {
 
@@ -51,5 +53,20 @@ inline constexpr size_t kKeldravePngMarkBytes = 59;
 // those of a PNG that keldrave wrote: the PNG signature, an IHDR chunk, and
 // right after it a tEXt chunk `Software` whose text starts with "keldrave ".
 bool is_keldrave_png(std::span<const uint8_t> first_bytes);
+
+// How many first bytes of a file png_mark() looks at: enough for the whole
+// tEXt chunk of keldrave's mark.
+inline constexpr size_t kPngMarkBytes = 128;
+// What these first bytes say of the file: a PNG file of keldrave, whole or a
+// part of one (its text says "partial" until the file is whole), or none of
+// its.
+Mark png_mark(std::span<const uint8_t> first_bytes);
+
+// A PNG file of png_of() is written as a part first: its bytes up to the end
+// of its tEXt chunk, with the text and CRC of a part's mark, then the rest;
+// last, the bytes of the whole file's mark go over the part's, from
+// kPngWholeMarkAt to the end of that chunk.
+std::vector<uint8_t> png_start_as_partial(std::span<const uint8_t> png);
+inline constexpr size_t kPngWholeMarkAt = kKeldravePngMarkBytes + std::string_view(KELDRAVE_VERSION).size();
 
 }  // namespace keldrave

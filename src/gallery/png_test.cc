@@ -120,7 +120,8 @@ std::string types_of(const std::vector<Chunk>& chunks) {
   return types;
 }
 
-const std::string kSoftwareText = std::string("Software\0keldrave ", 18) + KELDRAVE_VERSION;
+// The version, then blanks where a part of a file says "partial".
+const std::string kSoftwareText = std::string("Software\0keldrave ", 18) + KELDRAVE_VERSION + "        ";
 
 struct PngCase {
   std::string name;
@@ -191,6 +192,13 @@ TEST(Png, EachPixelKeepsItsIndexAndTheTransparentOneIsUnused) {
   }
 }
 
+// The PNG with its text chunk's length field set to this.
+constexpr size_t kTextAt = 33;  // after the signature and IHDR
+Bytes with_text_length(Bytes png, uint32_t length) {
+  for (size_t i = 0; i < 4; ++i) png[kTextAt + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+  return png;
+}
+
 TEST(Png, KeldravesOwnFilesAreTold) {
   const Bytes png = png_of(indexed_of({"ab", "c."}), test_palette());
   ASSERT_TRUE(is_keldrave_png(png));
@@ -220,8 +228,37 @@ TEST(Png, KeldravesOwnFilesAreTold) {
          return other;
        }()},
       {"a page", Bytes(100, '<')},
+      // keldrave's bytes where the chunk's length says they are not its text.
+      {"a text chunk shorter than the mark", with_text_length(png, 17)},
+      {"a text chunk of 2^31 bytes", with_text_length(png, 0x80000000U)},
+      {"a text chunk of 2^32 - 1 bytes", with_text_length(png, 0xFFFFFFFFU)},
   };
-  for (const auto& [name, bytes] : foreign) EXPECT_FALSE(is_keldrave_png(bytes)) << name;
+  for (const auto& [name, bytes] : foreign) {
+    EXPECT_FALSE(is_keldrave_png(bytes)) << name;
+    EXPECT_EQ(png_mark(bytes), Mark::none) << name;
+  }
+}
+
+// A file is written with the mark of a part first, and the whole file's
+// over it last, in place: the same length, a CRC of its own.
+TEST(Png, APngFileIsAPartUntilItsMarkIsWhole) {
+  const Bytes png = png_of(indexed_of({"ab", "c."}), test_palette());
+  const Bytes start = png_start_as_partial(png);
+  Bytes part = start;
+  part.insert(part.end(), png.begin() + static_cast<std::ptrdiff_t>(start.size()), png.end());
+  ASSERT_EQ(part.size(), png.size());
+  const std::vector<Chunk> chunks = chunks_of(part);  // each CRC checked
+  ASSERT_EQ(chunks[1].type, "tEXt");
+  EXPECT_EQ(std::string(chunks[1].data.begin(), chunks[1].data.end()),
+            std::string("Software\0keldrave ", 18) + KELDRAVE_VERSION " partial");
+  EXPECT_EQ(start.size(), kTextAt + 12 + chunks[1].data.size());
+  // The whole file's mark covers the part's, to the end of the chunk.
+  EXPECT_TRUE(
+      std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(kPngWholeMarkAt), png.begin()));
+  EXPECT_EQ(png_mark(part), Mark::partial);
+  EXPECT_EQ(png_mark(png), Mark::whole);
+  EXPECT_EQ(png_mark(std::span(part).first(kPngMarkBytes)), Mark::partial);
+  EXPECT_TRUE(is_keldrave_png(part));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "fs/error_code.h"
 
 namespace keldrave {
 
@@ -19,6 +22,33 @@ void File::open_with(Access access, bool create) {
   open_ = true;
   handle_ = opened.handle;
   size_ = opened.size;
+}
+
+void File::open_to_write_over(const OwnFileKind& kind) {
+  runtime_.poll_interrupt();
+  if (open_) close().left_pending();
+  const FileAt at = runtime_.location(name_);
+  OpenResult opened = fs().open_to_write_in(at.folder, at.name);
+  if (opened.code != 0) return fail(opened.code, Operation::create);
+  if (opened.size != 0) {
+    std::vector<uint8_t> start(std::min<size_t>(kind.start_bytes, static_cast<size_t>(opened.size)));
+    IoResult read = fs().read_at(opened.handle, 0, start);
+    if (read.code != 0 || !kind.written_by_keldrave(std::span(start).first(read.count))) {
+      fs().close(opened.handle);
+      if (read.code != 0) return fail(read.code, Operation::read);
+      Failure refused{kFileInUse, Operation::refuse, name_, {}, kind.refusal};
+      if (at.folder != kAsGiven) refused.at = at;
+      return runtime_.record_failure(std::move(refused));
+    }
+    if (int code = fs().cut_to(opened.handle, 0); code != 0) {
+      fs().close(opened.handle);
+      return fail(code, Operation::create);
+    }
+  }
+  runtime_.record_outcome(name_, FileOutcome::created);
+  open_ = true;
+  handle_ = opened.handle;
+  size_ = 0;
 }
 
 bool File::must_be_open(Operation operation) {

@@ -6,12 +6,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "fs/file_system.h"
 #include "io/runtime.h"
 
 namespace keldrave {
+
+// What the first bytes of a file say of who wrote it: keldrave, the whole
+// file or a part of it (its last write, the mark, not yet made), or someone
+// else.
+enum class Mark { none, partial, whole };
+
+// What a file that a user names may hold and still be written over: nothing,
+// or what keldrave wrote there, whole or in part, as its first bytes tell.
+struct OwnFileKind {
+  size_t start_bytes = 0;  // how many first bytes tell (at most; fewer in a short file)
+  std::function<bool(std::span<const uint8_t>)> written_by_keldrave;
+  std::string refusal;  // why another file is not written over, after its name
+};
 
 class File {
  public:
@@ -31,6 +46,13 @@ class File {
   // Opens or creates the file; the file is closed first if it is open. On a
   // failure the file stays closed.
   void open_with(Access access, bool create);
+  // Opens the file to write it over, through the folder it is looked up in,
+  // making it when there is none: an empty file, or one whose first bytes
+  // are keldrave's, is then cut to length 0; any other is left as it is and
+  // refused (Operation::refuse, kFileInUse). What is looked at is the file
+  // the handle holds, so that a file moved in at the name before the open is
+  // never written over.
+  void open_to_write_over(const OwnFileKind& kind);
   // Records 103 and gives false when the file is not open.
   bool must_be_open(Operation operation);
   // Records a failure of this file.

@@ -247,7 +247,7 @@ TEST(WriteBehind, AWriteOutGivesWhatFailedAndTheRuntimeActsOnIt) {
   records_waiting(runtime, file);
   std::optional<Stop> stopped;
   try {
-    runtime.write_out_records();
+    runtime.keep([] {});  // what waits goes out before a fact is kept
   } catch (const Stop& stop) {
     stopped = stop;
   }

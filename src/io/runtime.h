@@ -161,12 +161,6 @@ class Runtime {
   // console makes it wait ends it: Stop, with kInterruptStatus.
   Failure write_out_at_end();
 
-  // Writes out the pending records of every record file; gives whether one
-  // of them failed. A failure is recorded, and may end the run at the place
-  // of a check logged after the failing record. The run's own stops and
-  // statements call it; a phase keeps its facts with keep().
-  bool write_out_records();
-
   // For record files writing behind, and for them alone.
   void attach(WritesBehind* file, RecordFileKey /*unused*/) { files_.push_back(file); }
   void detach(WritesBehind* file, RecordFileKey /*unused*/);
@@ -179,6 +173,11 @@ class Runtime {
   bool write_out_records_of(WritesBehind& file, RecordFileKey /*unused*/) { return write_out_one(file); }
 
  private:
+  // Writes out the pending records of every record file; gives whether one
+  // of them failed. A failure is recorded, and may end the run at the place
+  // of a check logged after the failing record. The runtime's own stops,
+  // statements and keep() call it: no phase needs to know that records wait.
+  bool write_out_records();
   void statement(std::string_view text, bool line_end, bool regardless);
   // Both give false when the statement ends there: a record written before
   // it has failed, so its text is dropped.

@@ -163,11 +163,10 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
     runtime.check(kPatchSize, index.write(std::span(record).subspan<kRecordBytes>()));
     runtime.check(kPatchDot, runtime.write("."));
   }
-  // Every record went out whole before the warnings say that every name was
-  // seen: with a record that fails, the run ends where it would have, one
-  // call per record.
-  runtime.write_out_records();
-  report.every_name_seen = true;
+  // A fact kept as the others are: every record goes out whole before the
+  // warnings say that every name was seen, so that with a record that fails
+  // the run ends where it would have, one call per record.
+  runtime.keep([&] { report.every_name_seen = true; });
   runtime.check(kPatchesEnd, runtime.writeln());
   runtime.check(kIndexDone, runtime.writeln("PATCINDX.DAT Done."));
 }

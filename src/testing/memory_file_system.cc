@@ -146,6 +146,35 @@ OpenResult MemoryFileSystem::create_in(int folder, const std::string& given) {
   return made;
 }
 
+OpenResult MemoryFileSystem::open_to_write_in(int folder, const std::string& given) {
+  const std::string name = name_in(folder, given);
+  if (name.empty()) return {code_from_errno(ENOENT)};
+  if (int code = fault(name, &Faults::open)) return {code};
+  if (links_.count(name)) return {code_from_errno(ELOOP)};
+  if (directories_.count(name)) return {code_from_errno(EISDIR)};
+  if (const std::string folder = split(name).folder; folder != "." && directories_.count(folder) == 0) {
+    return {code_from_errno(ENOENT)};
+  }
+  auto it = files_.find(name);
+  if (it == files_.end()) {
+    files_[name] = std::make_shared<Bytes>();
+  } else {
+    for (const auto& [id, handle] : handles_) {
+      if (handle.read_only && handle.bytes == it->second) return {kFileInUse};
+    }
+  }
+  OpenResult made = add_handle(name, name, Access::read_write);
+  if (after_create) after_create(given);
+  return made;
+}
+
+int MemoryFileSystem::cut_to(int handle, int64_t size) {
+  auto it = handles_.find(handle);
+  if (it == handles_.end() || it->second.read_only) return code_from_errno(EBADF);
+  it->second.bytes->resize(static_cast<size_t>(size));
+  return 0;
+}
+
 IoResult MemoryFileSystem::read_at(int handle, int64_t pos, std::span<uint8_t> dst) {
   ++reads;
   auto it = handles_.find(handle);
@@ -212,7 +241,7 @@ int MemoryFileSystem::remove_in(int folder, const std::string& given) {
 
 FileKind MemoryFileSystem::kind_of(const std::string& given) const {
   const std::string name = resolved(name_in(kAsGiven, given));
-  if (directories_.count(name) != 0) return FileKind::folder;
+  if (directories_.count(name) != 0 || name == ".") return FileKind::folder;
   return files_.count(name) != 0 ? FileKind::file : FileKind::none;
 }
 
@@ -288,6 +317,26 @@ LockResult MemoryFileSystem::lock_file(const std::string& given) {
   int handle = next_handle_++;
   file_locks_[handle] = name;
   return {.outcome = LockResult::Outcome::locked, .handle = handle, .made = made};
+}
+
+std::vector<std::string> MemoryFileSystem::names_in(const std::string& given) const {
+  std::string folder = key(given);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const bool here = folder.empty() || folder == ".";
+  if (!here) folder = resolved(folder);
+  if (!here && directories_.count(folder) == 0) return {};
+  std::set<std::string> result;
+  auto add = [&](const std::string& name) {
+    if (here) {
+      if (name.find('/') == std::string::npos) result.insert(name);
+    } else if (name.starts_with(folder + "/") && name.find('/', folder.size() + 1) == std::string::npos) {
+      result.insert(name.substr(folder.size() + 1));
+    }
+  };
+  for (const auto& [name, bytes] : files_) add(name);
+  for (const auto& [name, target] : links_) add(name);
+  for (const auto& [name, id] : directories_) add(name);
+  return {result.begin(), result.end()};
 }
 
 std::string MemoryFileSystem::reason(int code) const { return std::strerror(errno_from_code(code)); }

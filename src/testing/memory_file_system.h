@@ -48,8 +48,9 @@ class MemoryFileSystem : public FileSystem {
   void make_directory(const std::string& name) { directories_[key(name)] = next_folder_++; }
   // Renames a folder and all it holds, as another program may during a run.
   void rename_folder(const std::string& from, const std::string& to);
-  // Called after each create, with the name as given: for a test to change
-  // the surroundings in the middle of a run.
+  // Called after each create, and each open to write over (open_to_write_in(),
+  // before the run has looked at what the file holds), with the name as
+  // given: for a test to change the surroundings in the middle of a run.
   std::function<void(const std::string&)> after_create;
   // A symbolic link to the target name, which may not exist.
   void make_symbolic_link(const std::string& name, const std::string& target) {
@@ -99,6 +100,8 @@ class MemoryFileSystem : public FileSystem {
 
   OpenResult open_in(int folder, const std::string& name, Access access) override;
   OpenResult create_in(int folder, const std::string& name) override;
+  OpenResult open_to_write_in(int folder, const std::string& name) override;
+  int cut_to(int handle, int64_t size) override;
   IoResult read_at(int handle, int64_t pos, std::span<uint8_t> dst) override;
   IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
@@ -125,6 +128,8 @@ class MemoryFileSystem : public FileSystem {
   FileKind kind_of(const std::string& name) const override;
   std::string current_directory() const override { return "/home/doomer/wads"; }
   std::vector<std::string> names_in_current_directory() const override { return names(); }
+  // The files, links and folders directly in the folder.
+  std::vector<std::string> names_in(const std::string& folder) const override;
   // One folder, no spellings but the name itself: two names of one file are
   // those that make_link() made.
   bool same_file(const std::string& a, const std::string& b) const override;
