@@ -458,9 +458,10 @@ TEST(Gallery, TheLastPlaypalGivesTheColours) {
 TEST(Gallery, TheWorkOfAPageGrowsWithTheWadAboveAFloor) {
   EXPECT_EQ(page_work(0), kPageWorkFloor);
   EXPECT_EQ(page_work(-1), kPageWorkFloor);
-  EXPECT_EQ(page_work(int64_t{1} << 22), kPageWorkFloor) << "a WAD of 4 MiB";
-  EXPECT_EQ(page_work((int64_t{1} << 22) + 1), kPageWorkFloor + kPageUnitsPerByte);
+  EXPECT_EQ(page_work(int64_t{1} << 21), kPageWorkFloor) << "a WAD of 2 MiB";
+  EXPECT_EQ(page_work((int64_t{1} << 21) + 1), kPageWorkFloor + kPageUnitsPerByte);
   EXPECT_EQ(page_work(int64_t{1} << 31), kPageUnitsPerByte << 31);
+  EXPECT_EQ(kPageUnitsPerByte, 128u);
 }
 
 // A WAD of textures that all share one definition, 4 bytes each: a texture
@@ -486,23 +487,25 @@ Bytes shared_definition_wad(int32_t textures) {
 }
 
 TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
-  // 2.4 MB of WAD: the floor's work. Each texture costs its listing, the
-  // reads of its definition (22 bytes, then 22 again: no patches) and its
-  // one pixel: 4,288 units, so 62,601 textures fit in 2^28 and the next
-  // one's listing does not.
+  // 2.4 MB of WAD: 128 units a byte, 307,317,248 in all. Each texture costs
+  // its listing, the reads of its definition (22 bytes, then 22 again: no
+  // patches), its one pixel and the 2 KB of its entry on the page, 4 units
+  // a byte: 24,271 textures fit, and the next one's bytes do not.
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", shared_definition_wad(600000));
   RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
   EXPECT_EQ(outcome.status, 0);
-  // The game's checks have a limit of their own, and say where it ends.
+  // The game's checks have a limit of their own, and say where it ends: the
+  // one definition is checked once, and each entry costs 256 units and its
+  // kinds copied.
   EXPECT_EQ(outcome.err,
-            "keldrave: warning: the game's rules are checked on the first 211428 of the 600000 textures it "
+            "keldrave: warning: the game's rules are checked on the first 223769 of the 600000 textures it "
             "loads: the rest would take more work than this WAD's size allows\n"
-            "keldrave: warning: page.html shows 62601 of 600000 textures: the rest would take more work than "
+            "keldrave: warning: page.html shows 24271 of 600000 textures: the rest would take more work than "
             "this WAD's size allows\n");
   const std::string html = text_of(fs.contents("page.html"));
   EXPECT_NE(
-      html.find("The page ends after 62601 of them: the other 537399 would pass its limit of drawing work."),
+      html.find("The page ends after 24271 of them: the other 575729 would pass its limit of drawing work."),
       std::string::npos);
 
   // Fewer of them: a whole page, and nothing on standard error.
