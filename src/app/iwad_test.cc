@@ -406,5 +406,54 @@ TYPED_TEST(BadIwad, NoFileOfTheRunIsWrittenOverIt) {
   }
 }
 
+TEST(Iwad, TheIwadsBytesCountInTheLimitsOfWork) {
+  // An IWAD of 8 MiB, and two PWADs whose work passes the floors of a WAD
+  // alone: 1,200 textures of 4,096 by 1, whose checks cost 66,000 units
+  // each, 79 million in all, past 2^26; and 60,000 entries of one
+  // definition, whose listing costs 4,929 units each, 296 million in all,
+  // past 2^28. The IWAD's bytes count with the PWAD's: 134 million units
+  // for the checks, 1,074 million for the listing.
+  WadBuilder iwad = TestIwad().builder;
+  iwad.lump("FILLER", Bytes(size_t{8} << 20, 0));
+  std::vector<TextureDef> wide;
+  for (int i = 0; i < 1200; ++i) wide.push_back({"W" + std::to_string(10000 + i), 4096, 1, {0}});
+  Bytes shared;
+  put32(shared, 60000);
+  for (int32_t i = 0; i < 60000; ++i) put32(shared, 4 + 4 * 60000);
+  const Bytes same = texture_lump({{"SAME", 1, 1, {0}}});
+  shared.insert(shared.end(), same.begin() + 8, same.end());
+  struct Case {
+    const char* what;
+    Bytes pwad;
+    std::string line;  // of standard error, where the work of the WAD alone runs out
+  } cases[] = {
+      {"checks", as_pwad(gallery_wad(wide, {{"P1", picture_of({"a"})}}, false)),
+       "keldrave: warning: the game's rules are checked on the first 1017 of the 1200 textures it loads: "
+       "the rest would take more work than this WAD's size allows\n"},
+      {"listing",
+       as_pwad(WadBuilder()
+                   .lump("TEXTURE1", shared)
+                   .lump("PNAMES", pnames_lump({"P1"}))
+                   .marker("P_START")
+                   .lump("P1", picture_of({"a"}))
+                   .build()),
+       "keldrave: warning: list.json lists 54460 of 60000 textures: the rest would take more work than "
+       "this WAD's size allows\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("doom2.wad", iwad.build());
+    fs.put("mytex.wad", c.pwad);
+    const RunOutcome alone = run_with(fs, {"mytex.wad", "-l", "list.json"});
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_NE(alone.err.find(c.line), std::string::npos) << alone.err;
+    const RunOutcome played = run_with(fs, {"mytex.wad", "-l", "list.json", "--iwad", "doom2.wad"});
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.err.find("warning: the game's rules are checked"), std::string::npos) << played.err;
+    EXPECT_EQ(played.err.find("warning: list.json lists"), std::string::npos) << played.err;
+  }
+}
+
 }  // namespace
 }  // namespace keldrave

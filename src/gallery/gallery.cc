@@ -453,7 +453,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     if (png != nullptr && at < png_files.size()) {
       if (!entry.png.empty()) {
         write_png_file(runtime, png_files[at], entry.png, rgba, png->summary);
-        budget.spend(kWrittenByteUnits * entry.png.size());
+        budget.spend(kFileUnits + kWrittenByteUnits * entry.png.size());
       } else if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) == entry.marks.end()) {
         ++png->summary.no_image;
       }

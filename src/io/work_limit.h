@@ -18,6 +18,8 @@ inline constexpr uint64_t kReadByteUnits = 4;
 inline constexpr uint64_t kReadAgainByteUnits = 1;
 // A byte written: of the page, of the listing, of a PNG file.
 inline constexpr uint64_t kWrittenByteUnits = 4;
+// A file made and closed: what a block of 4,096 bytes written costs.
+inline constexpr uint64_t kFileUnits = 4096 * kWrittenByteUnits;
 // A patch entry of a definition looked up, whether its lump is found or not.
 inline constexpr uint64_t kPatchEntryUnits = 1;
 
