@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@
 namespace keldrave {
 namespace {
 
-GameChecks check_wads(const std::vector<Bytes>& files, uint64_t work = check_work(1 << 20)) {
+GameChecks check_wads(const std::vector<Bytes>& files, uint64_t work = check_work(1 << 20),
+                      const std::function<void()>& poll = {}) {
   MemoryFileSystem fs;
   MemoryConsole console;
   Runtime runtime(fs, console);
@@ -33,7 +35,7 @@ GameChecks check_wads(const std::vector<Bytes>& files, uint64_t work = check_wor
     readers.push_back(std::make_unique<WadReader>(runtime, *inputs.back()));
     wads.push_back(readers.back().get());
   }
-  return check_game(wads, work);
+  return check_game(wads, work, poll);
 }
 
 // "medusa 31; see-through 0-63,70", or "clean".
@@ -291,9 +293,12 @@ TEST(GameChecks, ADefinitionSharedByEntriesIsCheckedOnce) {
                         .lump("CLEAN", solid(64))
                         .marker("P_END")
                         .build();
-  const GameChecks checks = check_wads({wad}, 1000000);
+  size_t polls = 0;
+  const GameChecks checks = check_wads({wad}, 1000000, [&] { ++polls; });
   EXPECT_TRUE(checks.complete);
   EXPECT_EQ(checks.texture_count, 1001u);
+  // Ctrl-C is looked for before each entry.
+  EXPECT_EQ(polls, 1001u);
   ASSERT_EQ(checks.textures.size(), 1001u);
   // Each entry has the definition's kinds, and its own: every one after
   // the first of its name is shadowed.

@@ -12,6 +12,7 @@
 
 #include "gallery/composition.h"
 #include "testing/gallery_page.h"
+#include "testing/memory_console.h"
 #include "testing/run_in_memory.h"
 #include "testing/text_sink.h"
 #include "testing/wad_builder.h"
@@ -526,6 +527,69 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
       outcome.err,
       "keldrave: warning: page.html shows 0 of 1 textures: the rest would take more work than this WAD's "
       "size allows\n");
+}
+
+// A WAD whose TEXTURE1 has `textures` entries that share one definition of
+// 32,767 patches, each a name of PNAMES without a lump: 590 KB for 40.
+Bytes missing_patches_wad(int32_t textures) {
+  constexpr int kPatches = 32767;
+  Bytes lump;
+  put32(lump, textures);
+  for (int32_t i = 0; i < textures; ++i) put32(lump, 4 + 4 * textures);
+  TextureDefinition definition;
+  definition.name = LumpName::of("MISSING");
+  definition.width = 64;
+  definition.height = 128;
+  definition.patch_count = kPatches;
+  std::vector<std::string> names;
+  for (int i = 0; i < kPatches; ++i) {
+    definition.patches.push_back({0, 0, static_cast<uint16_t>(i)});
+    names.push_back("N" + std::to_string(1000000 + i));
+  }
+  const Bytes bytes = definition.encode();
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  return WadBuilder()
+      .lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", lump)
+      .lump("PNAMES", pnames_lump(names))
+      .marker("P_START")
+      .marker("P_END")
+      .build();
+}
+
+TEST(Gallery, CtrlCEndsThePageTheFilesAndTheListingOfHostileDefinitionsAtOnce) {
+  // Ten entries of a definition of 32,767 patches without lumps: the
+  // checks of each took a time that grew with the square of its patches,
+  // in which Ctrl-C waited (this test took 10 s so, and a run of 40 such
+  // entries 27 s). It is pressed at each fifth of the looks that the run makes
+  // past those of a run without the option: the run ends at the next look.
+  const Bytes wad = missing_patches_wad(10);
+  MemoryFileSystem plain_fs;
+  plain_fs.put("DOOM.WAD", wad);
+  MemoryConsole plain;
+  ASSERT_EQ(run_in_memory(plain_fs, plain, {}).status, 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-g", "page.html"}, {"-p", "tex"}, {"-l", "list.json"}}) {
+    SCOPED_TRACE(args[0]);
+    MemoryFileSystem whole_fs;
+    whole_fs.put("DOOM.WAD", wad);
+    MemoryConsole whole;
+    ASSERT_EQ(run_in_memory(whole_fs, whole, args).status, 0);
+    ASSERT_GT(whole.looks, plain.looks + 40);
+    for (size_t fifth = 1; fifth < 5; ++fifth) {
+      SCOPED_TRACE(fifth);
+      MemoryFileSystem fs;
+      fs.put("DOOM.WAD", wad);
+      MemoryConsole console;
+      console.interrupt_after_looks = plain.looks + (whole.looks - plain.looks) * fifth / 5;
+      const RunOutcome outcome = run_in_memory(fs, console, args);
+      EXPECT_EQ(outcome.status, kInterruptStatus);
+      EXPECT_EQ(console.looks, *console.interrupt_after_looks + 1);
+      EXPECT_TRUE(outcome.err.ends_with(
+          "keldrave: interrupted\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"))
+          << outcome.err;
+    }
+  }
 }
 
 TEST(Gallery, AReadOfTheWadThatFailsIsReportedAtThePlaceOfThatRead) {
