@@ -456,6 +456,33 @@ TEST(Gallery, TheLastPlaypalGivesTheColours) {
   EXPECT_EQ(rows_of(*page.figures[0].image), std::vector<std::string>{"ab"});
 }
 
+TEST(Gallery, APatchLumpReadAgainCostsThePageAUnitAByte) {
+  // Ten textures of 1 by 1 that use in turn two patch lumps of 200 KB: the
+  // page keeps the last lump it read, so each is read again four times.
+  // The first reads cost 4 units a byte, 1.6 million units, the textures
+  // about 130,000; read again at 1 a byte the rest costs 1.6 million, at 4
+  // a byte it would cost 6.4 million.
+  std::vector<TextureDef> textures;
+  for (int i = 0; i < 10; ++i) textures.push_back({"T" + std::to_string(i), 1, 1, {uint16_t(i % 2)}});
+  Bytes big = picture_of({"a"});
+  big.resize(200000, 0);
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", gallery_wad(textures, {{"P1", big}, {"P2", big}}));
+  ASSERT_EQ(run_in_memory(fs).status, 0);
+  MemoryConsole console;
+  Runtime runtime(fs, console);
+  PageSummary summary;
+  EXPECT_EQ(run_phase(runtime,
+                      [&] {
+                        summary = write_gallery(
+                            runtime, {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "page.html"}, 4000000);
+                      }),
+            0);
+  EXPECT_EQ(summary.listed, 10u);
+  EXPECT_EQ(summary.left_out, 0u);
+  EXPECT_EQ(summary.not_drawn, 0u);
+}
+
 TEST(Gallery, TheWorkOfAPageGrowsWithTheWadAboveAFloor) {
   EXPECT_EQ(page_work(0), kPageWorkFloor);
   EXPECT_EQ(page_work(-1), kPageWorkFloor);
