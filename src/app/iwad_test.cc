@@ -416,6 +416,7 @@ TEST(Iwad, TheIwadsBytesCountInTheLimitsOfWork) {
   WadBuilder iwad = TestIwad().builder;
   iwad.lump("FILLER", Bytes(size_t{8} << 20, 0));
   std::vector<TextureDef> wide;
+  wide.reserve(1200);
   for (int i = 0; i < 1200; ++i) wide.push_back({"W" + std::to_string(10000 + i), 4096, 1, {0}});
   Bytes shared;
   put32(shared, 60000);

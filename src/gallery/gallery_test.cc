@@ -463,6 +463,7 @@ TEST(Gallery, APatchLumpReadAgainCostsThePageAUnitAByte) {
   // about 130,000; read again at 1 a byte the rest costs 1.6 million, at 4
   // a byte it would cost 6.4 million.
   std::vector<TextureDef> textures;
+  textures.reserve(10);
   for (int i = 0; i < 10; ++i) textures.push_back({"T" + std::to_string(i), 1, 1, {uint16_t(i % 2)}});
   Bytes big = picture_of({"a"});
   big.resize(200000, 0);
