@@ -334,6 +334,7 @@ std::vector<TextureFile> texture_files(Runtime& runtime, RecordFile& walls, uint
   std::vector<TextureFile> files;
   TextureFileNames names;
   for (uint64_t i = 0; i < records; ++i) {
+    runtime.poll_interrupt();
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
     std::string name = names.next(record.name);
