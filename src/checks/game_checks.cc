@@ -245,10 +245,9 @@ uint64_t check_work(int64_t wad_bytes) {
 }
 
 const CheckedTexture* GameChecks::find(int32_t definition_at, size_t occurrence) const {
-  auto from = std::partition_point(by_definition_.begin(), by_definition_.end(),
-                                   [&](size_t i) { return textures[i].definition_at < definition_at; });
-  if (static_cast<size_t>(by_definition_.end() - from) <= occurrence) return nullptr;
-  const CheckedTexture& found = textures[*(from + static_cast<std::ptrdiff_t>(occurrence))];
+  auto first = first_of_.find(definition_at);
+  if (first == first_of_.end() || by_definition_.size() - first->second <= occurrence) return nullptr;
+  const CheckedTexture& found = textures[by_definition_[first->second + occurrence]];
   return found.definition_at == definition_at ? &found : nullptr;
 }
 
@@ -476,6 +475,8 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const st
     const int y_rank = y.lump == TextureLump::texture2 ? 0 : 1;
     return std::tie(x.definition_at, x_rank, a) < std::tie(y.definition_at, y_rank, b);
   });
+  for (size_t k = 0; k < result.by_definition_.size(); ++k)
+    result.first_of_.try_emplace(result.textures[result.by_definition_[k]].definition_at, k);
   return result;
 }
 

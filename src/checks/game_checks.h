@@ -20,10 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,8 +79,9 @@ struct GameChecks {
  private:
   friend GameChecks check_game(std::span<WadReader* const>, uint64_t, const std::function<void()>&);
   // Indices into textures of the WAD's, by definition_at, then in the order
-  // of WALLLIST.DAT's records.
+  // of WALLLIST.DAT's records; and where each definition_at's begin there.
   std::vector<size_t> by_definition_;
+  std::unordered_map<int32_t, size_t> first_of_;
   size_t wad_file_ = 0;  // the WAD's place in the game's directory: the last
   // By patch number, only those whose lumps differ: the game's lump of a
   // patch depends on its number alone, so this holds at most one entry per
@@ -101,7 +102,7 @@ class ChecksByRecord {
 
  private:
   const GameChecks& game_;
-  std::map<int32_t, size_t> seen_;
+  std::unordered_map<int32_t, size_t> seen_;
 };
 
 // What the checks of a game whose WADs are this many bytes in all (the
