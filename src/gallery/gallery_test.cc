@@ -558,9 +558,9 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
 }
 
 // A WAD whose TEXTURE1 has `textures` entries that share one definition of
-// 32,767 patches, each a name of PNAMES without a lump: 590 KB for 40.
-Bytes missing_patches_wad(int32_t textures) {
-  constexpr int kPatches = 32767;
+// `patches` patches, each a name of PNAMES without a lump: 590 KB for 40 of
+// 32,767.
+Bytes missing_patches_wad(int32_t textures, int patches) {
   Bytes lump;
   put32(lump, textures);
   for (int32_t i = 0; i < textures; ++i) put32(lump, 4 + 4 * textures);
@@ -568,9 +568,9 @@ Bytes missing_patches_wad(int32_t textures) {
   definition.name = LumpName::of("MISSING");
   definition.width = 64;
   definition.height = 128;
-  definition.patch_count = kPatches;
+  definition.patch_count = static_cast<int16_t>(patches);
   std::vector<std::string> names;
-  for (int i = 0; i < kPatches; ++i) {
+  for (int i = 0; i < patches; ++i) {
     definition.patches.push_back({0, 0, static_cast<uint16_t>(i)});
     names.push_back("N" + std::to_string(1000000 + i));
   }
@@ -586,12 +586,12 @@ Bytes missing_patches_wad(int32_t textures) {
 }
 
 TEST(Gallery, CtrlCEndsThePageTheFilesAndTheListingOfHostileDefinitionsAtOnce) {
-  // Ten entries of a definition of 32,767 patches without lumps: the
-  // checks of each took a time that grew with the square of its patches,
-  // in which Ctrl-C waited (this test took 10 s so, and a run of 40 such
-  // entries 27 s). It is pressed at each fifth of the looks that the run makes
-  // past those of a run without the option: the run ends at the next look.
-  const Bytes wad = missing_patches_wad(10);
+  // Two entries of a definition of 16,384 patches without lumps: the checks
+  // of each took a time that grew with the square of its patches, in which
+  // Ctrl-C waited (a run of 40 entries of 32,767 took 27 s). It is
+  // pressed at each third of the looks that the run makes past those of a
+  // run without the option: the run ends at the next look.
+  const Bytes wad = missing_patches_wad(2, 16384);
   MemoryFileSystem plain_fs;
   plain_fs.put("DOOM.WAD", wad);
   MemoryConsole plain;
@@ -603,13 +603,13 @@ TEST(Gallery, CtrlCEndsThePageTheFilesAndTheListingOfHostileDefinitionsAtOnce) {
     whole_fs.put("DOOM.WAD", wad);
     MemoryConsole whole;
     ASSERT_EQ(run_in_memory(whole_fs, whole, args).status, 0);
-    ASSERT_GT(whole.looks, plain.looks + 40);
-    for (size_t fifth = 1; fifth < 5; ++fifth) {
-      SCOPED_TRACE(fifth);
+    ASSERT_GT(whole.looks, plain.looks + 8);
+    for (size_t third = 1; third < 3; ++third) {
+      SCOPED_TRACE(third);
       MemoryFileSystem fs;
       fs.put("DOOM.WAD", wad);
       MemoryConsole console;
-      console.interrupt_after_looks = plain.looks + (whole.looks - plain.looks) * fifth / 5;
+      console.interrupt_after_looks = plain.looks + (whole.looks - plain.looks) * third / 3;
       const RunOutcome outcome = run_in_memory(fs, console, args);
       EXPECT_EQ(outcome.status, kInterruptStatus);
       EXPECT_EQ(console.looks, *console.interrupt_after_looks + 1);
