@@ -23,6 +23,17 @@
 //       writes a modder's texture PWAD over IWAD (testing/wad_builder.h,
 //       texture_pwad_of()): the IWAD's TEXTURE1 with one texture more, its
 //       PNAMES with one name more, the one new patch, and no PLAYPAL.
+//   wadgen --shared FILE TEXTURES
+//       writes a WAD whose TEXTURE1 has TEXTURES entries that all share one
+//       definition of 1 by 1 and no patch (1,000,000 of them: 4 MB).
+//   wadgen --missing-patches FILE TEXTURES
+//       writes a WAD whose TEXTURE1 has TEXTURES entries that share one
+//       definition of 32,767 patches, each a name of PNAMES that has no lump
+//       (40 of them: 590 KB).
+//   wadgen --renamed IWAD FILE COPIES
+//       writes a texture PWAD over IWAD: the IWAD's TEXTURE1 COPIES times,
+//       each copy's textures renamed, and the IWAD's PNAMES, so that every
+//       patch is drawn from the IWAD.
 //   wadgen --entry-reads FILE
 //       prints how many 16-byte directory reads a reader makes that searches
 //       the directory one entry at a time for every lump and patch, from the
@@ -173,6 +184,108 @@ int page(const char* file, long textures, long patches) {
   return 0;
 }
 
+int shared(const char* file, long textures) {
+  Bytes lump;
+  put32(lump, static_cast<int32_t>(textures));
+  const auto definition_at = static_cast<int32_t>(4 + 4 * textures);
+  for (long i = 0; i < textures; ++i) put32(lump, definition_at);
+  TextureDefinition definition;
+  definition.name = LumpName::of("SAME");
+  definition.width = 1;
+  definition.height = 1;
+  const Bytes bytes = definition.encode();
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  write_file(file, WadBuilder()
+                       .lump("PLAYPAL", playpal_lump())
+                       .lump("TEXTURE1", lump)
+                       .lump("PNAMES", pnames_lump({"P1"}))
+                       .marker("P_START")
+                       .lump("P1", picture_of({"a"}))
+                       .build());
+  return 0;
+}
+
+int missing_patches(const char* file, long textures) {
+  constexpr int kPatches = 32767;
+  Bytes lump;
+  put32(lump, static_cast<int32_t>(textures));
+  const auto definition_at = static_cast<int32_t>(4 + 4 * textures);
+  for (long i = 0; i < textures; ++i) put32(lump, definition_at);
+  TextureDefinition definition;
+  definition.name = LumpName::of("MISSING");
+  definition.width = 64;
+  definition.height = 128;
+  definition.patch_count = kPatches;
+  std::vector<std::string> names;
+  for (int i = 0; i < kPatches; ++i) {
+    definition.patches.push_back({0, 0, static_cast<uint16_t>(i)});
+    names.push_back("N" + std::to_string(1000000 + i));
+  }
+  const Bytes bytes = definition.encode();
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  write_file(file, WadBuilder()
+                       .lump("PLAYPAL", playpal_lump())
+                       .lump("TEXTURE1", lump)
+                       .lump("PNAMES", pnames_lump(names))
+                       .marker("P_START")
+                       .marker("P_END")
+                       .build());
+  return 0;
+}
+
+int renamed(const char* iwad_path, const char* file, long copies) {
+  std::ifstream in(iwad_path, std::ios::binary);
+  const Bytes iwad((std::istreambuf_iterator<char>(in)), {});
+  auto le32 = [&](size_t at) {
+    return static_cast<int32_t>(iwad[at] | iwad[at + 1] << 8 | iwad[at + 2] << 16 |
+                                static_cast<uint32_t>(iwad[at + 3]) << 24);
+  };
+  auto lump_of = [&](const std::string& wanted) {
+    const auto count = static_cast<size_t>(le32(4));
+    const auto directory = static_cast<size_t>(le32(8));
+    for (size_t i = 0; i < count; ++i) {
+      std::string name(iwad.begin() + static_cast<long>(directory + 16 * i + 8),
+                       iwad.begin() + static_cast<long>(directory + 16 * i + 16));
+      name.resize(std::min(name.find('\0'), name.size()));
+      if (name == wanted) {
+        const auto at = static_cast<size_t>(le32(directory + 16 * i));
+        return Bytes(iwad.begin() + static_cast<long>(at),
+                     iwad.begin() + static_cast<long>(at) + le32(directory + 16 * i + 4));
+      }
+    }
+    return Bytes{};
+  };
+  const Bytes texture1 = lump_of("TEXTURE1");
+  const Bytes pnames = lump_of("PNAMES");
+  auto at32 = [&](size_t at) {
+    return static_cast<int32_t>(texture1[at] | texture1[at + 1] << 8 | texture1[at + 2] << 16 |
+                                static_cast<uint32_t>(texture1[at + 3]) << 24);
+  };
+  const auto count = static_cast<size_t>(at32(0));
+  Bytes definitions;
+  std::vector<int32_t> offsets;
+  const auto table_end = static_cast<int32_t>(4 + 4 * count * static_cast<size_t>(copies));
+  for (long copy = 0; copy < copies; ++copy) {
+    for (size_t i = 0; i < count; ++i) {
+      const auto from = static_cast<size_t>(at32(4 + 4 * i));
+      const size_t patches = static_cast<size_t>(texture1[from + 20] | texture1[from + 21] << 8);
+      Bytes definition(texture1.begin() + static_cast<long>(from),
+                       texture1.begin() + static_cast<long>(from + 22 + 10 * patches));
+      std::string name = "X" + std::to_string(copy) + std::to_string(100000 + i).substr(1);
+      std::fill(definition.begin(), definition.begin() + 8, uint8_t{0});
+      std::copy(name.begin(), name.end(), definition.begin());
+      offsets.push_back(table_end + static_cast<int32_t>(definitions.size()));
+      definitions.insert(definitions.end(), definition.begin(), definition.end());
+    }
+  }
+  Bytes lump;
+  put32(lump, static_cast<int32_t>(offsets.size()));
+  for (int32_t offset : offsets) put32(lump, offset);
+  lump.insert(lump.end(), definitions.begin(), definitions.end());
+  write_file(file, WadBuilder().lump("TEXTURE1", lump).lump("PNAMES", pnames).build());
+  return 0;
+}
+
 int entry_reads(const char* file) {
   std::ifstream in(file, std::ios::binary);
   Bytes wad((std::istreambuf_iterator<char>(in)), {});
@@ -228,12 +341,18 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hostile-page") return hostile_page(argv[2], std::atol(argv[3]));
   if (argc == 5 && std::string(argv[1]) == "--page")
     return page(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (argc == 4 && std::string(argv[1]) == "--shared") return shared(argv[2], std::atol(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "--missing-patches")
+    return missing_patches(argv[2], std::atol(argv[3]));
+  if (argc == 5 && std::string(argv[1]) == "--renamed") return renamed(argv[2], argv[3], std::atol(argv[4]));
   if (argc == 4 && std::string(argv[1]) == "--texture-pwad") return texture_pwad(argv[2], argv[3]);
   if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
-  std::fprintf(stderr,
-               "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
-               "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --texture-pwad "
-               "IWAD FILE | "
-               "wadgen --entry-reads FILE\n");
+  std::fprintf(
+      stderr,
+      "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
+      "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --texture-pwad "
+      "IWAD FILE | "
+      "wadgen --shared FILE TEXTURES | wadgen --missing-patches FILE TEXTURES | wadgen --renamed IWAD "
+      "FILE COPIES | wadgen --entry-reads FILE\n");
   return 2;
 }

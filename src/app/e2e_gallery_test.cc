@@ -210,7 +210,8 @@ TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
                     "zlib in a cross build) takes minutes: this machine's builds test the limit";
   }
   // 200,000 textures of 4,096 by 4,096 pixels in a WAD of 800 KB: the page
-  // draws as many as its limit of work allows, in the memory of one.
+  // draws as many as its limit of work allows, in the memory of one. The
+  // checks check their one definition once: each entry costs a constant.
   constexpr int32_t kTextures = 200000;
   Bytes lump;
   put32(lump, kTextures);
@@ -234,12 +235,9 @@ TEST(Keldrave, AGalleryOfManyLargeTexturesEndsSoonInBoundedMemory) {
       page.summary,
       "200000 wall textures, in the order of WALLLIST.DAT; 1 marked for what is wrong with them (outlined "
       "in red). The page ends after 1 of them: the other 199999 would pass its limit of drawing work.");
-  EXPECT_EQ(
-      result.err,
-      "keldrave: warning: the game's rules are checked on the first 971 of the 200000 textures it loads: "
-      "the rest would take more work than this WAD's size allows\n"
-      "keldrave: warning: g.html shows 0 of 200000 textures: the rest would take more work than this "
-      "WAD's size allows\n");
+  EXPECT_EQ(result.err,
+            "keldrave: warning: g.html shows 0 of 200000 textures: the rest would take more work than this "
+            "WAD's size allows\n");
 }
 
 TEST(Keldrave, OfAPatchLumpLargerThanAnyPictureOnlyItsStartIsRead) {

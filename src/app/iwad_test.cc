@@ -406,5 +406,64 @@ TYPED_TEST(BadIwad, NoFileOfTheRunIsWrittenOverIt) {
   }
 }
 
+TEST(Iwad, TheIwadsBytesCountInTheLimitsOfWork) {
+  // An IWAD of 8 MiB, and two PWADs whose work passes the floors of a WAD
+  // alone. 80 textures of 1 by 1 use in turn two patch lumps of 1 MiB: their
+  // checks read each lump again 39 times, 90 million units in all, past
+  // 2^26. 250 entries of one definition that claims 32,767 patches: the
+  // listing reads all it claims for each, 1.3 million units, 330 million in
+  // all, past 2^28. The IWAD's bytes count with the PWAD's: 168 million
+  // units for the checks, 1,075 million for the listing.
+  WadBuilder iwad = TestIwad().builder;
+  iwad.lump("FILLER", Bytes(size_t{8} << 20, 0));
+  std::vector<TextureDef> small;
+  small.reserve(80);
+  for (int i = 0; i < 80; ++i) small.push_back({"T" + std::to_string(100 + i), 1, 1, {uint16_t(i % 2)}});
+  Bytes big = picture_of({"a"});
+  big.resize(size_t{1} << 20, 0);
+  Bytes claims;
+  put32(claims, 250);
+  for (int32_t i = 0; i < 250; ++i) put32(claims, 4 + 4 * 250);
+  put_name(claims, "BIG");
+  put32(claims, 0);
+  put16(claims, 64);
+  put16(claims, 128);
+  put32(claims, 0);
+  put16(claims, 0x7FFF);
+  // One patch entry: x, y, patch 0, step dir 1, colour map 0.
+  for (uint16_t value : {0, 0, 0, 1, 0}) put16(claims, value);
+  struct Case {
+    const char* what;
+    Bytes pwad;
+    std::string line;  // of standard error, where the work of the WAD alone runs out
+  } cases[] = {
+      {"checks", as_pwad(gallery_wad(small, {{"P1", big}, {"P2", big}}, false)),
+       "keldrave: warning: the game's rules are checked on the first 57 of the 80 textures it loads: "
+       "the rest would take more work than this WAD's size allows\n"},
+      {"listing",
+       as_pwad(WadBuilder()
+                   .lump("TEXTURE1", claims)
+                   .lump("PNAMES", pnames_lump({"P1"}))
+                   .marker("P_START")
+                   .lump("P1", picture_of({"a"}))
+                   .build()),
+       "keldrave: warning: list.json lists 203 of 250 textures: the rest would take more work than "
+       "this WAD's size allows\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("doom2.wad", iwad.build());
+    fs.put("mytex.wad", c.pwad);
+    const RunOutcome alone = run_with(fs, {"mytex.wad", "-l", "list.json"});
+    EXPECT_EQ(alone.status, 0);
+    EXPECT_NE(alone.err.find(c.line), std::string::npos) << alone.err;
+    const RunOutcome played = run_with(fs, {"mytex.wad", "-l", "list.json", "--iwad", "doom2.wad"});
+    EXPECT_EQ(played.status, 0);
+    EXPECT_EQ(played.err.find("warning: the game's rules are checked"), std::string::npos) << played.err;
+    EXPECT_EQ(played.err.find("warning: list.json lists"), std::string::npos) << played.err;
+  }
+}
+
 }  // namespace
 }  // namespace keldrave

@@ -343,10 +343,11 @@ int index_wad(Runtime& runtime, RunState& state) {
     if (state.iwad) {
       WadReader iwad(runtime, state.iwad->file, WadReader::ReadFailures::left_pending);
       std::array<WadReader*, 2> game{&iwad, &wad};
-      state.game = check_game(game, check_work(wad.file_size() + iwad.file_size()));
+      state.game =
+          check_game(game, check_work(wad.file_size() + iwad.file_size()), [&] { runtime.poll_interrupt(); });
     } else {
       std::array<WadReader*, 1> game{&wad};
-      state.game = check_game(game, check_work(wad.file_size()));
+      state.game = check_game(game, check_work(wad.file_size()), [&] { runtime.poll_interrupt(); });
     }
   }
 
@@ -375,8 +376,11 @@ int index_wad(Runtime& runtime, RunState& state) {
   if (!state.arguments.listing.empty()) {
     const std::optional<std::string> iwad =
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
+    // The IWAD's bytes count as the WAD's: the checks listed read both.
+    const int64_t game_bytes = wad_file.size() + (state.iwad ? state.iwad->file.size() : 0);
     state.listing_cut = write_listing(
-        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing}, {},
+        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
+        page_work(game_bytes),
         listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path}));
   }
   return 0;

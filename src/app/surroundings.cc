@@ -128,6 +128,8 @@ void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
                       const std::vector<TextureFile>& png_files) {
   FileSystem& fs = runtime.file_system();
   for (const TextureFile& file : png_files) {
+    // Tens of thousands of files may be looked at: Ctrl-C is acted on.
+    runtime.poll_interrupt();
     std::string reason;
     if (fs.same_file(file.path, files.wad)) reason = "it is the WAD being read";
     if (reason.empty() && !files.iwad.empty() && fs.same_file(file.path, files.iwad))

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -14,16 +16,13 @@
 namespace keldrave {
 namespace {
 
-// Work units: a texture, besides the bytes read for it and its columns; a
-// byte read.
+// Work units: an entry of a texture lump's table, besides the bytes read
+// for it and its checks; its checks copied from an earlier entry's of the
+// same definition cost a unit more for each name, number and column range.
 constexpr uint64_t kTextureUnits = 256;
-constexpr uint64_t kReadByteUnits = 4;
 // Of a patch's lump, at most this much is read: more than the largest
 // picture the game can draw takes.
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
-// A patch lump read again (it was read for an earlier texture, and the
-// system has it at hand) costs this much a byte.
-constexpr uint64_t kRereadByteUnits = 1;
 // The patch lumps read last are kept in a buffer of this size, and at most
 // this many of them, for the textures that use them again soon (a
 // texture's patches are asked for twice over).
@@ -118,7 +117,7 @@ class GameLumps {
     }
     const int64_t wanted = std::clamp<int64_t>(lump.entry.size, 0, kMaxLumpBytes);
     // A lump read again costs less than its first read: the system has it.
-    const uint64_t units = read_[number] ? kRereadByteUnits : kReadByteUnits;
+    const uint64_t units = read_[number] ? kReadAgainByteUnits : kReadByteUnits;
     read_[number] = true;
     if (!work_.spend(static_cast<uint64_t>(wanted) * units)) return {};
     WadReader& wad = *wads_[lump.file];
@@ -246,18 +245,10 @@ uint64_t check_work(int64_t wad_bytes) {
 }
 
 const CheckedTexture* GameChecks::find(int32_t definition_at, size_t occurrence) const {
-  auto from = std::partition_point(by_definition_.begin(), by_definition_.end(),
-                                   [&](size_t i) { return textures[i].definition_at < definition_at; });
-  auto to = std::partition_point(from, by_definition_.end(),
-                                 [&](size_t i) { return textures[i].definition_at == definition_at; });
-  for (TextureLump lump : {TextureLump::texture2, TextureLump::texture1}) {
-    for (auto it = from; it != to; ++it) {
-      if (textures[*it].lump != lump || textures[*it].file != wad_file_) continue;
-      if (occurrence == 0) return &textures[*it];
-      --occurrence;
-    }
-  }
-  return nullptr;
+  auto first = first_of_.find(definition_at);
+  if (first == first_of_.end() || by_definition_.size() - first->second <= occurrence) return nullptr;
+  const CheckedTexture& found = textures[by_definition_[first->second + occurrence]];
+  return found.definition_at == definition_at ? &found : nullptr;
 }
 
 size_t GameChecks::stopping() const {
@@ -275,7 +266,7 @@ std::optional<GamePatchLump> GameChecks::differing_lump(uint16_t patch) const {
   return it->second;
 }
 
-GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
+GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const std::function<void()>& poll) {
   GameChecks result;
   CheckWork work(units);
   if (wads.empty()) return result;
@@ -365,17 +356,40 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
   GameLumps lumps(wads, bases, base, work);
   std::unordered_set<uint64_t> seen_names;
   std::vector<uint8_t> table;
+  // The textures the game loads, TEXTURE2's as well as TEXTURE1's, counted
+  // before either is checked: the work may not reach TEXTURE2.
+  std::array<size_t, 2> counts{};
   for (TextureLump which : {TextureLump::texture1, TextureLump::texture2}) {
     const std::optional<Located>& texture_lump = which == TextureLump::texture1 ? texture1 : texture2;
-    if (!texture_lump) continue;
+    if (!texture_lump || texture_lump->entry.offset < 0 || !work.spend(4 * kReadByteUnits)) continue;
+    std::array<uint8_t, 4> count_bytes{};
+    if (wads[texture_lump->file]->read(texture_lump->entry.offset, count_bytes).count < 4) continue;
+    const int32_t count = load_le32(count_bytes);
+    counts[which == TextureLump::texture1 ? 0 : 1] = count > 0 ? static_cast<size_t>(count) : 0;
+  }
+  result.texture_count = counts[0] + counts[1];
+  // What an entry whose definition another entry of the lump named before
+  // takes from that one's checks: the definition is read and checked once.
+  struct Definition {
+    bool readable = false;
+    LumpName name;
+    TextureChecks checks;  // of the definition alone
+    bool patch_differs = false;
+  };
+  std::unordered_map<int32_t, Definition> definitions;
+  for (TextureLump which : {TextureLump::texture1, TextureLump::texture2}) {
+    const std::optional<Located>& texture_lump = which == TextureLump::texture1 ? texture1 : texture2;
+    const size_t textures = counts[which == TextureLump::texture1 ? 0 : 1];
+    if (!texture_lump || textures == 0 || !result.complete) continue;
     WadReader& wad = *wads[texture_lump->file];
     const DirectoryEntry& entry = texture_lump->entry;
     TextureLumpBytes lump_bytes(wad, entry, work);
-    std::span<const uint8_t> count_bytes = lump_bytes.at(entry.offset, 4, work);
-    if (count_bytes.size() < 4) continue;
-    const int32_t count = load_le32(count_bytes.first<4>());
-    const size_t textures = count > 0 ? static_cast<size_t>(count) : 0;
-    result.texture_count += textures;
+    if (work.exhausted()) {
+      result.complete = false;
+      result.out_of_work = true;
+      break;
+    }
+    definitions.clear();
     for (size_t first = 0; first < textures && result.complete; first += kTableBatch) {
       const size_t batch = std::min(kTableBatch, textures - first);
       const int64_t table_at = int64_t{entry.offset} + 4 + 4 * static_cast<int64_t>(first);
@@ -383,6 +397,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
       table.assign(read.begin(), read.end());
       if (table.size() < 4 * batch) result.complete = false;  // the file ends inside the table
       for (size_t k = 0; k < table.size() / 4; ++k) {
+        if (poll) poll();
         if (!work.spend(kTextureUnits)) {
           result.complete = false;
           result.out_of_work = true;
@@ -397,20 +412,41 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
         texture.table_offset = load_le32(std::span(table).subspan(4 * k).first<4>());
         texture.definition_at = static_cast<int32_t>(static_cast<uint32_t>(texture.table_offset) +
                                                      static_cast<uint32_t>(entry.offset));
-        std::span<const uint8_t> fixed =
-            lump_bytes.at(texture.definition_at, TextureDefinition::kFixedBytes, work);
-        TextureDefinition definition;
-        if (fixed.size() == TextureDefinition::kFixedBytes) {
-          texture.readable = true;
-          definition = TextureDefinition::decode_fixed(fixed.first<TextureDefinition::kFixedBytes>());
-          std::span<const uint8_t> whole = lump_bytes.at(
-              texture.definition_at,
-              static_cast<int64_t>(TextureDefinition::patch_at(definition.patches_wanted())), work);
-          if (whole.size() >= TextureDefinition::kFixedBytes) definition = TextureDefinition::decode(whole);
-          texture.name = definition.name;
-          DefinitionLumps patch_lumps(definition, names, lump_of, lumps);
-          texture.checks = check_texture(definition, patch_lumps, work);
+        auto [known, is_new] = definitions.try_emplace(texture.definition_at);
+        Definition& shared = known->second;
+        if (is_new) {
+          std::span<const uint8_t> fixed =
+              lump_bytes.at(texture.definition_at, TextureDefinition::kFixedBytes, work);
+          if (fixed.size() == TextureDefinition::kFixedBytes) {
+            shared.readable = true;
+            TextureDefinition definition =
+                TextureDefinition::decode_fixed(fixed.first<TextureDefinition::kFixedBytes>());
+            std::span<const uint8_t> whole = lump_bytes.at(
+                texture.definition_at,
+                static_cast<int64_t>(TextureDefinition::patch_at(definition.patches_wanted())), work);
+            if (whole.size() >= TextureDefinition::kFixedBytes) definition = TextureDefinition::decode(whole);
+            shared.name = definition.name;
+            DefinitionLumps patch_lumps(definition, names, lump_of, lumps);
+            shared.checks = check_texture(definition, patch_lumps, work);
+            shared.patch_differs = std::any_of(
+                definition.patches.begin(), definition.patches.end(),
+                [&](const TexturePatch& patch) { return result.differing_lump(patch.patch).has_value(); });
+          }
+        } else {
+          // The copy costs what it holds.
+          size_t ranges = 0;
+          for (const KindFound& found : shared.checks.kinds) ranges += found.columns.size();
+          work.spend(shared.checks.missing_patches.size() + shared.checks.bad_patch_numbers.size() + ranges);
         }
+        // A texture whose work ran out is not checked whole: left out.
+        if (work.exhausted()) {
+          result.complete = false;
+          result.out_of_work = true;
+          break;
+        }
+        texture.readable = shared.readable;
+        texture.name = shared.name;
+        texture.checks = shared.checks;
         if (texture.table_offset > entry.size) texture.checks.add(CheckKind::bad_directory);
         if (texture.readable) {
           if (!seen_names.insert(searched(texture.name).key()).second)
@@ -419,27 +455,28 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units) {
         if (which == TextureLump::texture1 && texture.number_in_lump == 0) {
           texture.checks.add(CheckKind::never_drawn);
         }
-        if (std::any_of(definition.patches.begin(), definition.patches.end(), [&](const TexturePatch& patch) {
-              return result.differing_lump(patch.patch).has_value();
-            })) {
-          texture.checks.add(CheckKind::patch_differs);
-        }
-        // A texture whose work ran out is not checked whole: left out.
-        if (work.exhausted()) {
-          result.complete = false;
-          result.out_of_work = true;
-          break;
-        }
+        if (shared.patch_differs) texture.checks.add(CheckKind::patch_differs);
         result.textures.push_back(std::move(texture));
       }
     }
   }
+  if (result.textures.size() < result.texture_count) result.complete = false;
 
-  result.by_definition_.resize(result.textures.size());
-  for (size_t i = 0; i < result.textures.size(); ++i) result.by_definition_[i] = i;
-  std::stable_sort(result.by_definition_.begin(), result.by_definition_.end(), [&](size_t a, size_t b) {
-    return result.textures[a].definition_at < result.textures[b].definition_at;
+  // The WAD's textures by definition offset, those of one offset in the
+  // order of WALLLIST.DAT's records: TEXTURE2's, then TEXTURE1's, each in
+  // table order.
+  for (size_t i = 0; i < result.textures.size(); ++i) {
+    if (result.textures[i].file == wad_file) result.by_definition_.push_back(i);
+  }
+  std::sort(result.by_definition_.begin(), result.by_definition_.end(), [&](size_t a, size_t b) {
+    const CheckedTexture& x = result.textures[a];
+    const CheckedTexture& y = result.textures[b];
+    const int x_rank = x.lump == TextureLump::texture2 ? 0 : 1;
+    const int y_rank = y.lump == TextureLump::texture2 ? 0 : 1;
+    return std::tie(x.definition_at, x_rank, a) < std::tie(y.definition_at, y_rank, b);
   });
+  for (size_t k = 0; k < result.by_definition_.size(); ++k)
+    result.first_of_.try_emplace(result.textures[result.by_definition_[k]].definition_at, k);
   return result;
 }
 

@@ -19,10 +19,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,9 +77,12 @@ struct GameChecks {
   std::optional<GamePatchLump> differing_lump(uint16_t patch) const;
 
  private:
-  friend GameChecks check_game(std::span<WadReader* const>, uint64_t);
-  std::vector<size_t> by_definition_;  // indices into textures, by definition_at then load order
-  size_t wad_file_ = 0;                // the WAD's place in the game's directory: the last
+  friend GameChecks check_game(std::span<WadReader* const>, uint64_t, const std::function<void()>&);
+  // Indices into textures of the WAD's, by definition_at, then in the order
+  // of WALLLIST.DAT's records; and where each definition_at's begin there.
+  std::vector<size_t> by_definition_;
+  std::unordered_map<int32_t, size_t> first_of_;
+  size_t wad_file_ = 0;  // the WAD's place in the game's directory: the last
   // By patch number, only those whose lumps differ: the game's lump of a
   // patch depends on its number alone, so this holds at most one entry per
   // record of the index, however many textures use them.
@@ -98,17 +102,20 @@ class ChecksByRecord {
 
  private:
   const GameChecks& game_;
-  std::map<int32_t, size_t> seen_;
+  std::unordered_map<int32_t, size_t> seen_;
 };
 
-// What the checks of a game whose WADs are this many bytes in all may cost at
-// most, in CheckWork units: 16 a byte, and at least 2^26 (each byte read
-// costs 4, and 1 when its lump is read again).
+// What the checks of a game whose WADs are this many bytes in all (the
+// IWAD's counted with the WAD's) may cost at most, in the units of
+// io/work_limit.h: 16 a byte, and at least 2^26.
 uint64_t check_work(int64_t wad_bytes);
 
 // The checks of every texture the game loads from these WADs, the last being
 // the WAD whose index the run writes. A failed read delivers nothing (a
 // reader made to leave its failures pending leaves them for the next check).
-GameChecks check_game(std::span<WadReader* const> wads, uint64_t work);
+// poll is called before each entry of a table, so that a stop asked for is
+// acted on soon.
+GameChecks check_game(std::span<WadReader* const> wads, uint64_t work,
+                      const std::function<void()>& poll = {});
 
 }  // namespace keldrave

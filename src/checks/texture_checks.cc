@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "wad/patch_picture.h"
 
@@ -130,21 +131,22 @@ TextureChecks check_texture(const TextureDefinition& definition, PatchLumps& lum
   // last patch that covers it.
   std::vector<uint32_t> count(columns, 0);
   std::vector<int64_t> last(columns, -1);
+  // The names and numbers given so far, each once however many patches
+  // share them.
+  std::unordered_set<uint64_t> missing_seen;
+  std::unordered_set<int> bad_seen;
   for (size_t j = 0; j < patch_count && !checks.cut; ++j) {
     const PatchLump& lump = lumps.lump(j);
-    if (lump.state == PatchLump::State::missing &&
-        std::find(checks.missing_patches.begin(), checks.missing_patches.end(), lump.name) ==
-            checks.missing_patches.end()) {
+    if (lump.state == PatchLump::State::missing && missing_seen.insert(lump.name.key()).second) {
       checks.missing_patches.push_back(lump.name);
     }
     const int number = static_cast<int16_t>(definition.patches[j].patch);
-    if (lump.state == PatchLump::State::bad_index &&
-        std::find(checks.bad_patch_numbers.begin(), checks.bad_patch_numbers.end(), number) ==
-            checks.bad_patch_numbers.end()) {
+    if (lump.state == PatchLump::State::bad_index && bad_seen.insert(number).second) {
       checks.bad_patch_numbers.push_back(number);
     }
     int from = 0, to = 0;
-    if (!work.spend(1) || (covered(j, lump, from, to) && !work.spend(static_cast<uint64_t>(to - from)))) {
+    if (!work.spend(kPatchEntryUnits) ||
+        (covered(j, lump, from, to) && !work.spend(static_cast<uint64_t>(to - from)))) {
       checks.cut = true;
       break;
     }

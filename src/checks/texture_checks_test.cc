@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@
 namespace keldrave {
 namespace {
 
-GameChecks check_wads(const std::vector<Bytes>& files, uint64_t work = check_work(1 << 20)) {
+GameChecks check_wads(const std::vector<Bytes>& files, uint64_t work = check_work(1 << 20),
+                      const std::function<void()>& poll = {}) {
   MemoryFileSystem fs;
   MemoryConsole console;
   Runtime runtime(fs, console);
@@ -33,7 +35,7 @@ GameChecks check_wads(const std::vector<Bytes>& files, uint64_t work = check_wor
     readers.push_back(std::make_unique<WadReader>(runtime, *inputs.back()));
     wads.push_back(readers.back().get());
   }
-  return check_game(wads, work);
+  return check_game(wads, work, poll);
 }
 
 // "medusa 31; see-through 0-63,70", or "clean".
@@ -244,6 +246,88 @@ TEST(GameChecks, EndWhereTheWorkRunsOut) {
     EXPECT_FALSE(cut.complete);
     EXPECT_LT(cut.textures.size(), 3u);
   }
+}
+
+TEST(GameChecks, APatchLumpReadAgainCostsAUnitAByte) {
+  // Two lumps each larger than all that is kept, 151 KB and 142 KB, used
+  // in turn by ten textures: each is read again eight times over. Their
+  // first reads cost 4 units a byte, 1.17 million units, and the checks of
+  // the textures about 230,000; read again at 1 a byte the rest costs 1.17
+  // million, at 4 a byte it would cost 4.7 million.
+  auto picture = [](int width, int rows) {
+    return picture_lump(std::vector<std::vector<PicturePost>>(static_cast<size_t>(width), {post(0, rows)}),
+                        128);
+  };
+  CheckCase row{"", {}, {{"HUGE1", picture(1100, 128)}, {"HUGE2", picture(1300, 100)}}, ""};
+  for (int i = 0; i < 10; ++i)
+    row.texture1.push_back(
+        texture("T" + std::to_string(i), i % 2 == 0 ? 1100 : 1300, 128, {uint16_t(1 + i % 2)}));
+  const GameChecks checks = check_wads({wad_of(row)}, 3500000);
+  EXPECT_TRUE(checks.complete);
+  EXPECT_FALSE(checks.out_of_work);
+  EXPECT_EQ(checks.textures.size(), 11u);
+}
+
+// A lump of `count` entries that all name one definition, after FIRST's.
+Bytes shared_lump(const TextureDef& shared, int32_t count) {
+  Bytes lump;
+  put32(lump, count + 1);
+  const Bytes first = definition_bytes(kFirst);
+  const int32_t first_at = 4 + 4 * (count + 1);
+  put32(lump, first_at);
+  for (int32_t i = 0; i < count; ++i) put32(lump, first_at + static_cast<int32_t>(first.size()));
+  lump.insert(lump.end(), first.begin(), first.end());
+  const Bytes bytes = definition_bytes(shared);
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  return lump;
+}
+
+TEST(GameChecks, ADefinitionSharedByEntriesIsCheckedOnce) {
+  // 1,000 entries of one definition 4,096 columns wide: checked once, its
+  // columns cost 65,536 units; each entry after costs 256 and its kinds
+  // copied. Checked once each, they would cost 66 million.
+  const Bytes wad = WadBuilder()
+                        .lump("TEXTURE1", shared_lump(texture("WIDE", 4096, 128, {0}), 1000))
+                        .lump("PNAMES", pnames_lump({"CLEAN"}))
+                        .marker("P_START")
+                        .lump("CLEAN", solid(64))
+                        .marker("P_END")
+                        .build();
+  size_t polls = 0;
+  const GameChecks checks = check_wads({wad}, 1000000, [&] { ++polls; });
+  EXPECT_TRUE(checks.complete);
+  EXPECT_EQ(checks.texture_count, 1001u);
+  // Ctrl-C is looked for before each entry.
+  EXPECT_EQ(polls, 1001u);
+  ASSERT_EQ(checks.textures.size(), 1001u);
+  // Each entry has the definition's kinds, and its own: every one after
+  // the first of its name is shadowed.
+  EXPECT_EQ(described(checks.textures[1].checks), "hole 64-4095");
+  for (size_t i = 2; i < checks.textures.size(); ++i) {
+    ASSERT_EQ(described(checks.textures[i].checks), "hole 64-4095; shadowed") << i;
+    EXPECT_EQ(checks.textures[i].number_in_lump, i);
+  }
+  // Every record of WALLLIST.DAT finds its own entry, in table order.
+  ChecksByRecord records(checks);
+  EXPECT_EQ(records.next(checks.textures[0].definition_at), &checks.textures[0]);
+  for (size_t i = 1; i < checks.textures.size(); ++i)
+    EXPECT_EQ(records.next(checks.textures[1].definition_at), &checks.textures[i]) << i;
+  EXPECT_EQ(records.next(checks.textures[1].definition_at), nullptr);
+}
+
+TEST(GameChecks, TheTexturesOfATexture2ThatTheWorkCannotReachAreCountedAsNotChecked) {
+  // TEXTURE2's 2,000 definitions and table take 72 KB, whose read costs
+  // 288,000 units: more than is left once TEXTURE1 is checked.
+  CheckCase row{"", {texture("T", 64, 128, {0})}, {}, ""};
+  for (int i = 0; i < 2000; ++i) row.texture2.push_back(texture("U" + std::to_string(i), 1, 1, {0}));
+  const GameChecks whole = check_wads({wad_of(row)});
+  EXPECT_TRUE(whole.complete);
+  EXPECT_EQ(whole.textures.size(), 2002u);
+  const GameChecks cut = check_wads({wad_of(row)}, 150000);
+  EXPECT_EQ(cut.texture_count, 2002u);
+  EXPECT_EQ(cut.textures.size(), 2u);
+  EXPECT_FALSE(cut.complete);
+  EXPECT_TRUE(cut.out_of_work);
 }
 
 }  // namespace

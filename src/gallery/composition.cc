@@ -123,7 +123,7 @@ Composed compose(const TextureDefinition& layout, PatchSource& patches, WorkBudg
   IndexedImage image(layout.width, layout.height);
   for (const TexturePatch& placement : layout.patches) {
     Drawn drawn;
-    if (budget.spend(1)) {
+    if (budget.spend(kPatchEntryUnits)) {
       const PatchPicture& picture = patches.picture(placement.patch);
       if (picture.out_of_work) {
         drawn.out_of_work = true;

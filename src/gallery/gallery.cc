@@ -131,12 +131,18 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
 }
 
 // The patches' pictures, read from the WAD where PATCINDX.DAT says they
-// are. The last one read is kept, since textures use a patch many times.
+// are. The last one read is kept, since textures use a patch many times; a
+// lump read before costs less read again, as the system has it at hand.
 class IndexedPatches final : public PatchSource {
  public:
   IndexedPatches(WadReader& wad, WorkBudget& budget, std::vector<PatchRecord> lumps,
                  std::vector<std::string> names, IwadPatches* iwad)
-      : wad_(wad), budget_(budget), lumps_(std::move(lumps)), names_(std::move(names)), iwad_(iwad) {}
+      : wad_(wad),
+        budget_(budget),
+        lumps_(std::move(lumps)),
+        names_(std::move(names)),
+        iwad_(iwad),
+        read_before_(lumps_.size(), false) {}
 
   std::string name(uint16_t patch) const {
     std::string shown = patch < names_.size() ? names_[patch] : "number " + number(patch);
@@ -175,7 +181,9 @@ class IndexedPatches final : public PatchSource {
       }
       // What the read costs is taken before it: the bytes the file holds.
       const auto wanted = std::min<int64_t>({lump.size, kMaxLumpBytes, file - lump.offset});
-      if (!budget_.spend(WorkBudget::kReadByteUnits * static_cast<uint64_t>(wanted))) {
+      const uint64_t units = read_before_[patch] ? kReadAgainByteUnits : kReadByteUnits;
+      read_before_[patch] = true;
+      if (!budget_.spend(units * static_cast<uint64_t>(wanted))) {
         read_.reset();
         picture_.out_of_work = true;
         return picture_;
@@ -200,6 +208,7 @@ class IndexedPatches final : public PatchSource {
   std::optional<uint16_t> read_;
   std::vector<uint8_t> bytes_;
   PatchPicture picture_;
+  std::vector<bool> read_before_;  // by patch number: its lump was read once
 };
 
 // Where the page goes when there is none.
@@ -246,6 +255,8 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   wad.read_up_to(record.definition_offset, static_cast<int64_t>(TextureDefinition::patch_at(count)), bytes);
   const TextureDefinition definition = TextureDefinition::decode(bytes);
   const size_t delivered = definition.patches.size();
+  // Each patch is looked up for its name, found or not.
+  if (!budget.spend(kPatchEntryUnits * delivered)) return out_of_work();
   entry.width = definition.width;
   entry.height = definition.height;
   entry.patch_count = delivered;
@@ -348,6 +359,7 @@ std::vector<TextureFile> texture_files(Runtime& runtime, RecordFile& walls, uint
   std::vector<TextureFile> files;
   TextureFileNames names;
   for (uint64_t i = 0; i < records; ++i) {
+    runtime.poll_interrupt();
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
     std::string name = names.next(record.name);
@@ -428,9 +440,9 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   PageFile page_file(runtime, files.page);
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
-  PageWriter page(
-      with_page ? static_cast<PageSink&>(page_file) : no_page,
-      {files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work});
+  PageSink& page_sink = with_page ? static_cast<PageSink&>(page_file) : no_page;
+  PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
+                              files.game == nullptr || !files.game->out_of_work});
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
@@ -458,11 +470,16 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);
+    const uint64_t page_before = page_sink.appended();
     page.texture(entry);
     runtime.check(kWriteTexture);
+    // Each byte written costs its work, once it is written: the texture
+    // entry is whole, and the next one is not begun.
+    if (with_page) budget.spend(kWrittenByteUnits * (page_sink.appended() - page_before));
     if (png != nullptr && at < png_files.size()) {
       if (!entry.png.empty()) {
         write_png_file(runtime, png_files[at], entry.png, rgba, png->summary);
+        budget.spend(kFileUnits + kWrittenByteUnits * entry.png.size());
       } else if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) == entry.marks.end()) {
         ++png->summary.no_image;
       }

@@ -70,11 +70,12 @@ struct PngExport {
 };
 
 // How much work a page does at most, in WorkBudget units: kPageUnitsPerByte
-// for each byte of the WAD, and at least kPageWorkFloor (about 16 million
-// pixels of images), so that the page of any WAD ends in a time of the
-// order of reading it, however the WAD is made. Each texture listed costs
-// kListingUnits of it.
-inline constexpr uint64_t kPageUnitsPerByte = 64;
+// for each byte of the WAD (and of the IWAD), and at least kPageWorkFloor
+// (about 16 million pixels of images), so that the page of any WAD ends in
+// a time of the order of reading it, however the WAD is made. Each texture
+// listed costs kListingUnits of it, and each byte written of the page and of
+// the PNG files kWrittenByteUnits: what they write is bounded by it.
+inline constexpr uint64_t kPageUnitsPerByte = 128;
 inline constexpr uint64_t kPageWorkFloor = uint64_t{1} << 28;
 inline constexpr uint64_t kListingUnits = 4096;
 

@@ -12,6 +12,7 @@
 
 #include "gallery/composition.h"
 #include "testing/gallery_page.h"
+#include "testing/memory_console.h"
 #include "testing/run_in_memory.h"
 #include "testing/text_sink.h"
 #include "testing/wad_builder.h"
@@ -455,12 +456,41 @@ TEST(Gallery, TheLastPlaypalGivesTheColours) {
   EXPECT_EQ(rows_of(*page.figures[0].image), std::vector<std::string>{"ab"});
 }
 
+TEST(Gallery, APatchLumpReadAgainCostsThePageAUnitAByte) {
+  // Ten textures of 1 by 1 that use in turn two patch lumps of 200 KB: the
+  // page keeps the last lump it read, so each is read again four times.
+  // The first reads cost 4 units a byte, 1.6 million units, the textures
+  // about 130,000; read again at 1 a byte the rest costs 1.6 million, at 4
+  // a byte it would cost 6.4 million.
+  std::vector<TextureDef> textures;
+  textures.reserve(10);
+  for (int i = 0; i < 10; ++i) textures.push_back({"T" + std::to_string(i), 1, 1, {uint16_t(i % 2)}});
+  Bytes big = picture_of({"a"});
+  big.resize(200000, 0);
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", gallery_wad(textures, {{"P1", big}, {"P2", big}}));
+  ASSERT_EQ(run_in_memory(fs).status, 0);
+  MemoryConsole console;
+  Runtime runtime(fs, console);
+  PageSummary summary;
+  EXPECT_EQ(run_phase(runtime,
+                      [&] {
+                        summary = write_gallery(
+                            runtime, {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "page.html"}, 4000000);
+                      }),
+            0);
+  EXPECT_EQ(summary.listed, 10u);
+  EXPECT_EQ(summary.left_out, 0u);
+  EXPECT_EQ(summary.not_drawn, 0u);
+}
+
 TEST(Gallery, TheWorkOfAPageGrowsWithTheWadAboveAFloor) {
   EXPECT_EQ(page_work(0), kPageWorkFloor);
   EXPECT_EQ(page_work(-1), kPageWorkFloor);
-  EXPECT_EQ(page_work(int64_t{1} << 22), kPageWorkFloor) << "a WAD of 4 MiB";
-  EXPECT_EQ(page_work((int64_t{1} << 22) + 1), kPageWorkFloor + kPageUnitsPerByte);
+  EXPECT_EQ(page_work(int64_t{1} << 21), kPageWorkFloor) << "a WAD of 2 MiB";
+  EXPECT_EQ(page_work((int64_t{1} << 21) + 1), kPageWorkFloor + kPageUnitsPerByte);
   EXPECT_EQ(page_work(int64_t{1} << 31), kPageUnitsPerByte << 31);
+  EXPECT_EQ(kPageUnitsPerByte, 128u);
 }
 
 // A WAD of textures that all share one definition, 4 bytes each: a texture
@@ -486,23 +516,25 @@ Bytes shared_definition_wad(int32_t textures) {
 }
 
 TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
-  // 2.4 MB of WAD: the floor's work. Each texture costs its listing, the
-  // reads of its definition (22 bytes, then 22 again: no patches) and its
-  // one pixel: 4,288 units, so 62,601 textures fit in 2^28 and the next
-  // one's listing does not.
+  // 2.4 MB of WAD: 128 units a byte, 307,317,248 in all. Each texture costs
+  // its listing, the reads of its definition (22 bytes, then 22 again: no
+  // patches), its one pixel and the 2 KB of its entry on the page, 4 units
+  // a byte: 24,271 textures fit, and the next one's bytes do not.
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", shared_definition_wad(600000));
   RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
   EXPECT_EQ(outcome.status, 0);
-  // The game's checks have a limit of their own, and say where it ends.
+  // The game's checks have a limit of their own, and say where it ends: the
+  // one definition is checked once, and each entry costs 256 units and its
+  // kinds copied.
   EXPECT_EQ(outcome.err,
-            "keldrave: warning: the game's rules are checked on the first 211428 of the 600000 textures it "
+            "keldrave: warning: the game's rules are checked on the first 223769 of the 600000 textures it "
             "loads: the rest would take more work than this WAD's size allows\n"
-            "keldrave: warning: page.html shows 62601 of 600000 textures: the rest would take more work than "
+            "keldrave: warning: page.html shows 24271 of 600000 textures: the rest would take more work than "
             "this WAD's size allows\n");
   const std::string html = text_of(fs.contents("page.html"));
   EXPECT_NE(
-      html.find("The page ends after 62601 of them: the other 537399 would pass its limit of drawing work."),
+      html.find("The page ends after 24271 of them: the other 575729 would pass its limit of drawing work."),
       std::string::npos);
 
   // Fewer of them: a whole page, and nothing on standard error.
@@ -523,6 +555,69 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
       outcome.err,
       "keldrave: warning: page.html shows 0 of 1 textures: the rest would take more work than this WAD's "
       "size allows\n");
+}
+
+// A WAD whose TEXTURE1 has `textures` entries that share one definition of
+// `patches` patches, each a name of PNAMES without a lump: 590 KB for 40 of
+// 32,767.
+Bytes missing_patches_wad(int32_t textures, int patches) {
+  Bytes lump;
+  put32(lump, textures);
+  for (int32_t i = 0; i < textures; ++i) put32(lump, 4 + 4 * textures);
+  TextureDefinition definition;
+  definition.name = LumpName::of("MISSING");
+  definition.width = 64;
+  definition.height = 128;
+  definition.patch_count = static_cast<int16_t>(patches);
+  std::vector<std::string> names;
+  for (int i = 0; i < patches; ++i) {
+    definition.patches.push_back({0, 0, static_cast<uint16_t>(i)});
+    names.push_back("N" + std::to_string(1000000 + i));
+  }
+  const Bytes bytes = definition.encode();
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  return WadBuilder()
+      .lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", lump)
+      .lump("PNAMES", pnames_lump(names))
+      .marker("P_START")
+      .marker("P_END")
+      .build();
+}
+
+TEST(Gallery, CtrlCEndsThePageTheFilesAndTheListingOfHostileDefinitionsAtOnce) {
+  // Two entries of a definition of 16,384 patches without lumps: the checks
+  // of each took a time that grew with the square of its patches, in which
+  // Ctrl-C waited (a run of 40 entries of 32,767 took 27 s). It is
+  // pressed at each third of the looks that the run makes past those of a
+  // run without the option: the run ends at the next look.
+  const Bytes wad = missing_patches_wad(2, 16384);
+  MemoryFileSystem plain_fs;
+  plain_fs.put("DOOM.WAD", wad);
+  MemoryConsole plain;
+  ASSERT_EQ(run_in_memory(plain_fs, plain, {}).status, 0);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-g", "page.html"}, {"-p", "tex"}, {"-l", "list.json"}}) {
+    SCOPED_TRACE(args[0]);
+    MemoryFileSystem whole_fs;
+    whole_fs.put("DOOM.WAD", wad);
+    MemoryConsole whole;
+    ASSERT_EQ(run_in_memory(whole_fs, whole, args).status, 0);
+    ASSERT_GT(whole.looks, plain.looks + 8);
+    for (size_t third = 1; third < 3; ++third) {
+      SCOPED_TRACE(third);
+      MemoryFileSystem fs;
+      fs.put("DOOM.WAD", wad);
+      MemoryConsole console;
+      console.interrupt_after_looks = plain.looks + (whole.looks - plain.looks) * third / 3;
+      const RunOutcome outcome = run_in_memory(fs, console, args);
+      EXPECT_EQ(outcome.status, kInterruptStatus);
+      EXPECT_EQ(console.looks, *console.interrupt_after_looks + 1);
+      EXPECT_TRUE(outcome.err.ends_with(
+          "keldrave: interrupted\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"))
+          << outcome.err;
+    }
+  }
 }
 
 TEST(Gallery, AReadOfTheWadThatFailsIsReportedAtThePlaceOfThatRead) {

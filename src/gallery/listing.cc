@@ -327,9 +327,15 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     TextureFindings found = checks ? checks(texture, definition) : TextureFindings{};
     for (size_t k = 0; k < found.game_lumps.size() && k < texture.patches.size(); ++k)
       texture.patches[k].game = std::move(found.game_lumps[k]);
+    const uint64_t before = listing_file.appended();
     listing.texture(texture, found.checks);
     runtime.check(kWriteTexture);
     listed.push_back(record.name);
+    // Each patch looked up, and each byte written, once the texture is
+    // whole: the next one is not begun when they pass the limit.
+    budget.spend(kPatchEntryUnits * definition.patches.size() +
+                 kWrittenByteUnits * (listing_file.appended() - before));
+    if (budget.exhausted()) break;
   }
   listing.end_textures();
   std::vector<LumpName> used_by;

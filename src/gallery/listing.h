@@ -147,7 +147,8 @@ using ChecksOf =
     std::function<TextureFindings(const ListedTexture& texture, const TextureDefinition& definition)>;
 
 // Writes the listing and says where it ends when its work ran out; `work`
-// is what it may cost at most, page_work() of the WAD's size when none is
+// is what it may cost at most (the run gives page_work() of the WAD's and
+// the IWAD's sizes), page_work() of the WAD's size when none is
 // given. Without checks every texture is listed as clean.
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
                                         std::optional<uint64_t> work = {}, const ChecksOf& checks = {});

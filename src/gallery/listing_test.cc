@@ -141,8 +141,9 @@ TEST(Listing, NamesAreTheWadsBytesAndPathsUtf8OrTheirBytes) {
 
 // A WAD of `count` textures, each the same definition, which claims 32,767
 // patches: reading each costs 4,096 units for the texture, 4 per byte of its
-// fixed part and 4 per byte of its patches, 1,314,864 in all. Within 2^28
-// units, 204 of them.
+// fixed part and 4 per byte of its patches, 1,314,864, and writing it a unit
+// for its one patch and 4 per byte of its 115 bytes. Within 2^28 units, 203
+// of them.
 Bytes costly_wad(int32_t count) {
   Bytes lump;
   put32(lump, count);
@@ -171,9 +172,9 @@ TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
     std::string cut;  // the document's
     std::string err;
   } cases[] = {
-      {204, "null", ""},
-      {205, R"({"textures":204,"of":205})",
-       "keldrave: warning: list.json lists 204 of 205 textures: the rest would take more work than this "
+      {203, "null", ""},
+      {204, R"({"textures":203,"of":204})",
+       "keldrave: warning: list.json lists 203 of 204 textures: the rest would take more work than this "
        "WAD's "
        "size allows\n"},
   };
@@ -190,10 +191,10 @@ TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
     const std::string text = text_of(fs.contents("list.json"));
     EXPECT_TRUE(text.ends_with("],\"cut\":" + c.cut + "}\n")) << text.substr(text.size() - 200);
     const Json listing = Json::parse(text);
-    EXPECT_EQ(listing["textures"].size(), 204u);
+    EXPECT_EQ(listing["textures"].size(), 203u);
     // The patch is there whole; its users are the textures listed, each
     // a record of its own.
-    EXPECT_EQ(listing["patches"][0]["used_by"], Json(std::vector<std::string>(204, "BIG")));
+    EXPECT_EQ(listing["patches"][0]["used_by"], Json(std::vector<std::string>(203, "BIG")));
   }
 }
 
