@@ -46,23 +46,30 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
   EXPECT_TRUE(
       text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION R"(","wad":"DOOM.WAD","iwad":null,)"))
       << text;
-  const Json listing = Json::parse(text);
+  Json listing = Json::parse(text);
+  // The table of the kinds has a test of its own.
+  EXPECT_EQ(listing["kinds"].size(), kCheckKinds);
+  listing.erase("kinds");
   const Json expected = Json::parse(R"({
     "generator": "keldrave )" KELDRAVE_VERSION R"(",
     "wad": "DOOM.WAD",
     "iwad": null,
+    "checks": {"checked": 3, "of": 3},
     "textures": [
       {"name": "DOOR", "lump": "TEXTURE2", "offset": 106, "width": 64, "height": 72,
        "patches": [{"name": "P2", "x": 0, "y": 0, "offset": 178, "size": 2},
                    {"name": null, "x": 5, "y": 6, "offset": null, "size": null}],
-       "checks": {"bad-patch-index": [], "hole": [[0, 63]], "under-128": []}},
+       "checks": {"bad-patch-index": [], "hole": [[0, 63]], "under-128": []},
+       "unchecked": null, "missing_patches": []},
       {"name": "SKY", "lump": "TEXTURE1", "offset": 66, "width": 256, "height": 128,
        "patches": [{"name": "GONE", "x": 0, "y": 0, "offset": 0, "size": 0}],
-       "checks": {"missing-patch": [], "hole": [[0, 255]]}},
+       "checks": {"missing-patch": [], "hole": [[0, 255]]},
+       "unchecked": null, "missing_patches": ["GONE"]},
       {"name": "WALL", "lump": "TEXTURE1", "offset": 24, "width": 64, "height": 128,
        "patches": [{"name": "P1", "x": 0, "y": 0, "offset": 176, "size": 2},
                    {"name": "P2", "x": 32, "y": -8, "offset": 178, "size": 2}],
-       "checks": {"hole": [[0, 63]], "never-drawn": []}}
+       "checks": {"hole": [[0, 63]], "never-drawn": []},
+       "unchecked": null, "missing_patches": []}
     ],
     "patches": [
       {"name": "P1", "offset": 176, "size": 2, "used_by": ["WALL"]},
@@ -232,7 +239,7 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
        kShortWrite,
        "Runtime error 101 at 0007:00D0.\r\n",
        "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
-           " (1000 of 65658 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           " (1000 of 65586 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
            "are "
            "complete\n"},
   };
@@ -256,27 +263,42 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
 
 TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   TextSink sink;
-  ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad"});
-  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}};
+  ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad", ChecksCount{3, 5}});
+  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}, {}, std::vector{LumpName::of("P4")}};
   texture.patches.push_back(
       {LumpName::of("P1"), 0, 0, PatchRecord{100, 20}, GameLump{"d\xFFoom2.wad", 500, 30}});
   texture.patches.push_back({LumpName::of("P2"), 8, 0, PatchRecord{120, 20}, std::nullopt});
   texture.patches.push_back({LumpName::of("P3"), 16, 0, PatchRecord{140, 20}, GameLump{"pwad.wad", 160, 40}});
+  texture.patches.push_back({LumpName::of("P4"), 24, 0, PatchRecord{0, 0}, std::nullopt});
   writer.texture(texture, {});
+  // A texture the checks did not reach: its checks null, and why.
+  ListedTexture unchecked{LumpName::of("U"),      "TEXTURE2", 40, 8, 8, {}, kUncheckedWork,
+                          std::vector<LumpName>{}};
+  writer.texture(unchecked, {});
   writer.end_textures();
   writer.finish(std::nullopt);
+  const std::string text = sink.text();
+  EXPECT_TRUE(text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION
+                               R"(","wad":"pwad.wad","iwad":"d\u00ffoom2.wad","checks":{"checked":3,"of":5},)"
+                               R"("kinds":{"missing-patch":{"stops":true,"columns":false,"meaning":)"))
+      << text;
+  const size_t textures_at = text.find("\"textures\":[\n");
+  ASSERT_NE(textures_at, std::string::npos);
   EXPECT_EQ(
-      sink.text(),
-      R"({"generator":"keldrave )" KELDRAVE_VERSION
-      R"(","wad":"pwad.wad","iwad":"d\u00ffoom2.wad","textures":[)"
+      text.substr(textures_at),
+      R"("textures":[)"
       "\n"
       R"({"name":"T","lump":"TEXTURE1","offset":12,"width":64,"height":128,"patches":[)"
       R"({"name":"P1","x":0,"y":0,"offset":100,"size":20,"game":{"file":"d\u00ffoom2.wad","offset":500,"size":30}},)"
       R"({"name":"P2","x":8,"y":0,"offset":120,"size":20},)"
-      R"({"name":"P3","x":16,"y":0,"offset":140,"size":20,"game":{"file":"pwad.wad","offset":160,"size":40}}],)"
-      R"("checks":{}}],"patches":[],"cut":null})"
+      R"({"name":"P3","x":16,"y":0,"offset":140,"size":20,"game":{"file":"pwad.wad","offset":160,"size":40}},)"
+      R"({"name":"P4","x":24,"y":0,"offset":0,"size":0}],)"
+      R"("checks":{},"unchecked":null,"missing_patches":["P4"]},)"
+      "\n"
+      R"({"name":"U","lump":"TEXTURE2","offset":40,"width":8,"height":8,"patches":[],)"
+      R"("checks":null,"unchecked":"work","missing_patches":[]}],"patches":[],"cut":null})"
       "\n");
-  EXPECT_NO_THROW((void)Json::parse(sink.text()));
+  EXPECT_NO_THROW((void)Json::parse(text));
 }
 
 TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
@@ -289,7 +311,9 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
     EXPECT_EQ(definition.name, texture.name);
     if (texture.name != LumpName::of("WALL")) return TextureFindings{};
     return TextureFindings{{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}},
-                           {std::nullopt, GameLump{"IWAD.WAD", 500, 30}}};
+                           {std::nullopt, GameLump{"IWAD.WAD", 500, 30}},
+                           {},
+                           {}};
   };
   int status = run_phase(runtime, [&] {
     EXPECT_FALSE(write_listing(runtime, {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json"},
@@ -298,7 +322,7 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
   ASSERT_EQ(status, 0) << console.out;
   const std::string text = text_of(fs.contents("list.json"));
   EXPECT_NE(text.find(R"("iwad":"IWAD.WAD")"), std::string::npos);
-  EXPECT_NE(text.find(R"("checks":{"medusa":[[32,63]],"hole":[],"see-through":[[0,3],[40,40]]}})"),
+  EXPECT_NE(text.find(R"("checks":{"medusa":[[32,63]],"hole":[],"see-through":[[0,3],[40,40]]},)"),
             std::string::npos)
       << text;
   // The game's lumps go to the patches by their places.
