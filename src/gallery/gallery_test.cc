@@ -264,6 +264,40 @@ TEST(Gallery, ThePageLabelsAndCountsWhatTheGamesRulesFind) {
                 {"BROKEN", "hole 0-63"}, {"FIRST", ""}, {"HOLEY", "hole 32-63"}, {"MEDUSA", "medusa 31"}}));
 }
 
+// A texture on which the game stops is outlined and found by is:stops
+// whether or not the page marks it: here the index reads the WAD's first
+// PNAMES (P1) and draws T whole, the game its last (Q9), which has no lump.
+TEST(Gallery, ATextureThatStopsTheGameIsOutlinedWithoutAMark) {
+  const Bytes wad = WadBuilder()
+                        .lump("PLAYPAL", playpal_lump())
+                        .lump("TEXTURE1", texture_lump({{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}}))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture_of({"ab", "cd"}))
+                        .marker("P_END")
+                        .lump("PNAMES", pnames_lump({"Q9"}))
+                        .build();
+  MemoryFileSystem fs;
+  const GalleryPage page = page_of_run(fs, wad);
+  ASSERT_EQ(page.figures.size(), 2u);
+  const PageFigure& figure = page.figures[1];
+  EXPECT_EQ(figure.name, "T");
+  EXPECT_EQ(figure.marks, std::vector<std::string>{});
+  EXPECT_EQ(figure.checks, "missing-patch; hole 0-1; under-128");
+  ASSERT_TRUE(figure.image);
+  EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ab", "cd"}));
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(
+      html.find("<figure data-name=\"t\" data-patches=\"p1\" data-kinds=\"missing-patch hole under-128\" "
+                "class=\"stops\" "),
+      std::string::npos)
+      << html;
+  EXPECT_NE(html.find("figure.stops:not(.marked) { outline: 2px dashed #d04040; }"), std::string::npos);
+  EXPECT_EQ(page.kinds,
+            "By the game's rules: 2 textures on which the game stops or misbehaves; missing-patch 2, hole 2, "
+            "under-128 2, never-drawn 1; 0 clean.");
+}
+
 // Where the game draws a patch from another lump than the index records
 // (the last of its name, after P_END), the page draws the index's and names
 // the game's.
