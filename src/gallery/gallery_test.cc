@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -358,6 +359,45 @@ TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
     EXPECT_EQ(page.figures[0].checks, "medusa 3-4");
     EXPECT_EQ(page.figures[1].checks, "");
     EXPECT_NE(page.figures[1].caption.find(">not checked</span>"), std::string::npos);
+  }
+}
+
+// Where the checks' work runs out in TEXTURE2, the page says that its
+// textures after are not checked for that, not that the game does not load
+// them: textures of 4,096 columns cost the checks 65,536 units each, and
+// their work (2^26 units for a WAD this small) reaches A and 1,017 of
+// them; one row each, the page draws them all.
+TEST(Gallery, TexturesOfTexture2TheChecksDidNotReachAreSaidSo) {
+  std::vector<TextureDef> texture2;
+  for (int i = 0; i < 1100; ++i) {
+    char name[9];
+    std::snprintf(name, sizeof name, "B%04d", i);
+    texture2.push_back({name, 4096, 1, {0}});
+  }
+  const Bytes wad = WadBuilder()
+                        .lump("PLAYPAL", playpal_lump())
+                        .lump("TEXTURE1", texture_lump({{"A", 8, 1, {0}}}))
+                        .lump("TEXTURE2", texture_lump(texture2))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture_of({"abcdefgh"}))
+                        .marker("P_END")
+                        .build();
+  MemoryFileSystem fs;
+  const GalleryPage page = page_of_run(fs, wad);
+  EXPECT_EQ(page.summary, "1101 wall textures, in the order of WALLLIST.DAT; 0 marked.");
+  EXPECT_EQ(
+      page.kinds,
+      "By the game's rules: hole 1017, under-128 1018, never-drawn 1; 0 clean; 83 not checked: the checks "
+      "would take more work than this WAD's size allows.");
+  ASSERT_EQ(page.figures.size(), 1101u);
+  for (size_t i = 1; i < page.figures.size(); ++i) {
+    const PageFigure& figure = page.figures[i];
+    SCOPED_TRACE(figure.name);
+    EXPECT_NE(figure.caption.find("4096&times;1, TEXTURE2"), std::string::npos);
+    const bool checked = i <= 1017;
+    EXPECT_EQ(figure.checks, checked ? "hole 8-4095; under-128" : "");
+    EXPECT_EQ(figure.caption.find(">not checked</span>") != std::string::npos, !checked);
   }
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,71 @@ TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
     // The patch is there whole; its users are the textures listed, each
     // a record of its own.
     EXPECT_EQ(listing["patches"][0]["used_by"], Json(std::vector<std::string>(204, "BIG")));
+  }
+}
+
+// Textures the game's checks did not reach are not called clean: 2,000
+// textures of 4,096 by 128, each of one 8 by 8 patch, cost the checks 65,536
+// units a texture for their columns, and their work (2^26 units for a WAD
+// this small) reaches 1,015 of them. Their checks are null and say why, and
+// the head counts what was checked of what the game loads, TEXTURE2's
+// textures too, whether the work runs out in TEXTURE1 or in TEXTURE2.
+TEST(Listing, TexturesTheChecksDidNotReachSayWhy) {
+  auto textures = [](const char* prefix, int count) {
+    std::vector<TextureDef> list;
+    for (int i = 0; i < count; ++i) {
+      char name[9];
+      std::snprintf(name, sizeof name, "%s%04d", prefix, i);
+      list.push_back({name, 4096, 128, {0}});
+    }
+    return list;
+  };
+  const std::vector<std::string> p1(8, std::string(8, 'a'));
+  struct Case {
+    const char* what;
+    std::vector<TextureDef> texture1;
+    std::optional<std::vector<TextureDef>> texture2;
+    uint64_t checked;
+    uint64_t of;
+    size_t first_unchecked;  // in the listing's order, WALLLIST.DAT's
+    const char* lump;        // of the textures not checked
+  } cases[] = {
+      {"in TEXTURE1", textures("A", 2000), std::nullopt, 1015, 2000, 1015, "TEXTURE1"},
+      {"in TEXTURE2", textures("A", 10), textures("B", 2000), 1015, 2010, 1015, "TEXTURE2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WadBuilder wad = WadBuilder().lump("PLAYPAL", playpal_lump()).lump("TEXTURE1", texture_lump(c.texture1));
+    if (c.texture2) wad.lump("TEXTURE2", texture_lump(*c.texture2));
+    wad.lump("PNAMES", pnames_lump({"P1"})).marker("P_START").lump("P1", picture_of(p1)).marker("P_END");
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad.build());
+    RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("keldrave: warning: the game's rules are checked on the first " +
+                               std::to_string(c.checked) + " of the " + std::to_string(c.of) + " textures"),
+              std::string::npos)
+        << outcome.err;
+    const Json listing = Json::parse(text_of(fs.contents("list.json")));
+    EXPECT_EQ(listing["checks"], Json({{"checked", c.checked}, {"of", c.of}}));
+    const Json& listed = listing["textures"];
+    ASSERT_EQ(listed.size(), c.of);
+    size_t unchecked = 0;
+    for (size_t i = 0; i < listed.size(); ++i) {
+      const bool reached = i < c.first_unchecked;
+      if (!reached) ++unchecked;
+      EXPECT_EQ(listed[i]["checks"].is_null(), !reached) << i;
+      EXPECT_EQ(listed[i]["unchecked"], reached ? Json(nullptr) : Json("work")) << i;
+      if (!reached) {
+        EXPECT_EQ(listed[i]["lump"], c.lump) << i;
+      }
+      // What the directory lacks is known all the same.
+      EXPECT_EQ(listed[i]["missing_patches"], Json::array()) << i;
+    }
+    EXPECT_EQ(unchecked, c.of - c.checked);
+    EXPECT_EQ(listed[0]["checks"],
+              Json::parse(R"({"hole": [[8, 4095]], "see-through": [[0, 7]], "never-drawn": []})"))
+        << listed[0].dump();
   }
 }
 
