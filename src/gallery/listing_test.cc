@@ -271,6 +271,45 @@ TEST(Listing, TexturesTheChecksDidNotReachSayWhy) {
   }
 }
 
+// The table of the kinds, for scripts: whether the game stops at each, and
+// whether it carries columns, with its meaning; and a texture that the game
+// does not load (the WAD's second TEXTURE1 is the game's, the index lists
+// its first) is not checked for that reason.
+TEST(Listing, TheKindsAreATableAndATextureTheGameDoesNotLoadSaysSo) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", WadBuilder()
+                         .lump("TEXTURE1", texture_lump({{"OLD", 8, 128, {0}}}))
+                         .lump("PNAMES", pnames_lump({"P1"}))
+                         .marker("P_START")
+                         .lump("P1", picture_of({"a"}))
+                         .marker("P_END")
+                         .lump("TEXTURE1", texture_lump({{"NEW", 8, 128, {0}}}))
+                         .build());
+  RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Json listing = Json::parse(text_of(fs.contents("list.json")));
+  const Json& kinds = listing["kinds"];
+  std::vector<std::string> table;
+  for (const auto& [name, kind] : kinds.items()) {
+    table.push_back(name + (kind["stops"].get<bool>() ? " stops" : "") +
+                    (kind["columns"].get<bool>() ? " columns" : ""));
+  }
+  EXPECT_EQ(table, (std::vector<std::string>{
+                       "bad-directory stops", "bad-patch-index stops", "column-offset-wraps columns",
+                       "hole columns", "lump-number-wraps columns", "medusa columns", "missing-patch stops",
+                       "never-drawn", "over-64k stops", "patch-differs", "post-shift columns",
+                       "see-through columns", "shadowed", "tall-patch columns", "taller-than-128",
+                       "under-128", "width-wrap columns", "y-origin-ignored columns"}));
+  EXPECT_EQ(kinds["over-64k"]["meaning"], "its composite columns take over 64 KB: the game stops");
+  EXPECT_EQ(listing["checks"], Json::parse(R"({"checked": 1, "of": 1})"));
+  ASSERT_EQ(listing["textures"].size(), 1u);
+  const Json& old = listing["textures"][0];
+  EXPECT_EQ(old["name"], "OLD");
+  EXPECT_EQ(old["checks"], nullptr);
+  EXPECT_EQ(old["unchecked"], "not-loaded");
+  EXPECT_EQ(old["missing_patches"], Json::array());
+}
+
 TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsComplete) {
   // A listing of more than one buffer: its first write-out comes at a texture.
   const Bytes large =
