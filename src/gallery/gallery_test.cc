@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -370,9 +369,8 @@ TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
 TEST(Gallery, TexturesOfTexture2TheChecksDidNotReachAreSaidSo) {
   std::vector<TextureDef> texture2;
   for (int i = 0; i < 1100; ++i) {
-    char name[9];
-    std::snprintf(name, sizeof name, "B%04d", i);
-    texture2.push_back({name, 4096, 1, {0}});
+    const std::string digits = std::to_string(i);
+    texture2.push_back({"B" + std::string(4 - digits.size(), '0') + digits, 4096, 1, {0}});
   }
   const Bytes wad = WadBuilder()
                         .lump("PLAYPAL", playpal_lump())

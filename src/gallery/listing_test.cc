@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -213,12 +212,11 @@ TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
 // the head counts what was checked of what the game loads, TEXTURE2's
 // textures too, whether the work runs out in TEXTURE1 or in TEXTURE2.
 TEST(Listing, TexturesTheChecksDidNotReachSayWhy) {
-  auto textures = [](const char* prefix, int count) {
+  auto textures = [](const std::string& prefix, int count) {
     std::vector<TextureDef> list;
     for (int i = 0; i < count; ++i) {
-      char name[9];
-      std::snprintf(name, sizeof name, "%s%04d", prefix, i);
-      list.push_back({name, 4096, 128, {0}});
+      const std::string digits = std::to_string(i);
+      list.push_back({prefix + std::string(4 - digits.size(), '0') + digits, 4096, 128, {0}});
     }
     return list;
   };
