@@ -369,8 +369,10 @@ TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
 TEST(Gallery, TexturesOfTexture2TheChecksDidNotReachAreSaidSo) {
   std::vector<TextureDef> texture2;
   for (int i = 0; i < 1100; ++i) {
+    std::string name = "B";
     const std::string digits = std::to_string(i);
-    texture2.push_back({"B" + std::string(4 - digits.size(), '0') + digits, 4096, 1, {0}});
+    name.append(4 - digits.size(), '0').append(digits);
+    texture2.push_back({name, 4096, 1, {0}});
   }
   const Bytes wad = WadBuilder()
                         .lump("PLAYPAL", playpal_lump())

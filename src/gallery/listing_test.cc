@@ -215,8 +215,10 @@ TEST(Listing, TexturesTheChecksDidNotReachSayWhy) {
   auto textures = [](const std::string& prefix, int count) {
     std::vector<TextureDef> list;
     for (int i = 0; i < count; ++i) {
+      std::string name = prefix;
       const std::string digits = std::to_string(i);
-      list.push_back({prefix + std::string(4 - digits.size(), '0') + digits, 4096, 128, {0}});
+      name.append(4 - digits.size(), '0').append(digits);
+      list.push_back({name, 4096, 128, {0}});
     }
     return list;
   };
