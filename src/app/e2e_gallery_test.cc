@@ -431,6 +431,31 @@ window.addEventListener('load', () => {
 </script>
 )";
 
+// Run in a page of a PWAD over its IWAD: what the filter shows for each of
+// its words, and each figure's outline.
+constexpr char kIwadCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const figures = [...document.querySelectorAll('main figure')];
+  const shown = () => figures.filter((f) => !f.hidden).map((f) => f.dataset.name).join(',');
+  for (const words of ['patch:wall1', 'patch:WALL1', 'patch:p1', 'is:stops', 'is:marked']) {
+    filter.value = words;
+    filter.dispatchEvent(new Event('input'));
+    lines.push(words + '|' + shown() + '|' + document.getElementById('shown').textContent);
+  }
+  for (const figure of figures) {
+    const style = getComputedStyle(figure);
+    lines.push('outline|' + figure.dataset.name + '|' + style.outlineStyle + ' ' + style.outlineColor);
+  }
+  const result = document.createElement('pre');
+  result.id = 'check';
+  result.textContent = lines.join('\n');
+  document.body.append(result);
+});
+</script>
+)";
+
 TEST(Keldrave, ThePagesFilterAndColumnsInChromium) {
   const std::string chromium = program_on_path("chromium");
   if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
@@ -453,6 +478,40 @@ TEST(Keldrave, ThePagesFilterAndColumnsInChromium) {
                      "button|is:medusa|medusa",
                      "hidden|none",
                      "shown|block|62 2 256 256|rgb(255, 48, 255)",
+                 }));
+
+  // A PWAD over its IWAD: FROMIWAD's patch WALL1 is drawn from the IWAD,
+  // and found by its own name; the index draws STOPS from P1 of the WAD's
+  // first PNAMES, unmarked, where the game takes Q9 of its last, which has
+  // no lump: the game stops there, and the page says so all the same.
+  dir.write("doom2.wad", WadBuilder()
+                             .lump("PLAYPAL", playpal_lump())
+                             .lump("TEXTURE1", texture_lump({{"BASE", 2, 2, {0}}}))
+                             .lump("PNAMES", pnames_lump({"WALL1"}))
+                             .marker("P_START")
+                             .lump("WALL1", picture_of({"ab", "cd"}))
+                             .marker("P_END")
+                             .build());
+  dir.write("mytex.wad", WadBuilder()
+                             .lump("TEXTURE1", texture_lump({{"FROMIWAD", 2, 2, {0}}, {"STOPS", 2, 2, {1}}}))
+                             .lump("PNAMES", pnames_lump({"WALL1", "P1"}))
+                             .marker("P_START")
+                             .lump("P1", picture_of({"pq", "qp"}))
+                             .marker("P_END")
+                             .lump("PNAMES", pnames_lump({"WALL1", "Q9"}))
+                             .build());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--iwad", "doom2.wad", "mytex.wad", "-g", "i.html"}).status, 0);
+  std::istringstream iwad_lines(lines_in_chromium(chromium, dir, "i.html", kIwadCheck));
+  got.clear();
+  for (std::string line; std::getline(iwad_lines, line);) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "patch:wall1|fromiwad|1 of 2 shown",
+                     "patch:WALL1|fromiwad|1 of 2 shown",
+                     "patch:p1|stops|1 of 2 shown",
+                     "is:stops|stops|1 of 2 shown",
+                     "is:marked||0 of 2 shown",
+                     "outline|fromiwad|none rgb(221, 221, 221)",
+                     "outline|stops|dashed rgb(208, 64, 64)",
                  }));
 }
 

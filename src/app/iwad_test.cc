@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -22,6 +24,8 @@
 
 namespace keldrave {
 namespace {
+
+using Json = nlohmann::json;
 
 std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -189,6 +193,51 @@ TEST(Iwad, ThePageDrawsWhatTheGameWouldShow) {
   EXPECT_NE(alone_html.find("The WAD has no PLAYPAL lump: the textures are drawn in a grey ramp"),
             std::string::npos);
   EXPECT_EQ(read_gallery_page(alone_html).marked, 2);
+}
+
+// With the IWAD, the listing tells a patch the game draws from the IWAD
+// (its "game" lump there, the first patch of T1 as much as any other) from
+// a patch that has no lump anywhere ("missing_patches"), which the index
+// records alike as 0, 0; and the table of the kinds says that the game stops
+// at missing-patch. The page's filter finds a patch of the IWAD by its own
+// name. The IWAD's lumps: PLAYPAL 12 (768 bytes), TEXTURE1 780 (40),
+// PNAMES 820 (12), P_START, WALL1 832, SHARED 862, WALL4 892, wall3 922,
+// P_END, WALL1 952 (30 bytes each); of the WAD, NEW 218 (18 bytes). The
+// game loads the WAD's TEXTURE1, the last: 3 textures.
+TEST(Iwad, TheListingTellsAPatchOfTheIwadFromOneThatHasNoLump) {
+  MemoryFileSystem fs;
+  fs.put("mytex.wad", test_pwad());
+  fs.put("doom2.wad", TestIwad().builder.build());
+  RunOutcome outcome = run_with(fs, {"mytex.wad", "-l", "l.json", "-g", "page.html", "--iwad", "doom2.wad"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Json listing = Json::parse(text_of(fs.contents("l.json")));
+  EXPECT_EQ(listing["checks"], Json::parse(R"({"checked": 3, "of": 3})"));
+  EXPECT_EQ(listing["kinds"]["missing-patch"], Json::parse(R"({"stops": true, "columns": false,
+                            "meaning": "a patch's name has no lump: the game stops as it starts"})"));
+  std::map<std::string, Json> textures;
+  for (const Json& texture : listing["textures"]) textures[texture["name"].get<std::string>()] = texture;
+  ASSERT_EQ(textures.size(), 3u);
+  EXPECT_EQ(textures["T1"]["patches"], Json::parse(R"([
+      {"name": "WALL1", "x": 0, "y": 0, "offset": 0, "size": 0,
+       "game": {"file": "doom2.wad", "offset": 952, "size": 30}},
+      {"name": "NEW", "x": 2, "y": 2, "offset": 218, "size": 18}])"))
+      << textures["T1"].dump();
+  EXPECT_EQ(textures["T1"]["missing_patches"], Json::array());
+  EXPECT_EQ(textures["T1"]["checks"].contains("missing-patch"), false);
+  EXPECT_EQ(textures["T3"]["patches"], Json::parse(R"([
+      {"name": "WALL4", "x": 0, "y": 0, "offset": 0, "size": 0,
+       "game": {"file": "doom2.wad", "offset": 892, "size": 30}},
+      {"name": "wall3", "x": 0, "y": 0, "offset": 0, "size": 0}])"))
+      << textures["T3"].dump();
+  EXPECT_EQ(textures["T3"]["missing_patches"], Json::parse(R"(["wall3"])"));
+  EXPECT_EQ(textures["T3"]["checks"].contains("missing-patch"), true);
+  for (const auto& [name, texture] : textures) EXPECT_EQ(texture["unchecked"], nullptr) << name;
+
+  // The filter's names are the patches' own; the caption names the file.
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(html.find("<figure data-name=\"t1\" data-patches=\"new\twall1\""), std::string::npos) << html;
+  EXPECT_NE(html.find("WALL1 (doom2.wad) (0, 0)"), std::string::npos);
+  EXPECT_NE(html.find("<figure data-name=\"t3\" data-patches=\"wall4\twall3\""), std::string::npos);
 }
 
 TEST(Iwad, ThePalettesOfThePageInTheirOrder) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_set>
 
 #include "app/arguments.h"
 #include "app/explain.h"
@@ -268,23 +269,35 @@ int open_iwad(Runtime& runtime, RunState& state) {
 
 // The game's checks of each record of WALLLIST.DAT, as the listing names
 // them: records in the list's order, those of one definition told apart by
-// how many came before; and the lumps the game draws its patches from where
-// the index records others, each WAD by its path (the game's directory's,
-// in order).
+// how many came before, and why the checks did not reach a record; its
+// patches that have no lump in the game's directory; and the lumps the game
+// draws its patches from where these are not the index's (another lump, or
+// one of another file), each WAD by its path (the game's directory's, in
+// order).
 ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths) {
   auto records = std::make_shared<ChecksByRecord>(game);
   return [&game, records, paths = std::move(paths)](const ListedTexture& texture,
                                                     const TextureDefinition& definition) {
     TextureFindings listed;
-    const CheckedTexture* found = records->next(texture.offset);
-    if (found == nullptr) return listed;
-    for (const KindFound& kind : found->checks.kinds)
-      listed.checks.push_back({std::string(kind_name(kind.kind)), kind.columns});
-    if (!found->checks.has(CheckKind::patch_differs)) return listed;
+    if (const CheckedTexture* found = records->next(texture.offset); found != nullptr) {
+      for (const KindFound& kind : found->checks.kinds)
+        listed.checks.push_back({std::string(kind_name(kind.kind)), kind.columns});
+    } else {
+      listed.unchecked = game.out_of_work ? kUncheckedWork : kUncheckedNotLoaded;
+    }
+    if (!game.patch_lumps_known()) return listed;
+    listed.missing_patches.emplace();
+    std::unordered_set<uint64_t> missing_seen;
     for (const TexturePatch& patch : definition.patches) {
-      const std::optional<GamePatchLump> lump = game.differing_lump(patch.patch);
+      std::optional<GamePatchLump> lump = game.differing_lump(patch.patch);
+      if (!lump) {
+        lump = game.game_lump(patch.patch);
+        if (lump && lump->file == game.wad_file()) lump.reset();
+      }
       listed.game_lumps.push_back(
           lump ? std::optional(GameLump{paths.at(lump->file), lump->offset, lump->size}) : std::nullopt);
+      const std::optional<LumpName> missing = game.missing_patch(patch.patch);
+      if (missing && missing_seen.insert(missing->key()).second) listed.missing_patches->push_back(*missing);
     }
     return listed;
   };
@@ -381,7 +394,8 @@ int index_wad(Runtime& runtime, RunState& state) {
     state.listing_cut = write_listing(
         runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
         page_work(game_bytes),
-        listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path}));
+        listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path}),
+        ChecksCount{state.game->textures.size(), state.game->texture_count});
   }
   return 0;
 }

@@ -266,6 +266,15 @@ std::optional<GamePatchLump> GameChecks::differing_lump(uint16_t patch) const {
   return it->second;
 }
 
+std::optional<GamePatchLump> GameChecks::game_lump(uint16_t patch) const {
+  return patch < game_lumps_.size() ? game_lumps_[patch] : std::nullopt;
+}
+
+std::optional<LumpName> GameChecks::missing_patch(uint16_t patch) const {
+  if (patch >= game_lumps_.size() || game_lumps_[patch]) return std::nullopt;
+  return patch_names_[patch];
+}
+
 GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const std::function<void()>& poll) {
   GameChecks result;
   CheckWork work(units);
@@ -338,6 +347,15 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const st
   std::vector<const std::optional<Located>*> lump_of(std::min(names.size(), size_t{32768}));
   for (size_t number = 0; number < lump_of.size(); ++number)
     lump_of[number] = game_lumps.of(searched(names[number]));
+  result.patch_lumps_known_ = true;
+  result.patch_names_.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(lump_of.size()));
+  result.game_lumps_.resize(lump_of.size());
+  for (size_t number = 0; number < lump_of.size(); ++number) {
+    if (lump_of[number] != nullptr && *lump_of[number]) {
+      const Located& game = **lump_of[number];
+      result.game_lumps_[number] = GamePatchLump{game.file, game.entry.offset, game.entry.size};
+    }
+  }
   // The patch numbers for which the game takes another lump (the last of
   // its name in the game's directory) than the index records (the first of
   // its name after the WAD's P_START).

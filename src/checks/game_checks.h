@@ -75,6 +75,20 @@ struct GameChecks {
   // it is not the one PATCINDX.DAT records for it (the texture has
   // patch-differs); none where it is, or where either has none.
   std::optional<GamePatchLump> differing_lump(uint16_t patch) const;
+  // Whether the checks looked the patches' lumps up in the game's directory
+  // (it has TEXTURE1 and PNAMES, and their work reached so far): until
+  // then, game_lump() and missing_patch() know nothing.
+  bool patch_lumps_known() const { return patch_lumps_known_; }
+  // The lump the game takes for a definition's patch of this number; none
+  // when the game finds no lump of its name, or the number is outside
+  // PNAMES as the game reads it.
+  std::optional<GamePatchLump> game_lump(uint16_t patch) const;
+  // The PNAMES name of a definition's patch of this number when the game
+  // finds no lump of that name (the texture has missing-patch); none when
+  // it finds one, or the number is outside PNAMES.
+  std::optional<LumpName> missing_patch(uint16_t patch) const;
+  // The WAD's place in the game's directory: the last.
+  size_t wad_file() const { return wad_file_; }
 
  private:
   friend GameChecks check_game(std::span<WadReader* const>, uint64_t, const std::function<void()>&);
@@ -87,6 +101,10 @@ struct GameChecks {
   // patch depends on its number alone, so this holds at most one entry per
   // record of the index, however many textures use them.
   std::vector<std::pair<uint16_t, GamePatchLump>> differing_;
+  // By PNAMES number, as the game reads them: the name, and the lump taken.
+  bool patch_lumps_known_ = false;
+  std::vector<LumpName> patch_names_;
+  std::vector<std::optional<GamePatchLump>> game_lumps_;
 };
 
 // The checks of WALLLIST.DAT's records, read in its order: each record's

@@ -9,13 +9,44 @@
 namespace keldrave {
 namespace {
 
-constexpr std::array<std::string_view, kCheckKinds> kNames = {
-    "missing-patch", "bad-patch-index", "bad-directory",       "over-64k",
-    "hole",          "medusa",          "see-through",         "y-origin-ignored",
-    "post-shift",    "tall-patch",      "column-offset-wraps", "lump-number-wraps",
-    "width-wrap",    "under-128",       "taller-than-128",     "shadowed",
-    "never-drawn",   "patch-differs",
+// What is known of each kind, in CheckKind order: its name, whether the
+// game stops (or does what is undefined) on a texture of it, whether it
+// carries column ranges, and what it means, in one line for a person.
+struct KindFacts {
+  std::string_view name;
+  bool stops = false;
+  bool columns = false;
+  std::string_view meaning;
 };
+constexpr std::array<KindFacts, kCheckKinds> kKinds = {{
+    {"missing-patch", true, false, "a patch's name has no lump: the game stops as it starts"},
+    {"bad-patch-index", true, false, "a patch number outside PNAMES: the game reads past its table"},
+    {"bad-directory", true, false,
+     "its offset in the texture lump's table is past the lump's end: the game stops"},
+    {"over-64k", true, false, "its composite columns take over 64 KB: the game stops"},
+    {"hole", false, true,
+     "columns that no patch covers: the game sets up no column from the first of them on"},
+    {"medusa", false, true, "composite columns: garbage as the middle texture of a two-sided line"},
+    {"see-through", false, true, "columns that show garbage on a one-sided wall"},
+    {"y-origin-ignored", false, true, "one-patch columns of a patch whose y origin the game takes as 0"},
+    {"post-shift", false, true, "composite columns that the game shifts up (drawn here unshifted)"},
+    {"tall-patch", false, true,
+     "columns of a tall patch, each post's start taken from the top (drawn here as the game does)"},
+    {"column-offset-wraps", false, true,
+     "one-patch columns whose data starts too far into the lump for the game's 16 bits"},
+    {"lump-number-wraps", false, true,
+     "one-patch columns of a lump numbered 32,768 or later: past the game's 16 bits"},
+    {"width-wrap", false, true,
+     "columns past the largest power of two in the width: a wall never shows them"},
+    {"under-128", false, false, "under 128 rows: on a taller wall, the rows below it show garbage"},
+    {"taller-than-128", false, false, "over 128 rows: a wall never shows the rows from 128 on"},
+    {"shadowed", false, false, "an earlier texture has its name: the game uses that one"},
+    {"never-drawn", false, false, "the first texture of TEXTURE1: the game takes its number for no texture"},
+    {"patch-differs", false, false,
+     "the game draws another lump for one of its patches than the index records"},
+}};
+
+const KindFacts& facts(CheckKind kind) { return kKinds[static_cast<size_t>(kind)]; }
 
 // The game draws a wall's rows from a column of 128 bytes at most.
 constexpr int kWallRows = 128;
@@ -75,20 +106,20 @@ std::optional<int> picture_width(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::string_view kind_name(CheckKind kind) { return kNames[static_cast<size_t>(kind)]; }
+std::string_view kind_name(CheckKind kind) { return facts(kind).name; }
 
 std::optional<CheckKind> kind_named(std::string_view name) {
-  auto it = std::find(kNames.begin(), kNames.end(), name);
-  if (it == kNames.end()) return std::nullopt;
-  return static_cast<CheckKind>(it - kNames.begin());
+  auto it =
+      std::find_if(kKinds.begin(), kKinds.end(), [&](const KindFacts& kind) { return kind.name == name; });
+  if (it == kKinds.end()) return std::nullopt;
+  return static_cast<CheckKind>(it - kKinds.begin());
 }
 
-bool stops_game(CheckKind kind) {
-  return kind == CheckKind::missing_patch || kind == CheckKind::bad_patch_index ||
-         kind == CheckKind::bad_directory || kind == CheckKind::over_64k;
-}
+bool stops_game(CheckKind kind) { return facts(kind).stops; }
 
-bool has_columns(CheckKind kind) { return kind >= CheckKind::hole && kind <= CheckKind::width_wrap; }
+bool has_columns(CheckKind kind) { return facts(kind).columns; }
+
+std::string_view kind_meaning(CheckKind kind) { return facts(kind).meaning; }
 
 const KindFound* TextureChecks::find(CheckKind kind) const {
   for (const KindFound& found : kinds) {

@@ -56,6 +56,9 @@ std::optional<CheckKind> kind_named(std::string_view name);
 bool stops_game(CheckKind kind);
 // Whether the kind carries column ranges.
 bool has_columns(CheckKind kind);
+// What the kind means, one line for a person: "a patch's name has no lump:
+// the game stops as it starts".
+std::string_view kind_meaning(CheckKind kind);
 
 // Columns first to last, both included.
 struct ColumnRange {

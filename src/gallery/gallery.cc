@@ -145,8 +145,11 @@ class IndexedPatches final : public PatchSource {
         read_before_(lumps_.size(), false) {}
 
   std::string name(uint16_t patch) const {
-    std::string shown = patch < names_.size() ? names_[patch] : "number " + number(patch);
-    return in_iwad(patch) ? iwad_->named(shown) : shown;
+    return in_iwad(patch) ? iwad_->named(own_name(patch)) : own_name(patch);
+  }
+  // Its name alone, whichever file it is drawn from: what the filter finds.
+  std::string own_name(uint16_t patch) const {
+    return patch < names_.size() ? names_[patch] : "number " + number(patch);
   }
 
   const PatchPicture& picture(uint16_t patch) override {
@@ -262,9 +265,9 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.patch_count = delivered;
   for (size_t i = 0; i < delivered; ++i) {
     const TexturePatch& placement = definition.patches[i];
-    std::string name = patches.name(placement.patch);
-    if (i < kListedPatches) entry.patches.push_back({name, placement.x, placement.y});
-    entry.patch_names.push_back(std::move(name));
+    if (i < kListedPatches)
+      entry.patches.push_back({patches.name(placement.patch), placement.x, placement.y});
+    entry.patch_names.push_back(patches.own_name(placement.patch));
     patch_numbers.push_back(placement.patch);
   }
   std::sort(patch_numbers.begin(), patch_numbers.end());

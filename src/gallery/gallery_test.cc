@@ -265,6 +265,40 @@ TEST(Gallery, ThePageLabelsAndCountsWhatTheGamesRulesFind) {
                 {"BROKEN", "hole 0-63"}, {"FIRST", ""}, {"HOLEY", "hole 32-63"}, {"MEDUSA", "medusa 31"}}));
 }
 
+// A texture on which the game stops is outlined and found by is:stops
+// whether or not the page marks it: here the index reads the WAD's first
+// PNAMES (P1) and draws T whole, the game its last (Q9), which has no lump.
+TEST(Gallery, ATextureThatStopsTheGameIsOutlinedWithoutAMark) {
+  const Bytes wad = WadBuilder()
+                        .lump("PLAYPAL", playpal_lump())
+                        .lump("TEXTURE1", texture_lump({{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}}))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture_of({"ab", "cd"}))
+                        .marker("P_END")
+                        .lump("PNAMES", pnames_lump({"Q9"}))
+                        .build();
+  MemoryFileSystem fs;
+  const GalleryPage page = page_of_run(fs, wad);
+  ASSERT_EQ(page.figures.size(), 2u);
+  const PageFigure& figure = page.figures[1];
+  EXPECT_EQ(figure.name, "T");
+  EXPECT_EQ(figure.marks, std::vector<std::string>{});
+  EXPECT_EQ(figure.checks, "missing-patch; hole 0-1; under-128");
+  ASSERT_TRUE(figure.image);
+  EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ab", "cd"}));
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(
+      html.find("<figure data-name=\"t\" data-patches=\"p1\" data-kinds=\"missing-patch hole under-128\" "
+                "class=\"stops\" "),
+      std::string::npos)
+      << html;
+  EXPECT_NE(html.find("figure.stops:not(.marked) { outline: 2px dashed #d04040; }"), std::string::npos);
+  EXPECT_EQ(page.kinds,
+            "By the game's rules: 2 textures on which the game stops or misbehaves; missing-patch 2, hole 2, "
+            "under-128 2, never-drawn 1; 0 clean.");
+}
+
 // Where the game draws a patch from another lump than the index records
 // (the last of its name, after P_END), the page draws the index's and names
 // the game's.
@@ -325,6 +359,46 @@ TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
     EXPECT_EQ(page.figures[0].checks, "medusa 3-4");
     EXPECT_EQ(page.figures[1].checks, "");
     EXPECT_NE(page.figures[1].caption.find(">not checked</span>"), std::string::npos);
+  }
+}
+
+// Where the checks' work runs out in TEXTURE2, the page says that its
+// textures after are not checked for that, not that the game does not load
+// them: textures of 4,096 columns cost the checks 65,536 units each, and
+// their work (2^26 units for a WAD this small) reaches A and 1,017 of
+// them; one row each, the page draws them all.
+TEST(Gallery, TexturesOfTexture2TheChecksDidNotReachAreSaidSo) {
+  std::vector<TextureDef> texture2;
+  for (int i = 0; i < 1100; ++i) {
+    std::string name = "B";
+    const std::string digits = std::to_string(i);
+    name.append(4 - digits.size(), '0').append(digits);
+    texture2.push_back({name, 4096, 1, {0}});
+  }
+  const Bytes wad = WadBuilder()
+                        .lump("PLAYPAL", playpal_lump())
+                        .lump("TEXTURE1", texture_lump({{"A", 8, 1, {0}}}))
+                        .lump("TEXTURE2", texture_lump(texture2))
+                        .lump("PNAMES", pnames_lump({"P1"}))
+                        .marker("P_START")
+                        .lump("P1", picture_of({"abcdefgh"}))
+                        .marker("P_END")
+                        .build();
+  MemoryFileSystem fs;
+  const GalleryPage page = page_of_run(fs, wad);
+  EXPECT_EQ(page.summary, "1101 wall textures, in the order of WALLLIST.DAT; 0 marked.");
+  EXPECT_EQ(
+      page.kinds,
+      "By the game's rules: hole 1017, under-128 1018, never-drawn 1; 0 clean; 83 not checked: the checks "
+      "would take more work than this WAD's size allows.");
+  ASSERT_EQ(page.figures.size(), 1101u);
+  for (size_t i = 1; i < page.figures.size(); ++i) {
+    const PageFigure& figure = page.figures[i];
+    SCOPED_TRACE(figure.name);
+    EXPECT_NE(figure.caption.find("4096&times;1, TEXTURE2"), std::string::npos);
+    const bool checked = i <= 1017;
+    EXPECT_EQ(figure.checks, checked ? "hole 8-4095; under-128" : "");
+    EXPECT_EQ(figure.caption.find(">not checked</span>") != std::string::npos, !checked);
   }
 }
 
@@ -519,7 +593,7 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
   // 2.4 MB of WAD: 128 units a byte, 307,317,248 in all. Each texture costs
   // its listing, the reads of its definition (22 bytes, then 22 again: no
   // patches), its one pixel and the 2 KB of its entry on the page, 4 units
-  // a byte: 24,271 textures fit, and the next one's bytes do not.
+  // a byte: 24,209 textures are drawn, and the next one is listed undrawn.
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", shared_definition_wad(600000));
   RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
@@ -530,11 +604,11 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
   EXPECT_EQ(outcome.err,
             "keldrave: warning: the game's rules are checked on the first 223769 of the 600000 textures it "
             "loads: the rest would take more work than this WAD's size allows\n"
-            "keldrave: warning: page.html shows 24271 of 600000 textures: the rest would take more work than "
+            "keldrave: warning: page.html shows 24209 of 600000 textures: the rest would take more work than "
             "this WAD's size allows\n");
   const std::string html = text_of(fs.contents("page.html"));
   EXPECT_NE(
-      html.find("The page ends after 24271 of them: the other 575729 would pass its limit of drawing work."),
+      html.find("The page ends after 24210 of them: the other 575790 would pass its limit of drawing work."),
       std::string::npos);
 
   // Fewer of them: a whole page, and nothing on standard error.

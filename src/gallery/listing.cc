@@ -185,9 +185,18 @@ Mark listing_mark(std::string_view start) {
 
 ListingWriter::ListingWriter(PageSink& sink, const ListingHead& head) : sink_(sink) {
   // The generator first: it is what tells a listing that keldrave wrote.
-  sink_.append(std::string(kGenerator) + KELDRAVE_VERSION + std::string(kPartialEnd) +
-               ",\"wad\":" + dumped_path(head.wad) +
-               ",\"iwad\":" + (head.iwad ? dumped_path(*head.iwad) : "null") + ",\"textures\":[");
+  std::string text = std::string(kGenerator) + KELDRAVE_VERSION + std::string(kPartialEnd) +
+                     ",\"wad\":" + dumped_path(head.wad) +
+                     ",\"iwad\":" + (head.iwad ? dumped_path(*head.iwad) : "null") + ",\"checks\":";
+  text += head.checks ? dumped(Json{{"checked", head.checks->checked}, {"of", head.checks->of}}) : "null";
+  Json kinds = Json::object();
+  for (size_t k = 0; k < kCheckKinds; ++k) {
+    const auto kind = static_cast<CheckKind>(k);
+    kinds[std::string(kind_name(kind))] = {{"stops", stops_game(kind)},
+                                           {"columns", has_columns(kind)},
+                                           {"meaning", std::string(kind_meaning(kind))}};
+  }
+  sink_.append(text + ",\"kinds\":" + dumped(kinds) + ",\"textures\":[");
 }
 
 void ListingWriter::separate() {
@@ -216,18 +225,34 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
     }
     text += "}";
   }
-  text += R"(],"checks":{)";
-  first = true;
-  for (const CheckFound& check : checks) {
-    text += (first ? "" : ",") + dumped(Json(check.kind)) + ":[";
-    first = false;
-    for (size_t i = 0; i < check.columns.size(); ++i) {
-      text += (i == 0 ? "[" : ",[") + std::to_string(check.columns[i].first) + "," +
-              std::to_string(check.columns[i].last) + "]";
+  text += R"(],"checks":)";
+  if (texture.unchecked) {
+    text += "null";
+  } else {
+    text += "{";
+    first = true;
+    for (const CheckFound& check : checks) {
+      text += (first ? "" : ",") + dumped(Json(check.kind)) + ":[";
+      first = false;
+      for (size_t i = 0; i < check.columns.size(); ++i) {
+        text += (i == 0 ? "[" : ",[") + std::to_string(check.columns[i].first) + "," +
+                std::to_string(check.columns[i].last) + "]";
+      }
+      text += "]";
     }
-    text += "]";
+    text += "}";
   }
-  text += "}}";
+  text += R"(,"unchecked":)" + (texture.unchecked ? dumped(Json(std::string(*texture.unchecked))) : "null");
+  text += R"(,"missing_patches":)";
+  if (texture.missing_patches) {
+    text += "[";
+    for (size_t i = 0; i < texture.missing_patches->size(); ++i)
+      text += (i == 0 ? "" : ",") + name_text((*texture.missing_patches)[i]);
+    text += "]";
+  } else {
+    text += "null";
+  }
+  text += "}";
   separate();
   sink_.append(text);
 }
@@ -258,7 +283,8 @@ void ListingWriter::finish(const std::optional<ListingCut>& cut) {
 Place listing_refused_place() { return kRefuseListing; }
 
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
-                                        std::optional<uint64_t> work, const ChecksOf& checks) {
+                                        std::optional<uint64_t> work, const ChecksOf& checks,
+                                        std::optional<ChecksCount> count) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   // Every failed read of the WAD is a runtime error at the next check.
@@ -286,7 +312,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
                                      },
                                      "exists and is not a keldrave listing; the listing is written only to a "
                                      "new file or over an earlier listing"}));
-  ListingWriter listing(listing_file, {files.wad, files.iwad});
+  ListingWriter listing(listing_file, {files.wad, files.iwad, count});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the
@@ -299,8 +325,14 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     if (!budget.spend(kListingUnits + WorkBudget::kReadByteUnits * kFixed)) break;
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
-    ListedTexture texture{
-        record.name, texture_lump_of(lumps, record.definition_offset), record.definition_offset, {}, {}, {}};
+    ListedTexture texture{record.name,
+                          texture_lump_of(lumps, record.definition_offset),
+                          record.definition_offset,
+                          {},
+                          {},
+                          {},
+                          {},
+                          {}};
     TextureDefinition definition;
     definitions.read(record.definition_offset, kFixed, bytes);
     if (bytes.size() == kFixed) {
@@ -327,6 +359,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     TextureFindings found = checks ? checks(texture, definition) : TextureFindings{};
     for (size_t k = 0; k < found.game_lumps.size() && k < texture.patches.size(); ++k)
       texture.patches[k].game = std::move(found.game_lumps[k]);
+    texture.unchecked = found.unchecked;
+    texture.missing_patches = std::move(found.missing_patches);
     const uint64_t before = listing_file.appended();
     listing.texture(texture, found.checks);
     runtime.check(kWriteTexture);

@@ -8,17 +8,28 @@
 //
 // Its keys, which scripts rely on (more may follow; these keep their
 // meaning): at the top "generator" ("keldrave VERSION", written first, which
-// tells an earlier listing), "wad", "iwad" (null without one), "textures",
-// "patches", and "cut" (null when the listing is whole; otherwise where it
-// ends: {"textures": listed, "of": in WALLLIST.DAT}). A texture: "name",
-// "lump" ("TEXTURE1" or "TEXTURE2"; null when its definition lies in
-// neither alone), "offset", "width", "height" (null when its definition is
-// not whole in the file), "patches" (each "name", "x", "y", "offset",
-// "size", and "game" where the game draws another lump: {"file", "offset",
-// "size"}; a name and record that PNAMES and the index lack are null), and
-// "checks" ({} for a clean texture; otherwise each kind found maps to its
-// [first, last] column ranges). A patch: "name", "offset", "size",
-// "used_by" (the listed textures that use it, in WALLLIST.DAT's order).
+// tells an earlier listing), "wad", "iwad" (null without one), "checks"
+// ({"checked": textures the game's checks reached, "of": textures the game
+// loads, TEXTURE1's and TEXTURE2's}; null when the run did not check),
+// "kinds" (every kind the checks may find, in their order, each
+// {"stops", "columns", "meaning"}: whether the game stops or does what is
+// undefined on it, whether it carries column ranges, one line of what it
+// means), "textures", "patches", and "cut" (null when the listing is whole;
+// otherwise where it ends: {"textures": listed, "of": in WALLLIST.DAT}). A
+// texture: "name", "lump" ("TEXTURE1" or "TEXTURE2"; null when its
+// definition lies in neither alone), "offset", "width", "height" (null when
+// its definition is not whole in the file), "patches" (each "name", "x",
+// "y", "offset", "size", and "game" where the game draws another lump than
+// the index records, or the lump of another file, the IWAD's: {"file",
+// "offset", "size"}; a name and record that PNAMES and the index lack are
+// null), "checks" ({} for a clean texture; otherwise each kind found maps to
+// its [first, last] column ranges; null when the checks did not reach it),
+// "unchecked" (null when checked; else why not, one word of
+// kUncheckedReasons) and "missing_patches" (the PNAMES names of its patches
+// that have no lump anywhere in the game's directory, each once, in patch
+// order; null when the checks did not look the lumps up). A patch: "name",
+// "offset", "size", "used_by" (the listed textures that use it, in
+// WALLLIST.DAT's order).
 //
 // Names are the WAD's bytes, each byte beyond ASCII as \u00XX; a path that
 // is valid UTF-8 is written as it is, any other with each byte beyond ASCII
@@ -80,6 +91,12 @@ struct ListedPatch {
   std::optional<GameLump> game;
 };
 
+// Why the checks did not reach a texture: "work", their work ran out before
+// it; "not-loaded", the game does not load it (the game's directory has
+// another texture lump, or none it can load).
+inline constexpr std::string_view kUncheckedWork = "work";
+inline constexpr std::string_view kUncheckedNotLoaded = "not-loaded";
+
 struct ListedTexture {
   LumpName name;
   std::optional<std::string_view> lump;  // TEXTURE1 or TEXTURE2; none when not sure
@@ -88,11 +105,24 @@ struct ListedTexture {
   std::optional<int> width;
   std::optional<int> height;
   std::vector<ListedPatch> patches;  // as many as the file holds whole
+  // Why the checks did not reach it (its checks are then null); none when
+  // they did.
+  std::optional<std::string_view> unchecked;
+  // Its patches' names that have no lump in the game's directory; none when
+  // not looked up.
+  std::optional<std::vector<LumpName>> missing_patches;
+};
+
+// How many textures the game's checks reached of those the game loads.
+struct ChecksCount {
+  uint64_t checked = 0;
+  uint64_t of = 0;
 };
 
 struct ListingHead {
-  std::string wad;                  // the WAD's path, as given
-  std::optional<std::string> iwad;  // the IWAD's, when the run has one
+  std::string wad;                    // the WAD's path, as given
+  std::optional<std::string> iwad;    // the IWAD's, when the run has one
+  std::optional<ChecksCount> checks;  // none when the run did not check
 };
 
 // Where a cut listing ends: the first `listed` textures of `of`.
@@ -139,18 +169,24 @@ struct ListingFiles {
 // by the place of each patch in the definition, the lump the game draws it
 // from where that is not the index's (none at the other places, and at
 // those past the list's end).
+// Where the checks did not reach the texture, `unchecked` says why and
+// `checks` is empty; `missing_patches` as ListedTexture's.
 struct TextureFindings {
   ListedChecks checks;
   std::vector<std::optional<GameLump>> game_lumps;
+  std::optional<std::string_view> unchecked;
+  std::optional<std::vector<LumpName>> missing_patches;
 };
 using ChecksOf =
     std::function<TextureFindings(const ListedTexture& texture, const TextureDefinition& definition)>;
 
 // Writes the listing and says where it ends when its work ran out; `work`
 // is what it may cost at most (the run gives page_work() of the WAD's and
-// the IWAD's sizes), page_work() of the WAD's size when none is
-// given. Without checks every texture is listed as clean.
+// the IWAD's sizes), page_work() of the WAD's size when none is given.
+// Without checks every texture is listed as clean; `count` is what the head
+// says of the checks.
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
-                                        std::optional<uint64_t> work = {}, const ChecksOf& checks = {});
+                                        std::optional<uint64_t> work = {}, const ChecksOf& checks = {},
+                                        std::optional<ChecksCount> count = {});
 
 }  // namespace keldrave

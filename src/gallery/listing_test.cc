@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,23 +47,30 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
   EXPECT_TRUE(text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION
                                R"("        ,"wad":"DOOM.WAD","iwad":null,)"))
       << text;
-  const Json listing = Json::parse(text);
+  Json listing = Json::parse(text);
+  // The table of the kinds has a test of its own.
+  EXPECT_EQ(listing["kinds"].size(), kCheckKinds);
+  listing.erase("kinds");
   const Json expected = Json::parse(R"({
     "generator": "keldrave )" KELDRAVE_VERSION R"(",
     "wad": "DOOM.WAD",
     "iwad": null,
+    "checks": {"checked": 3, "of": 3},
     "textures": [
       {"name": "DOOR", "lump": "TEXTURE2", "offset": 106, "width": 64, "height": 72,
        "patches": [{"name": "P2", "x": 0, "y": 0, "offset": 178, "size": 2},
                    {"name": null, "x": 5, "y": 6, "offset": null, "size": null}],
-       "checks": {"bad-patch-index": [], "hole": [[0, 63]], "under-128": []}},
+       "checks": {"bad-patch-index": [], "hole": [[0, 63]], "under-128": []},
+       "unchecked": null, "missing_patches": []},
       {"name": "SKY", "lump": "TEXTURE1", "offset": 66, "width": 256, "height": 128,
        "patches": [{"name": "GONE", "x": 0, "y": 0, "offset": 0, "size": 0}],
-       "checks": {"missing-patch": [], "hole": [[0, 255]]}},
+       "checks": {"missing-patch": [], "hole": [[0, 255]]},
+       "unchecked": null, "missing_patches": ["GONE"]},
       {"name": "WALL", "lump": "TEXTURE1", "offset": 24, "width": 64, "height": 128,
        "patches": [{"name": "P1", "x": 0, "y": 0, "offset": 176, "size": 2},
                    {"name": "P2", "x": 32, "y": -8, "offset": 178, "size": 2}],
-       "checks": {"hole": [[0, 63]], "never-drawn": []}}
+       "checks": {"hole": [[0, 63]], "never-drawn": []},
+       "unchecked": null, "missing_patches": []}
     ],
     "patches": [
       {"name": "P1", "offset": 176, "size": 2, "used_by": ["WALL"]},
@@ -198,6 +206,111 @@ TEST(Listing, AListingCutAtItsLimitOfWorkSaysWhereItEnds) {
   }
 }
 
+// Textures the game's checks did not reach are not called clean: 2,000
+// textures of 4,096 by 128, each of one 8 by 8 patch, cost the checks 65,536
+// units a texture for their columns, and their work (2^26 units for a WAD
+// this small) reaches 1,015 of them. Their checks are null and say why, and
+// the head counts what was checked of what the game loads, TEXTURE2's
+// textures too, whether the work runs out in TEXTURE1 or in TEXTURE2.
+TEST(Listing, TexturesTheChecksDidNotReachSayWhy) {
+  auto textures = [](const std::string& prefix, int count) {
+    std::vector<TextureDef> list;
+    for (int i = 0; i < count; ++i) {
+      std::string name = prefix;
+      const std::string digits = std::to_string(i);
+      name.append(4 - digits.size(), '0').append(digits);
+      list.push_back({name, 4096, 128, {0}});
+    }
+    return list;
+  };
+  const std::vector<std::string> p1(8, std::string(8, 'a'));
+  struct Case {
+    const char* what;
+    std::vector<TextureDef> texture1;
+    std::optional<std::vector<TextureDef>> texture2;
+    uint64_t checked;
+    uint64_t of;
+    size_t first_unchecked;  // in the listing's order, WALLLIST.DAT's
+    const char* lump;        // of the textures not checked
+  } cases[] = {
+      {"in TEXTURE1", textures("A", 2000), std::nullopt, 1015, 2000, 1015, "TEXTURE1"},
+      {"in TEXTURE2", textures("A", 10), textures("B", 2000), 1015, 2010, 1015, "TEXTURE2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WadBuilder wad = WadBuilder().lump("PLAYPAL", playpal_lump()).lump("TEXTURE1", texture_lump(c.texture1));
+    if (c.texture2) wad.lump("TEXTURE2", texture_lump(*c.texture2));
+    wad.lump("PNAMES", pnames_lump({"P1"})).marker("P_START").lump("P1", picture_of(p1)).marker("P_END");
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad.build());
+    RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("keldrave: warning: the game's rules are checked on the first " +
+                               std::to_string(c.checked) + " of the " + std::to_string(c.of) + " textures"),
+              std::string::npos)
+        << outcome.err;
+    const Json listing = Json::parse(text_of(fs.contents("list.json")));
+    EXPECT_EQ(listing["checks"], Json({{"checked", c.checked}, {"of", c.of}}));
+    const Json& listed = listing["textures"];
+    ASSERT_EQ(listed.size(), c.of);
+    size_t unchecked = 0;
+    for (size_t i = 0; i < listed.size(); ++i) {
+      const bool reached = i < c.first_unchecked;
+      if (!reached) ++unchecked;
+      EXPECT_EQ(listed[i]["checks"].is_null(), !reached) << i;
+      EXPECT_EQ(listed[i]["unchecked"], reached ? Json(nullptr) : Json("work")) << i;
+      if (!reached) {
+        EXPECT_EQ(listed[i]["lump"], c.lump) << i;
+      }
+      // What the directory lacks is known all the same.
+      EXPECT_EQ(listed[i]["missing_patches"], Json::array()) << i;
+    }
+    EXPECT_EQ(unchecked, c.of - c.checked);
+    EXPECT_EQ(listed[0]["checks"],
+              Json::parse(R"({"hole": [[8, 4095]], "see-through": [[0, 7]], "never-drawn": []})"))
+        << listed[0].dump();
+  }
+}
+
+// The table of the kinds, for scripts: whether the game stops at each, and
+// whether it carries columns, with its meaning; and a texture that the game
+// does not load (the WAD's second TEXTURE1 is the game's, the index lists
+// its first) is not checked for that reason.
+TEST(Listing, TheKindsAreATableAndATextureTheGameDoesNotLoadSaysSo) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", WadBuilder()
+                         .lump("TEXTURE1", texture_lump({{"OLD", 8, 128, {0}}}))
+                         .lump("PNAMES", pnames_lump({"P1"}))
+                         .marker("P_START")
+                         .lump("P1", picture_of({"a"}))
+                         .marker("P_END")
+                         .lump("TEXTURE1", texture_lump({{"NEW", 8, 128, {0}}}))
+                         .build());
+  RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Json listing = Json::parse(text_of(fs.contents("list.json")));
+  const Json& kinds = listing["kinds"];
+  std::vector<std::string> table;
+  for (const auto& [name, kind] : kinds.items()) {
+    table.push_back(name + (kind["stops"].get<bool>() ? " stops" : "") +
+                    (kind["columns"].get<bool>() ? " columns" : ""));
+  }
+  EXPECT_EQ(table, (std::vector<std::string>{
+                       "bad-directory stops", "bad-patch-index stops", "column-offset-wraps columns",
+                       "hole columns", "lump-number-wraps columns", "medusa columns", "missing-patch stops",
+                       "never-drawn", "over-64k stops", "patch-differs", "post-shift columns",
+                       "see-through columns", "shadowed", "tall-patch columns", "taller-than-128",
+                       "under-128", "width-wrap columns", "y-origin-ignored columns"}));
+  EXPECT_EQ(kinds["over-64k"]["meaning"], "its composite columns take over 64 KB: the game stops");
+  EXPECT_EQ(listing["checks"], Json::parse(R"({"checked": 1, "of": 1})"));
+  ASSERT_EQ(listing["textures"].size(), 1u);
+  const Json& old = listing["textures"][0];
+  EXPECT_EQ(old["name"], "OLD");
+  EXPECT_EQ(old["checks"], nullptr);
+  EXPECT_EQ(old["unchecked"], "not-loaded");
+  EXPECT_EQ(old["missing_patches"], Json::array());
+}
+
 TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsComplete) {
   // A listing of more than one buffer: its first write-out comes at a texture.
   const Bytes large =
@@ -233,7 +346,7 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
        kShortWrite,
        "Runtime error 101 at 0007:00D0.\r\n",
        "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
-           " (1000 of 65666 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           " (1000 of 65594 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
            "are "
            "complete\n"},
   };
@@ -257,27 +370,42 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
 
 TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   TextSink sink;
-  ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad"});
-  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}};
+  ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad", ChecksCount{3, 5}});
+  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}, {}, std::vector{LumpName::of("P4")}};
   texture.patches.push_back(
       {LumpName::of("P1"), 0, 0, PatchRecord{100, 20}, GameLump{"d\xFFoom2.wad", 500, 30}});
   texture.patches.push_back({LumpName::of("P2"), 8, 0, PatchRecord{120, 20}, std::nullopt});
   texture.patches.push_back({LumpName::of("P3"), 16, 0, PatchRecord{140, 20}, GameLump{"pwad.wad", 160, 40}});
+  texture.patches.push_back({LumpName::of("P4"), 24, 0, PatchRecord{0, 0}, std::nullopt});
   writer.texture(texture, {});
+  // A texture the checks did not reach: its checks null, and why.
+  ListedTexture unchecked{LumpName::of("U"),      "TEXTURE2", 40, 8, 8, {}, kUncheckedWork,
+                          std::vector<LumpName>{}};
+  writer.texture(unchecked, {});
   writer.end_textures();
   writer.finish(std::nullopt);
+  const std::string text = sink.text();
+  EXPECT_TRUE(text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION
+                               R"("        ,"wad":"pwad.wad","iwad":"d\u00ffoom2.wad","checks":{"checked":3,"of":5},)"
+                               R"("kinds":{"missing-patch":{"stops":true,"columns":false,"meaning":)"))
+      << text;
+  const size_t textures_at = text.find("\"textures\":[\n");
+  ASSERT_NE(textures_at, std::string::npos);
   EXPECT_EQ(
-      sink.text(),
-      R"({"generator":"keldrave )" KELDRAVE_VERSION
-      R"("        ,"wad":"pwad.wad","iwad":"d\u00ffoom2.wad","textures":[)"
+      text.substr(textures_at),
+      R"("textures":[)"
       "\n"
       R"({"name":"T","lump":"TEXTURE1","offset":12,"width":64,"height":128,"patches":[)"
       R"({"name":"P1","x":0,"y":0,"offset":100,"size":20,"game":{"file":"d\u00ffoom2.wad","offset":500,"size":30}},)"
       R"({"name":"P2","x":8,"y":0,"offset":120,"size":20},)"
-      R"({"name":"P3","x":16,"y":0,"offset":140,"size":20,"game":{"file":"pwad.wad","offset":160,"size":40}}],)"
-      R"("checks":{}}],"patches":[],"cut":null})"
+      R"({"name":"P3","x":16,"y":0,"offset":140,"size":20,"game":{"file":"pwad.wad","offset":160,"size":40}},)"
+      R"({"name":"P4","x":24,"y":0,"offset":0,"size":0}],)"
+      R"("checks":{},"unchecked":null,"missing_patches":["P4"]},)"
+      "\n"
+      R"({"name":"U","lump":"TEXTURE2","offset":40,"width":8,"height":8,"patches":[],)"
+      R"("checks":null,"unchecked":"work","missing_patches":[]}],"patches":[],"cut":null})"
       "\n");
-  EXPECT_NO_THROW((void)Json::parse(sink.text()));
+  EXPECT_NO_THROW((void)Json::parse(text));
 }
 
 TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
@@ -290,7 +418,9 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
     EXPECT_EQ(definition.name, texture.name);
     if (texture.name != LumpName::of("WALL")) return TextureFindings{};
     return TextureFindings{{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}},
-                           {std::nullopt, GameLump{"IWAD.WAD", 500, 30}}};
+                           {std::nullopt, GameLump{"IWAD.WAD", 500, 30}},
+                           {},
+                           {}};
   };
   int status = run_phase(runtime, [&] {
     EXPECT_FALSE(write_listing(runtime, {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json"},
@@ -299,7 +429,7 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
   ASSERT_EQ(status, 0) << console.out;
   const std::string text = text_of(fs.contents("list.json"));
   EXPECT_NE(text.find(R"("iwad":"IWAD.WAD")"), std::string::npos);
-  EXPECT_NE(text.find(R"("checks":{"medusa":[[32,63]],"hole":[],"see-through":[[0,3],[40,40]]}})"),
+  EXPECT_NE(text.find(R"("checks":{"medusa":[[32,63]],"hole":[],"see-through":[[0,3],[40,40]]},)"),
             std::string::npos)
       << text;
   // The game's lumps go to the patches by their places.

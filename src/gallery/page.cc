@@ -136,49 +136,6 @@ std::string summary_element(const std::string& text) {
   return padded_element("summary", text, kSummaryBytes);
 }
 
-// What each kind means, for a person: the title of its labels.
-std::string_view kind_meaning(CheckKind kind) {
-  switch (kind) {
-    case CheckKind::missing_patch:
-      return "a patch's name has no lump: the game stops as it starts";
-    case CheckKind::bad_patch_index:
-      return "a patch number outside PNAMES: the game reads past its table";
-    case CheckKind::bad_directory:
-      return "its offset in the texture lump's table is past the lump's end: the game stops";
-    case CheckKind::over_64k:
-      return "its composite columns take over 64 KB: the game stops";
-    case CheckKind::hole:
-      return "columns that no patch covers: the game sets up no column from the first of them on";
-    case CheckKind::medusa:
-      return "composite columns: garbage as the middle texture of a two-sided line";
-    case CheckKind::see_through:
-      return "columns that show garbage on a one-sided wall";
-    case CheckKind::y_origin_ignored:
-      return "one-patch columns of a patch whose y origin the game takes as 0";
-    case CheckKind::post_shift:
-      return "composite columns that the game shifts up (drawn here unshifted)";
-    case CheckKind::tall_patch:
-      return "columns of a tall patch, each post's start taken from the top (drawn here as the game does)";
-    case CheckKind::column_offset_wraps:
-      return "one-patch columns whose data starts too far into the lump for the game's 16 bits";
-    case CheckKind::lump_number_wraps:
-      return "one-patch columns of a lump numbered 32,768 or later: past the game's 16 bits";
-    case CheckKind::width_wrap:
-      return "columns past the largest power of two in the width: a wall never shows them";
-    case CheckKind::under_128:
-      return "under 128 rows: on a taller wall, the rows below it show garbage";
-    case CheckKind::taller_than_128:
-      return "over 128 rows: a wall never shows the rows from 128 on";
-    case CheckKind::shadowed:
-      return "an earlier texture has its name: the game uses that one";
-    case CheckKind::never_drawn:
-      return "the first texture of TEXTURE1: the game takes its number for no texture";
-    case CheckKind::patch_differs:
-      return "the game draws another lump for one of its patches than the index records";
-  }
-  return "";
-}
-
 std::string class_of(CheckKind kind) { return stops_game(kind) ? "kind stop" : "kind"; }
 
 // The line of the head that counts the textures of each kind; each count

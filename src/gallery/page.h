@@ -75,9 +75,11 @@ struct TextureEntry {
   std::vector<PatchEntry> patches;  // the first ones, when there are many
   size_t patch_count = 0;           // all of them
   std::vector<std::string> marks;
-  std::span<const uint8_t> png;           // the image; empty when it is not drawn
-  std::string file_name;                  // the name its PNG file is saved as (gallery/file_names.h)
-  std::vector<std::string> patch_names;   // every patch's, as the page shows them, for the filter
+  std::span<const uint8_t> png;  // the image; empty when it is not drawn
+  std::string file_name;         // the name its PNG file is saved as (gallery/file_names.h)
+  // Every patch's own name, as the page shows it, for the filter: without
+  // the file it is drawn from.
+  std::vector<std::string> patch_names;
   const TextureChecks* checks = nullptr;  // what the game's rules find; none when not checked
   // Where the game draws a patch from another lump than the index records:
   // one sentence for each such patch, after the labels.
