@@ -499,7 +499,8 @@ TEST(Keldrave, TheGalleryPagesImagesKeepTheirPaletteIndicesInPil) {
     opened[line.substr(0, blank)] = line.substr(blank + 1);
   }
   // Each pixel its palette index: a letter its code; a transparent pixel the
-  // first index that none of the texture's opaque pixels uses, 0 here.
+  // last index that none of the texture's opaque pixels uses, 255 here. The
+  // palette is the page's, that index's colour too.
   EXPECT_EQ(opened.size(), known_textures().size());
   for (const KnownTexture& texture : known_textures()) {
     SCOPED_TRACE(texture.definition.name);
@@ -508,11 +509,11 @@ TEST(Keldrave, TheGalleryPagesImagesKeepTheirPaletteIndicesInPil) {
     for (const std::string& row : texture.rows) {
       for (char c : row) {
         transparent = transparent || c == '.';
-        indices += c == '.' ? '\0' : c;
+        indices += c == '.' ? '\xFF' : c;
       }
     }
     EXPECT_EQ(opened[texture.definition.name],
-              "P " + hex_of(playpal_lump()) + " " + (transparent ? "0" : "none") +
+              "P " + hex_of(playpal_lump()) + " " + (transparent ? "255" : "none") +
                   " keldrave " KELDRAVE_VERSION " " + hex_of(Bytes(indices.begin(), indices.end())));
   }
 }

@@ -437,7 +437,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     runtime.check(kWriteTexture);
     if (png != nullptr && at < png_files.size()) {
       if (!entry.png.empty()) {
-        write_png_file(runtime, png_files[at], entry.png, rgba, png->summary);
+        write_png_file(runtime, png_files[at], png_file_of(entry.png), rgba, png->summary);
       } else if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) == entry.marks.end()) {
         ++png->summary.no_image;
       }
