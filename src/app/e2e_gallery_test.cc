@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/check_cases.h"
 #include "testing/expectations.h"
 #include "testing/gallery_page.h"
 #include "testing/memory_file_system.h"
@@ -455,6 +456,71 @@ TEST(Keldrave, ThePagesFilterAndColumnsInChromium) {
                      "button|is:medusa|medusa",
                      "hidden|none",
                      "shown|block|62 2 256 256|rgb(255, 48, 255)",
+                 }));
+}
+
+// Run in the page once it has loaded: whether the filter shows its whole
+// placeholder (as a value, which takes the same font); then, at zoom 2 with
+// the columns on, each span over T's and U's images (its kind, title, place beside
+// the image and size in CSS pixels, colour) and the count of pairs of spans
+// of two kinds that share a pixel.
+constexpr char kOverlayCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const placeholder = filter.placeholder;
+  filter.value = placeholder;
+  lines.push('placeholder|' + placeholder + '|' + (filter.scrollWidth <= filter.clientWidth));
+  filter.value = '';
+  document.querySelector('button[data-zoom="2"]').click();
+  document.getElementById('columns').click();
+  let shared = 0;
+  for (const name of ['t', 'u']) {
+  const image = document.querySelector(`figure[data-name="${name}"] img`).getBoundingClientRect();
+  const spans = [...document.querySelectorAll(`figure[data-name="${name}"] .overlay span`)];
+  const boxes = spans.map((span) => span.getBoundingClientRect());
+  spans.forEach((span, i) => lines.push(name + '|' + span.className + '|' + span.title + '|' +
+      [boxes[i].left - image.left, boxes[i].top - image.top, boxes[i].width, boxes[i].height].join(' ') + '|' +
+      getComputedStyle(span).backgroundColor));
+  for (let i = 0; i < boxes.length; ++i) {
+    for (let j = i + 1; j < boxes.length; ++j) {
+      const a = boxes[i], b = boxes[j];
+      if (spans[i].className !== spans[j].className && a.left < b.right && b.left < a.right &&
+          a.top < b.bottom && b.top < a.bottom) ++shared;
+    }
+  }
+  }
+  lines.push('sharing a pixel|' + shared);
+  const result = document.createElement('pre');
+  result.id = 'check';
+  result.textContent = lines.join('\n');
+  document.body.append(result);
+});
+</script>
+)";
+
+// Two kinds over the same columns: a band each, side by side in height, so
+// that no pixel takes both tints; each kind's run of columns one span.
+TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  Scratch dir;
+  dir.write("DOOM.WAD", wad_of({"a post from above the top edge",
+                                {texture("T", 64, 128, {1, 2}, {{0, 0}, {0, -10}}),
+                                 texture("U", 64, 127, {1, 3}, {{0, 0}, {16, -10}})},
+                                {{"P1", solid(64)}, {"P2", solid(64)}, {"P3", solid(16)}},
+                                ""}));
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  std::istringstream lines(lines_in_chromium(chromium, dir, "g.html", kOverlayCheck));
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked|true",
+                     "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
+                     "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
+                     "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
+                     "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
+                     "sharing a pixel|0",
                  }));
 }
 

@@ -327,6 +327,26 @@ TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
   }
 }
 
+// A kind's label says in its title what the game does with it.
+TEST(Gallery, AKindsLabelSaysWhatTheGameDoes) {
+  TextureChecks shifted;
+  shifted.kinds.push_back({CheckKind::post_shift, {{3, 4}}});
+  TextSink sink;
+  PageWriter writer(sink, {"DOOM.WAD", "", true, true});
+  TextureEntry entry;
+  entry.name = "A";
+  entry.checks = &shifted;
+  writer.texture(entry);
+  writer.finish({1, 0, 0, 0, 0});
+  EXPECT_NE(
+      sink.text().find(
+          R"(<span class="kind" data-columns="3-4" title="composite columns with a post from above the )"
+          R"x(top edge, which the game shifts down to row 0 (drawn here cut off at the top) (columns 3-4)">)x"
+          "post-shift</span>"),
+      std::string::npos)
+      << sink.text();
+}
+
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
   // Ten textures of 64 by 64, each costing its listing, its image's pixels,
   // its patch, and per column a post, its 64 pixels and the column's end.
