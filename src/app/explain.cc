@@ -311,10 +311,29 @@ std::vector<std::string> iwad_open_failure_words(const std::string& path, int co
           (folder ? "it is a folder" : fs.reason(code))};
 }
 
-std::vector<std::string> iwad_unreadable_words(const std::string& path, const std::string& what,
+std::vector<std::string> iwad_unreadable_words(const std::string& path, const IwadHeader& header,
                                                const Failure& failed, const FileSystem& fs) {
-  std::vector<std::string> lines{std::string(kPrefix) + "the IWAD " + shown(path) + ": " + what};
+  const std::string iwad = std::string(kPrefix) + "the IWAD " + shown(path);
+  if (!header.not_a_wad.empty()) return {iwad + " does not begin with IWAD or PWAD: " + header.not_a_wad};
+  if (header.unreadable.empty()) return {};
+  std::vector<std::string> lines{iwad + ": " + header.unreadable};
   if (failed.code != 0) lines.push_back(failure_words(failed, fs));
+  return lines;
+}
+
+std::vector<std::string> iwad_header_warnings(const std::string& path, const IwadHeader& header) {
+  const std::string iwad = std::string(kPrefix) + "warning: the IWAD " + shown(path);
+  std::vector<std::string> lines;
+  if (header.pwad) {
+    lines.push_back(iwad +
+                    " begins with PWAD: it is a PWAD, not an IWAD; it was read as the IWAD all the same");
+  }
+  if (header.lump_count < 0) {
+    lines.push_back(iwad + " has no lumps: its header gives a lump count of " +
+                    std::to_string(header.lump_count) + "; no patch or palette comes from it");
+  } else if (header.lump_count == 0) {
+    lines.push_back(iwad + " has no lumps; no patch or palette comes from it");
+  }
   return lines;
 }
 

@@ -275,6 +275,46 @@ TEST(Iwad, APageThatBecomesTheIwadDuringTheRunIsRefusedBeforeItIsMade) {
   EXPECT_EQ(fs.contents("doom2.wad"), iwad);
 }
 
+// An IWAD whose header is odd but whose directory can be read: a warning
+// first, and the run goes on.
+TEST(Iwad, AnOddHeaderIsSaidAndTheRunGoesOn) {
+  const std::string no_lumps =
+      "keldrave: warning: 3 of the 5 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives them "
+      "offset 0 and size 0:\n"
+      "keldrave: WALL1 WALL3 WALL4\n";
+  struct Case {
+    const char* what;
+    Bytes iwad;
+    std::string err;
+  } cases[] = {
+      {"a PWAD header", as_pwad(TestIwad().builder.build()),
+       "keldrave: warning: the IWAD doom2.wad begins with PWAD: it is a PWAD, not an IWAD; it was read as "
+       "the "
+       "IWAD all the same\n" +
+           kCountLine +
+           "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives "
+           "it "
+           "offset 0 and size 0:\n"
+           "keldrave: WALL3\n"},
+      {"no lumps", WadBuilder().build(),
+       "keldrave: warning: the IWAD doom2.wad has no lumps; no patch or palette comes from it\n" + no_lumps},
+      {"a negative lump count", TestIwad().builder.lump_count(-1).build(),
+       "keldrave: warning: the IWAD doom2.wad has no lumps: its header gives a lump count of -1; no patch or "
+       "palette comes from it\n" +
+           no_lumps},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("mytex.wad", test_pwad());
+    fs.put("doom2.wad", c.iwad);
+    RunOutcome outcome = run_with(fs, {"-i", "doom2.wad", "mytex.wad"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_TRUE(fs.exists("PATCINDX.DAT"));
+  }
+}
+
 // The bad IWADs, on both backends: status 1 before anything is written,
 // nothing on standard output, and the words of the stop.
 template <typename Backend>
@@ -307,6 +347,14 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
   b.put("empty.wad", {});
   b.put("nowhere.wad", WadBuilder().lump("A", {1}).directory_offset(-16).build());
   b.make_directory("folder.wad");
+  const std::string notes = "Notes on the map: the red key opens the north door.\n";
+  b.put("notes.txt", Bytes(notes.begin(), notes.end()));
+  Bytes zip = {'P', 'K', 3, 4};
+  zip.resize(40);
+  b.put("textures.pk3", zip);
+  // One entry, its directory exactly at the end of the file: not one of its
+  // bytes is there.
+  b.put("atend.wad", WadBuilder().lump_count(1).build());
   b.make_link("hard.wad", "mytex.wad");
   const bool symbolic = b.make_symbolic_link("soft.wad", "mytex.wad").empty();
   const std::string prefix = "keldrave: the IWAD ";
@@ -328,6 +376,14 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
       {"nowhere.wad", prefix + b.path("nowhere.wad") +
                           ": the directory of 1 entries at offset -16 lies before the start of the file; the "
                           "file looks cut short, as by an incomplete download\n"},
+      // The words a WAD of the same bytes gets.
+      {"notes.txt", prefix + b.path("notes.txt") + " does not begin with IWAD or PWAD: it is not a WAD\n"},
+      {"textures.pk3", prefix + b.path("textures.pk3") +
+                           " does not begin with IWAD or PWAD: it is a zip archive, such as a .pk3, which "
+                           "keldrave does not read\n"},
+      {"atend.wad", prefix + b.path("atend.wad") +
+                        ": the directory of 1 entries at offset 12 lies past the end of the file (12 bytes); "
+                        "the file looks cut short, as by an incomplete download\n"},
       {"mytex.wad", prefix + b.path("mytex.wad") + " is " + b.path("mytex.wad") +
                         ", the WAD being read; --iwad names the IWAD that the game loads before it\n"},
       {"hard.wad", prefix + b.path("hard.wad") + " is " + b.path("mytex.wad") +
