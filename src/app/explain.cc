@@ -353,7 +353,7 @@ std::string files_left_words(const OutputFiles& files, const std::map<std::strin
     auto it = made.find(name);
     if (it == made.end()) {
       untouched.push_back(shown(name));
-    } else if (it->second == FileOutcome::complete) {
+    } else if (it->second == FileOutcome::complete || it->second == FileOutcome::whole) {
       complete.push_back(shown(name));
     } else {
       incomplete.push_back(shown(name));

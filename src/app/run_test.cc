@@ -453,6 +453,42 @@ TEST(Run, InterruptEndsTheRunWith255AndNoReport) {
   EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
 }
 
+// Ctrl-C at every moment of a run with a page: each file that the words
+// call complete is whole, each they call incomplete is not. Between the
+// index and the page, while the game's checks read the WAD, both index
+// files are whole.
+TEST(Run, AnInterruptSaysWhichFilesAreWholeAndWhichAreNot) {
+  const std::vector<std::string> args = {"-g", "g.html"};
+  MemoryFileSystem whole;
+  whole.put("DOOM.WAD", small_wad());
+  MemoryConsole counting;
+  ASSERT_EQ(run_in_memory(whole, counting, args).status, 0);
+  bool between = false;
+  for (size_t looks = 0; looks <= counting.looks; ++looks) {
+    SCOPED_TRACE(looks);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    MemoryConsole console;
+    console.interrupt_after_looks = looks;
+    const RunOutcome outcome = run_in_memory(fs, console, args);
+    if (outcome.status != kInterruptStatus) continue;
+    // "keldrave: A is incomplete; B and C are complete": the part of the
+    // incomplete ones comes first.
+    const std::string last = outcome.err.substr(outcome.err.rfind("keldrave: "));
+    const std::string first_part = last.substr(0, last.find(';'));
+    for (const std::string file : {"WALLLIST.DAT", "PATCINDX.DAT"}) {
+      SCOPED_TRACE(file);
+      if (!fs.exists(file)) continue;
+      const bool said_incomplete =
+          first_part.find(file) != std::string::npos && first_part.find("incomplete") != std::string::npos;
+      EXPECT_EQ(said_incomplete, fs.contents(file) != whole.contents(file)) << outcome.err;
+    }
+    if (last == "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n" && !fs.exists("g.html"))
+      between = true;
+  }
+  EXPECT_TRUE(between);
+}
+
 TEST(Run, AnInterruptThatEndsThePipelineToo) {
   // Ctrl-C reaches every program of a pipeline: the reader of standard
   // output goes at the moment the user presses it, so the write under way
@@ -1228,7 +1264,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("DOOM.WAD").close = EIO; },
        "keldrave: cannot close DOOM.WAD: " + reason(EIO) +
            "\n"
-           "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       {"an index that cannot be closed",
        {},
        {{"DOOM.WAD", small_wad()}},

@@ -161,12 +161,16 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
     const std::array<uint8_t, PatchRecord::kBytes> record = PatchRecord{entry.offset, entry.size}.encode();
     runtime.check(kPatchOffset, index.write(std::span(record).first<kRecordBytes>()));
     runtime.check(kPatchSize, index.write(std::span(record).subspan<kRecordBytes>()));
+    // A stop from the last record on, during the game's checks say, leaves
+    // the file whole.
+    if (i + 1 == name_count) index.written_whole();
     runtime.check(kPatchDot, runtime.write("."));
   }
   // Every record went out whole before the warnings say that every name was
   // seen: with a record that fails, the run ends where it would have, one
   // call per record.
   runtime.write_out_records();
+  index.written_whole();  // of no records
   report.every_name_seen = true;
   runtime.check(kPatchesEnd, runtime.writeln());
   runtime.check(kIndexDone, runtime.writeln("PATCINDX.DAT Done."));
