@@ -157,8 +157,8 @@ TEST(Keldrave, AGalleryNamedAfterAnotherWadLeavesItIntact) {
   EXPECT_EQ(result.out, "Runtime error 026 at 0006:0010.\r\n");
   expect_words(
       result.err,
-      "keldrave: mymap.wad exists and is not a keldrave page; the gallery is written only to a new file "
-      "or over an earlier page (-g takes the page's name: keldrave -g page.html mymap.wad)\n"
+      "keldrave: no WAD was named, and -g took mymap.wad as the page's name; did you mean keldrave -g "
+      "page.html mymap.wad?\n"
       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n",
       dir.path());
   EXPECT_EQ(dir.read("mymap.wad"), mymap);

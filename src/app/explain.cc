@@ -175,7 +175,7 @@ std::string failure_words(const Failure& failure, const FileSystem& fs) {
     return std::string(kPrefix) + "out of memory: " + fs.reason(failure.code);
   }
   if (failure.operation == Operation::refuse) {
-    return std::string(kPrefix) + shown(failure.file) + " " + failure.reason;
+    return std::string(kPrefix) + (failure.file.empty() ? "" : shown(failure.file) + " ") + failure.reason;
   }
   // A file's lock gives why one run at a time writes it; a folder's does not.
   if (failure.operation == Operation::lock && !failure.reason.empty()) {
@@ -239,6 +239,13 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
                     " here; to read one of them, name it: keldrave " + names.front());
   }
   return lines;
+}
+
+std::string wad_taken_as_target_words(bool listing, const std::string& name) {
+  const std::string option = listing ? "-l" : "-g";
+  return "no WAD was named, and " + option + " took " + shown(name) + " as the " +
+         (listing ? "listing's" : "page's") + " name; did you mean keldrave " + option +
+         (listing ? " listing.json " : " page.html ") + shown(name) + "?";
 }
 
 std::string made_folder_words(const std::string& folder) {

@@ -37,6 +37,11 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
 // (doom.wad for DOOM.WAD); none where names do not differ by case alone.
 std::vector<std::string> same_name_in_other_case(const std::string& name, const FileSystem& fs);
 
+// No WAD named, and the page's (or with `listing`, the listing's) name is
+// one: "no WAD was named, and -g took mytex.wad as the page's name; did you
+// mean keldrave -g page.html mytex.wad?".
+std::string wad_taken_as_target_words(bool listing, const std::string& name);
+
 // An option that was not understood, and the options there are.
 std::string misuse_words(const Arguments& arguments);
 

@@ -274,10 +274,13 @@ int index_wad(Runtime& runtime, RunState& state) {
   InputFile wad_file(runtime, state.wad_path);
   wad_file.open().left_pending();  // taken here: the usage text answers it
   if (int code = runtime.take_failure().code; code != 0) {
-    for (const std::string& line :
-         open_failure_words(state.wad_path, state.arguments.wad_given, code, runtime.file_system())) {
-      runtime.warn(line);
-    }
+    FileSystem& fs = runtime.file_system();
+    std::vector<std::string> words = open_failure_words(state.wad_path, state.arguments.wad_given, code, fs);
+    // The WAD taken as the page's name: the slip, in place of the hints.
+    if (const std::optional<std::string> slip =
+            wad_taken_as_target(fs, run_files(state.wad_path, state.paths, state.arguments)))
+      words = {words.front(), *slip};
+    for (const std::string& line : words) runtime.warn(line);
     usage(runtime);
     return kUsageStatus;
   }

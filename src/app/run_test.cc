@@ -571,9 +571,18 @@ TEST(Run, AGalleryThatWouldBeTheWadOrAnOutputIsRefusedBeforeAnythingIsWritten) {
       // The WAD that was meant, beside the one read: the page's name left out.
       {"mymap.wad", [&](MemoryFileSystem& fs) { fs.put("mymap.wad", other_wad); }, 26,
        "Runtime error 026 at 0006:0010.\r\n",
-       "keldrave: mymap.wad exists and is not a keldrave page; the gallery is written only to a new file or "
-       "over an earlier page (-g takes the page's name: keldrave -g page.html mymap.wad)\n" +
+       "keldrave: no WAD was named, and -g took mymap.wad as the page's name; did you mean keldrave -g "
+       "page.html mymap.wad?\n" +
            kUntouched},
+      // A name that can only be a folder's.
+      {"nosuchdir/",
+       {},
+       26,
+       "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: nosuchdir/ names a folder; -g takes a file name\n" + kUntouched},
+      {"pages/..", [](MemoryFileSystem& fs) { fs.make_directory("pages"); }, 26,
+       "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: pages/.. names a folder; -g takes a file name\n" + kUntouched},
       // The first lines of a page, then another title; one byte.
       {"notes.html",
        [](MemoryFileSystem& fs) {
@@ -1032,6 +1041,38 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        "keldrave: cannot write g.html: " + std::string(std::strerror(EIO)) +
            "\n"
            "keldrave: g.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      // No WAD named, and the one meant taken as the page's or the listing's
+      // name: the slip, in place of the hint of DOOM.WAD.
+      {"the WAD meant taken as the page's name",
+       {"-g", "mytex.wad"},
+       {{"mytex.wad", small_wad()}},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: no WAD was named, and -g took mytex.wad as the page's name; did you mean keldrave -g "
+           "page.html mytex.wad?\n"},
+      {"the WAD meant, not there, taken as the listing's name",
+       {"--list=MYTEX.WAD"},
+       {},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: no WAD was named, and -l took MYTEX.WAD as the listing's name; did you mean keldrave "
+           "-l "
+           "listing.json MYTEX.WAD?\n"},
+      {"a WAD of another name taken as the page's name",
+       {"-g", "mymap"},
+       {{"mymap", small_wad()}},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: no WAD was named, and -g took mymap as the page's name; did you mean keldrave -g "
+           "page.html mymap?\n"},
+      {"a page's name, no WAD",
+       {"-g", "page.html"},
+       {},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file + "\n" + kNoWadNamed},
       {"a gallery option without its file",
        {"-g"},
        {{"DOOM.WAD", small_wad()}},

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ class TargetLocks {
   Runtime& runtime_;
   std::vector<Held> held_;
 };
+
+// No WAD named, and the page or the listing named as one (its name ends in
+// .wad, or it begins as a WAD does): the slip in words, with the command
+// meant. None otherwise.
+std::optional<std::string> wad_taken_as_target(FileSystem& fs, const RunFiles& files);
 
 // Whether the IWAD is the WAD itself, under any of its names.
 bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);
