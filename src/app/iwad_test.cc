@@ -195,36 +195,41 @@ TEST(Iwad, ThePalettesOfThePageInTheirOrder) {
   struct Case {
     const char* what;
     bool wad_palette;
-    std::optional<Bytes> iwad_palette;
+    std::vector<Bytes> iwad_palettes;  // its PLAYPAL lumps, in order
     std::string colours;
   } cases[] = {
-      {"the WAD's", true, Bytes(768, 9),
+      {"the WAD's", true, {Bytes(768, 9)},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Colours of the first palette of "
        "PLAYPAL."},
-      {"neither", false, std::nullopt,
+      {"neither", false, {},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Neither the WAD nor doom2.wad has "
        "a "
        "PLAYPAL lump: the textures are drawn in a grey ramp (colour 0 black, 255 white)."},
-      {"the IWAD's, too short", false, Bytes(700, 9),
+      {"the IWAD's, too short", false, {Bytes(700, 9)},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump, and "
        "that of doom2.wad (offset 12, size 700) does not hold a palette of 768 bytes in the file: the "
        "textures are drawn in a grey ramp (colour 0 black, 255 white)."},
+      // The last of the IWAD's, as the game loads it.
+      {"the IWAD's last", false, {Bytes(768, 9), playpal_lump()},
+       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump: colours "
+       "of the first palette of the PLAYPAL of doom2.wad."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.put("mytex.wad", gallery_wad({{"T", 2, 2, {0}}}, {{"WALL4", std::nullopt}}, c.wad_palette));
     WadBuilder iwad;
-    if (c.iwad_palette) iwad.lump("PLAYPAL", *c.iwad_palette);
+    for (const Bytes& palette : c.iwad_palettes) iwad.lump("PLAYPAL", palette);
     iwad.lump("WALL4", picture_of({"ww", "ww"}));
     fs.put("doom2.wad", iwad.build());
     ASSERT_EQ(run_with(fs, {"mytex.wad", "-g", "page.html", "-i", "doom2.wad"}).status, 0);
     const std::string html = text_of(fs.contents("page.html"));
-    EXPECT_NE(html.find(c.colours), std::string::npos) << html.substr(0, 2000);
-    // The WAD's palette is playpal_lump(): its colours, not the IWAD's.
+    EXPECT_NE(html.find(c.colours), std::string::npos) << html.substr(html.find("<p>From"), 400);
+    // The WAD's palette is playpal_lump(): its colours, not the IWAD's; the
+    // IWAD's last one is too.
     const GalleryPage page = read_gallery_page(html);
     ASSERT_EQ(page.figures.size(), 1u);
-    if (c.wad_palette) {
+    if (c.wad_palette || c.iwad_palettes.size() == 2) {
       EXPECT_EQ(*page.figures[0].image, image_of({"ww", "ww"}));
     }
   }
