@@ -1472,6 +1472,17 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        without_lumps(100, 100) +
            "keldrave: 100 empty names, numbers 1, 2, 3, 4, 5, 6, 7, 8 and 92 more in PNAMES\n"},
+      // A line of the numbers of exactly 80 columns.
+      {"empty names whose line is 80 columns",
+       {},
+       {{"DOOM.WAD", [] {
+           std::vector<std::string> names = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};
+           const std::vector<std::string> lumps = names;
+           names.resize(18);
+           return game_wad({{{"A"}}, std::nullopt, names, lumps, {}}).build();
+         }()}},
+       {},
+       without_lumps(9, 18) + "keldrave: 9 empty names, numbers 10, 11, 12, 13, 14, 15, 16 and 2 more in PNAMES\n"},
       // After a stop, the warnings count only the names the run read.
       {"names without a lump before a stop in PNAMES",
        {},
