@@ -225,6 +225,14 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
        kFileInUse,
        "0006:00E0",
        "keldrave: cannot create DOOR.png in /home/doomer/wads/tex: it is the WAD being read\n" + kComplete},
+      {"the IWAD",
+       {"-p", "tex", "-i", "tex/DOOR.png"},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.put("tex/DOOR.png", fs.contents("DOOM.WAD")); },
+       kFileInUse,
+       "0006:00E0",
+       "keldrave: cannot create DOOR.png in /home/doomer/wads/tex: it is the IWAD, which keldrave only "
+       "reads\n" +
+           kComplete},
       {"standard output",
        {"-p", "tex"},
        [](MemoryFileSystem& fs, MemoryConsole& console) {
