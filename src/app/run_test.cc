@@ -308,18 +308,20 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                     : "More in the manual page: man keldrave\r\n"));
 
   // The options of each: the help's from its list of options, the misuse
-  // words' list, the README's table, and the manual page's tagged
+  // words' list, the tables of the README and the reference, and the manual page's tagged
   // paragraphs of OPTIONS.
-  std::vector<std::string> in_help, in_readme, in_manual;
+  std::vector<std::string> in_help, in_readme, in_reference, in_manual;
   const size_t help_from = help.find("Options,");
   for (const std::string& word :
        option_words(help.substr(help_from, help.find("\r\n\r\n", help_from) - help_from)))
     in_help.push_back(word);
-  std::istringstream readme(file_text("README.md"));
-  for (std::string line; std::getline(readme, line);) {
-    if (line.starts_with("| `-")) {
-      for (const std::string& word : option_words(line.substr(0, line.find(" | "))))
-        in_readme.push_back(word);
+  for (auto [file, words] :
+       {std::pair{"README.md", &in_readme}, std::pair{"docs/reference.md", &in_reference}}) {
+    std::istringstream text(file_text(file));
+    for (std::string line; std::getline(text, line);) {
+      if (line.starts_with("| `-")) {
+        for (const std::string& word : option_words(line.substr(0, line.find(" | ")))) words->push_back(word);
+      }
     }
   }
   std::istringstream manual(file_text("keldrave.1"));
@@ -347,9 +349,10 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
     tag = options && line == ".TP";
   }
   // Each spelling is an option that the parser takes, with its value.
-  std::set<std::string> names_in_help, names_in_readme, names_in_manual;
-  for (auto [words, names] : {std::pair{&in_help, &names_in_help}, std::pair{&in_readme, &names_in_readme},
-                              std::pair{&in_manual, &names_in_manual}}) {
+  std::set<std::string> names_in_help, names_in_readme, names_in_reference, names_in_manual;
+  for (auto [words, names] :
+       {std::pair{&in_help, &names_in_help}, std::pair{&in_readme, &names_in_readme},
+        std::pair{&in_reference, &names_in_reference}, std::pair{&in_manual, &names_in_manual}}) {
     for (const std::string& spelling : *words) {
       SCOPED_TRACE(spelling);
       EXPECT_NE(parse_arguments({spelling, "VALUE"}, true).action, Arguments::Action::misused);
@@ -380,6 +383,7 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
   EXPECT_EQ(names_in_help, taken);
   EXPECT_EQ(listed, taken);
   EXPECT_EQ(names_in_readme, taken);
+  EXPECT_EQ(names_in_reference, taken);
   // The manual page is the one of POSIX systems.
   std::set<std::string> posix_options = taken;
   posix_options.erase("/?");
