@@ -198,20 +198,29 @@ TEST(Iwad, ThePalettesOfThePageInTheirOrder) {
     std::vector<Bytes> iwad_palettes;  // its PLAYPAL lumps, in order
     std::string colours;
   } cases[] = {
-      {"the WAD's", true, {Bytes(768, 9)},
+      {"the WAD's",
+       true,
+       {Bytes(768, 9)},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Colours of the first palette of "
        "PLAYPAL."},
-      {"neither", false, {},
+      {"neither",
+       false,
+       {},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Neither the WAD nor doom2.wad has "
        "a "
        "PLAYPAL lump: the textures are drawn in a grey ramp (colour 0 black, 255 white)."},
-      {"the IWAD's, too short", false, {Bytes(700, 9)},
+      {"the IWAD's, too short",
+       false,
+       {Bytes(700, 9)},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump, and "
        "that of doom2.wad (offset 12, size 700) does not hold a palette of 768 bytes in the file: the "
        "textures are drawn in a grey ramp (colour 0 black, 255 white)."},
       // The last of the IWAD's, as the game loads it.
-      {"the IWAD's last", false, {Bytes(768, 9), playpal_lump()},
-       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump: colours "
+      {"the IWAD's last",
+       false,
+       {Bytes(768, 9), playpal_lump()},
+       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump: "
+       "colours "
        "of the first palette of the PLAYPAL of doom2.wad."},
   };
   for (const Case& c : cases) {

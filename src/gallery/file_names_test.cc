@@ -90,10 +90,12 @@ TEST(TextureFileNames, EveryNameReadsBack) {
       "LPT1_", "aux .", "CONIN$", "conin%24", "~",      "~~",       "DOOR",  "door",   "",
   };
   std::vector<LumpName> names;
+  names.reserve(texts.size());
   for (const std::string& text : texts) names.push_back(name_of(text));
   const std::vector<std::string> files = texture_file_names(names);
   ASSERT_EQ(files.size(), texts.size());
   std::vector<std::string> upper_files;
+  upper_files.reserve(files.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(files[i]);
     EXPECT_EQ(name_read_back(files[i]), texts[i]);

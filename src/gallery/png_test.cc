@@ -185,7 +185,7 @@ TEST(Png, EachPixelKeepsItsIndexAndTheTransparentOneIsUnused) {
     for (size_t i = 0; i < chunks.size(); ++i) {
       Bytes expected = chunks[i].data;
       if (chunks[i].type == "PLTE" && c.transparent_index) {
-        const auto at = static_cast<size_t>(3 * *c.transparent_index);
+        const size_t at = 3 * static_cast<size_t>(*c.transparent_index);
         expected[at] = 0;
         expected[at + 1] = 255;
         expected[at + 2] = 255;
