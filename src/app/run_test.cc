@@ -897,6 +897,19 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
     std::string err;
   } cases[] = {
       {"the default WAD in other letter case", {}, {{"doom.wad", small_wad()}}, {}, ""},
+      // DOOM.WAD itself first: doom.wad beside it is not read, and DOOM.WAD
+      // is the WAD that an IWAD of its name would be.
+      {"the default WAD beside one in other letter case",
+       {},
+       {{"DOOM.WAD", small_wad()}, {"doom.wad", {'n', 'o', 't', 'e', 's'}}},
+       {},
+       ""},
+      {"the default WAD named as the IWAD beside one in other letter case",
+       {"-i", "DOOM.WAD"},
+       {{"DOOM.WAD", small_wad()}, {"doom.wad", small_wad()}},
+       {},
+       "keldrave: the IWAD DOOM.WAD is DOOM.WAD, the WAD being read; --iwad names the IWAD that the game "
+       "loads before it\n"},
       {"the default WAD in other letter case, twice",
        {},
        {{"doom.wad", small_wad()}, {"Doom.wad", small_wad()}},
