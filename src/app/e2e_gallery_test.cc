@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/check_cases.h"
 #include "testing/expectations.h"
 #include "testing/gallery_page.h"
 #include "testing/memory_file_system.h"
@@ -156,8 +157,8 @@ TEST(Keldrave, AGalleryNamedAfterAnotherWadLeavesItIntact) {
   EXPECT_EQ(result.out, "Runtime error 026 at 0006:0010.\r\n");
   expect_words(
       result.err,
-      "keldrave: mymap.wad exists and is not a keldrave page; the gallery is written only to a new file "
-      "or over an earlier page (-g takes the page's name: keldrave -g page.html mymap.wad)\n"
+      "keldrave: no WAD was named, and -g took mymap.wad as the page's name; did you mean keldrave -g "
+      "page.html mymap.wad?\n"
       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n",
       dir.path());
   EXPECT_EQ(dir.read("mymap.wad"), mymap);
@@ -515,6 +516,71 @@ TEST(Keldrave, ThePagesFilterAndColumnsInChromium) {
                  }));
 }
 
+// Run in the page once it has loaded: whether the filter shows its whole
+// placeholder (as a value, which takes the same font); then, at zoom 2 with
+// the columns on, each span over T's and U's images (its kind, title, place beside
+// the image and size in CSS pixels, colour) and the count of pairs of spans
+// of two kinds that share a pixel.
+constexpr char kOverlayCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const placeholder = filter.placeholder;
+  filter.value = placeholder;
+  lines.push('placeholder|' + placeholder + '|' + (filter.scrollWidth <= filter.clientWidth));
+  filter.value = '';
+  document.querySelector('button[data-zoom="2"]').click();
+  document.getElementById('columns').click();
+  let shared = 0;
+  for (const name of ['t', 'u']) {
+  const image = document.querySelector(`figure[data-name="${name}"] img`).getBoundingClientRect();
+  const spans = [...document.querySelectorAll(`figure[data-name="${name}"] .overlay span`)];
+  const boxes = spans.map((span) => span.getBoundingClientRect());
+  spans.forEach((span, i) => lines.push(name + '|' + span.className + '|' + span.title + '|' +
+      [boxes[i].left - image.left, boxes[i].top - image.top, boxes[i].width, boxes[i].height].join(' ') + '|' +
+      getComputedStyle(span).backgroundColor));
+  for (let i = 0; i < boxes.length; ++i) {
+    for (let j = i + 1; j < boxes.length; ++j) {
+      const a = boxes[i], b = boxes[j];
+      if (spans[i].className !== spans[j].className && a.left < b.right && b.left < a.right &&
+          a.top < b.bottom && b.top < a.bottom) ++shared;
+    }
+  }
+  }
+  lines.push('sharing a pixel|' + shared);
+  const result = document.createElement('pre');
+  result.id = 'check';
+  result.textContent = lines.join('\n');
+  document.body.append(result);
+});
+</script>
+)";
+
+// Two kinds over the same columns: a band each, side by side in height, so
+// that no pixel takes both tints; each kind's run of columns one span.
+TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  Scratch dir;
+  dir.write("DOOM.WAD", wad_of({"a post from above the top edge",
+                                {texture("T", 64, 128, {1, 2}, {{0, 0}, {0, -10}}),
+                                 texture("U", 64, 127, {1, 3}, {{0, 0}, {16, -10}})},
+                                {{"P1", solid(64)}, {"P2", solid(64)}, {"P3", solid(16)}},
+                                ""}));
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  std::istringstream lines(lines_in_chromium(chromium, dir, "g.html", kOverlayCheck));
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked|true",
+                     "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
+                     "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
+                     "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
+                     "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
+                     "sharing a pixel|0",
+                 }));
+}
+
 // Each image of a page opened by PIL: per line its texture's name, PIL's
 // mode, the palette in hexadecimal, the transparent index ("none" without
 // one), the Software text and the pixels' values in hexadecimal.
@@ -556,7 +622,8 @@ TEST(Keldrave, TheGalleryPagesImagesKeepTheirPaletteIndicesInPil) {
     opened[line.substr(0, blank)] = line.substr(blank + 1);
   }
   // Each pixel its palette index: a letter its code; a transparent pixel the
-  // first index that none of the texture's opaque pixels uses, 0 here.
+  // last index that none of the texture's opaque pixels uses, 255 here. The
+  // palette is the page's, that index's colour too.
   EXPECT_EQ(opened.size(), known_textures().size());
   for (const KnownTexture& texture : known_textures()) {
     SCOPED_TRACE(texture.definition.name);
@@ -565,11 +632,11 @@ TEST(Keldrave, TheGalleryPagesImagesKeepTheirPaletteIndicesInPil) {
     for (const std::string& row : texture.rows) {
       for (char c : row) {
         transparent = transparent || c == '.';
-        indices += c == '.' ? '\0' : c;
+        indices += c == '.' ? '\xFF' : c;
       }
     }
     EXPECT_EQ(opened[texture.definition.name],
-              "P " + hex_of(playpal_lump()) + " " + (transparent ? "0" : "none") +
+              "P " + hex_of(playpal_lump()) + " " + (transparent ? "255" : "none") +
                   " keldrave " KELDRAVE_VERSION "         " + hex_of(Bytes(indices.begin(), indices.end())));
   }
 }

@@ -106,6 +106,16 @@ TEST(Keldrave, AListingIsRefusedWhereItWouldOverwriteWhatItMustNot) {
        "keldrave: notes.json exists and is not a keldrave listing; the listing is written only to a new file "
        "or over an earlier listing (-l takes the listing's name: keldrave -l listing.json notes.json)\n" +
            kUntouched},
+      // A name that can only be a folder's, there or not.
+      {"a folder's name",
+       {"-l", "nosuchdir/"},
+       std::nullopt,
+       nullptr,
+       nullptr,
+       nullptr,
+       26,
+       "Runtime error 026 at 0007:0010.\r\n",
+       "keldrave: nosuchdir/ names a folder; -l takes a file name\n" + kUntouched},
       {"a page of keldrave",
        {"-l", "l.json", "DOOM.WAD"},
        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

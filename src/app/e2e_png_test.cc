@@ -118,14 +118,14 @@ TEST(Keldrave, APngFileRefusedOrFailingOnTheSystemsFileSystem) {
   EXPECT_EQ(run_keldrave(dir.path(), {"-p", "whole"}).status, 0);
   const auto size = static_cast<size_t>(fs::file_size(dir.path() / "whole" / "NOISE.png"));
   fs::remove(dir.path() / "tex" / "DOOR.png");
-  Result cut = run_keldrave(dir.path(), {"-p", "tex"}, {.file_bytes = 1024});
+  Result cut = run_keldrave(dir.path(), {"-p", "tex"}, {.file_bytes = 2048});
   EXPECT_EQ(cut.status, kShortWrite);
   EXPECT_TRUE(cut.out.ends_with("Runtime error 101 at 0006:0100.\r\n")) << cut.out;
   MemoryFileSystem memory;
   memory.put("DOOM.WAD", export_wad());
   run_in_memory(memory, {"-p", "tex"});
   EXPECT_EQ(cut.err,
-            "keldrave: cannot write tex/NOISE.png: " + std::string(std::strerror(EFBIG)) + " (1024 of " +
+            "keldrave: cannot write tex/NOISE.png: " + std::string(std::strerror(EFBIG)) + " (2048 of " +
                 std::to_string(size) + " bytes went out)\n" +
                 "keldrave: 2 PNG files were written in tex/ before the stop\n"
                 "keldrave: tex/NOISE.png is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n");
@@ -175,24 +175,35 @@ for i in range(count):
     if name.rstrip(b'\0') == b'PLAYPAL':
         playpal = list(data[offset:offset + 768])
 modes = {}
+transparent_indices = {}
 for name in sorted(os.listdir(folder)):
     image = Image.open(os.path.join(folder, name))
     image.load()
     modes[image.mode] = modes.get(image.mode, 0) + 1
     if image.mode == 'P':
-        if image.getpalette()[:768] != playpal:
-            print('palette', name)
         transparency = image.info.get('transparency')
         if isinstance(transparency, bytes):
             if sorted(set(transparency)) not in ([0, 255], [0]) or transparency.count(0) != 1:
                 print('transparency', name)
             transparency = transparency.index(0)
-        if transparency is not None and image.convert('RGBA').getextrema()[3][0] != 0:
-            print('no transparent pixel', name)
+        colours = list(playpal)
+        if transparency is not None:
+            if image.convert('RGBA').getextrema()[3][0] != 0:
+                print('no transparent pixel', name)
+            # The last index that no opaque pixel takes, coloured (0, 255, 255).
+            opaque = set(image.getdata()) - {transparency}
+            if transparency != max(set(range(256)) - opaque):
+                print('transparent index', transparency, name)
+            colours[3 * transparency:3 * transparency + 3] = [0, 255, 255]
+            transparent_indices[transparency] = transparent_indices.get(transparency, 0) + 1
+        if image.getpalette()[:768] != colours:
+            print('palette', name)
     elif image.mode != 'RGBA':
         print('mode', image.mode, name)
 for mode in sorted(modes):
     print(mode, modes[mode])
+for index in sorted(transparent_indices):
+    print('transparent', index, transparent_indices[index])
 )";
 
 TEST(Keldrave, TheFreedoomTexturesOpenInPil) {
@@ -228,9 +239,12 @@ TEST(Keldrave, TheFreedoomTexturesOpenInPil) {
     const std::string name = figure.caption.substr(at + 10, figure.caption.find('"', at + 10) - at - 10);
     EXPECT_EQ(decoded_png(read_file(dir.path() / "tex" / name)), figure.image) << name;
   }
-  // Paletted, in the WAD's colours, but the files counted as RGBA.
+  // Paletted, in the WAD's colours, but the files counted as RGBA; of the 80
+  // with holes, 72 take index 255 for them and 8, whose opaque pixels use
+  // 255, index 254.
   EXPECT_EQ(pil, (rgba == 0 ? "" : "RGBA " + std::to_string(rgba) + "\n")
-                     .insert(0, "P " + std::to_string(903 - rgba) + "\n"));
+                         .insert(0, "P " + std::to_string(903 - rgba) + "\n") +
+                     "transparent 254 8\ntransparent 255 72\n");
 }
 
 }  // namespace

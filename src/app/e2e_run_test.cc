@@ -258,6 +258,24 @@ TEST(Keldrave, TheIndexFilesGoIntoTheOutputFolder) {
   EXPECT_FALSE(fs::exists(dir.path() / "gone"));
 }
 
+// Beside a doom.wad, DOOM.WAD is the WAD read, and so the IWAD that names it
+// is refused.
+TEST(Keldrave, DoomWadBeforeItsOtherLetterCase) {
+  if (kUnderWine) GTEST_SKIP() << "Windows names differ not by letter case alone";
+  Scratch dir;
+  dir.write("DOOM.WAD", small_wad());
+  dir.write("doom.wad", {'n', 'o', 't', 'e', 's'});
+  const Result iwad = run_keldrave(dir.path(), {"-i", "./DOOM.WAD"});
+  EXPECT_EQ(iwad.status, 1);
+  EXPECT_EQ(iwad.out, "");
+  EXPECT_EQ(iwad.err,
+            "keldrave: the IWAD ./DOOM.WAD is DOOM.WAD, the WAD being read; --iwad names the IWAD that the "
+            "game loads before it\n");
+  const Result plain = run_keldrave(dir.path(), {});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "");
+}
+
 TEST(Keldrave, TexturePwadsDefaultWadsAndCutWads) {
   Scratch dir;
   dir.write("doom.wad", small_wad());

@@ -175,7 +175,7 @@ std::string failure_words(const Failure& failure, const FileSystem& fs) {
     return std::string(kPrefix) + "out of memory: " + fs.reason(failure.code);
   }
   if (failure.operation == Operation::refuse) {
-    return std::string(kPrefix) + shown(failure.file) + " " + failure.reason;
+    return std::string(kPrefix) + (failure.file.empty() ? "" : shown(failure.file) + " ") + failure.reason;
   }
   // A file's lock gives why one run at a time writes it; a folder's does not.
   if (failure.operation == Operation::lock && !failure.reason.empty()) {
@@ -239,6 +239,13 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
                     " here; to read one of them, name it: keldrave " + names.front());
   }
   return lines;
+}
+
+std::string wad_taken_as_target_words(bool listing, const std::string& name) {
+  const std::string option = listing ? "-l" : "-g";
+  return "no WAD was named, and " + option + " took " + shown(name) + " as the " +
+         (listing ? "listing's" : "page's") + " name; did you mean keldrave " + option +
+         (listing ? " listing.json " : " page.html ") + shown(name) + "?";
 }
 
 std::string made_folder_words(const std::string& folder) {
@@ -311,10 +318,29 @@ std::vector<std::string> iwad_open_failure_words(const std::string& path, int co
           (folder ? "it is a folder" : fs.reason(code))};
 }
 
-std::vector<std::string> iwad_unreadable_words(const std::string& path, const std::string& what,
+std::vector<std::string> iwad_unreadable_words(const std::string& path, const IwadHeader& header,
                                                const Failure& failed, const FileSystem& fs) {
-  std::vector<std::string> lines{std::string(kPrefix) + "the IWAD " + shown(path) + ": " + what};
+  const std::string iwad = std::string(kPrefix) + "the IWAD " + shown(path);
+  if (!header.not_a_wad.empty()) return {iwad + " does not begin with IWAD or PWAD: " + header.not_a_wad};
+  if (header.unreadable.empty()) return {};
+  std::vector<std::string> lines{iwad + ": " + header.unreadable};
   if (failed.code != 0) lines.push_back(failure_words(failed, fs));
+  return lines;
+}
+
+std::vector<std::string> iwad_header_warnings(const std::string& path, const IwadHeader& header) {
+  const std::string iwad = std::string(kPrefix) + "warning: the IWAD " + shown(path);
+  std::vector<std::string> lines;
+  if (header.pwad) {
+    lines.push_back(iwad +
+                    " begins with PWAD: it is a PWAD, not an IWAD; it was read as the IWAD all the same");
+  }
+  if (header.lump_count < 0) {
+    lines.push_back(iwad + " has no lumps: its header gives a lump count of " +
+                    std::to_string(header.lump_count) + "; no patch or palette comes from it");
+  } else if (header.lump_count == 0) {
+    lines.push_back(iwad + " has no lumps; no patch or palette comes from it");
+  }
   return lines;
 }
 
@@ -334,7 +360,7 @@ std::string files_left_words(const OutputFiles& files, const std::map<std::strin
     auto it = made.find(name);
     if (it == made.end()) {
       untouched.push_back(shown(name));
-    } else if (it->second == FileOutcome::complete) {
+    } else if (it->second == FileOutcome::complete || it->second == FileOutcome::whole) {
       complete.push_back(shown(name));
     } else {
       incomplete.push_back(shown(name));

@@ -13,6 +13,7 @@
 #include "io/failure.h"
 #include "io/runtime.h"
 #include "patches/patch_index.h"
+#include "wad/iwad.h"
 
 namespace keldrave {
 
@@ -36,6 +37,11 @@ std::vector<std::string> open_failure_words(const std::string& path, bool path_g
 // (doom.wad for DOOM.WAD); none where names do not differ by case alone.
 std::vector<std::string> same_name_in_other_case(const std::string& name, const FileSystem& fs);
 
+// No WAD named, and the page's (or with `listing`, the listing's) name is
+// one: "no WAD was named, and -g took mytex.wad as the page's name; did you
+// mean keldrave -g page.html mytex.wad?".
+std::string wad_taken_as_target_words(bool listing, const std::string& name);
+
 // An option that was not understood, and the options there are.
 std::string misuse_words(const Arguments& arguments);
 
@@ -47,10 +53,15 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
 
 // Why the IWAD at path could not be opened, one line.
 std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs);
-// What keeps the IWAD, open, from being read (wad/iwad.h), and the failed
-// read behind it, where one failed.
-std::vector<std::string> iwad_unreadable_words(const std::string& path, const std::string& what,
+// What keeps the IWAD, open, from being read (wad/iwad.h), in the words a
+// WAD gets: a file that does not begin with IWAD or PWAD, which the game
+// does not load either, is not a WAD; else what does not fit, and the
+// failed read behind it, where one failed. Empty when nothing does.
+std::vector<std::string> iwad_unreadable_words(const std::string& path, const IwadHeader& header,
                                                const Failure& failed, const FileSystem& fs);
+// What is odd in the header of an IWAD that can be read: PWAD for its
+// first bytes, and a lump count of 0 or less. A warning each.
+std::vector<std::string> iwad_header_warnings(const std::string& path, const IwadHeader& header);
 // The IWAD named is the WAD itself, under this name or another.
 std::string iwad_is_wad_words(const std::string& iwad, const std::string& wad);
 

@@ -244,36 +244,50 @@ TEST(Iwad, ThePalettesOfThePageInTheirOrder) {
   struct Case {
     const char* what;
     bool wad_palette;
-    std::optional<Bytes> iwad_palette;
+    std::vector<Bytes> iwad_palettes;  // its PLAYPAL lumps, in order
     std::string colours;
   } cases[] = {
-      {"the WAD's", true, Bytes(768, 9),
+      {"the WAD's",
+       true,
+       {Bytes(768, 9)},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Colours of the first palette of "
        "PLAYPAL."},
-      {"neither", false, std::nullopt,
+      {"neither",
+       false,
+       {},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. Neither the WAD nor doom2.wad has "
        "a "
        "PLAYPAL lump: the textures are drawn in a grey ramp (colour 0 black, 255 white)."},
-      {"the IWAD's, too short", false, Bytes(700, 9),
+      {"the IWAD's, too short",
+       false,
+       {Bytes(700, 9)},
        "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump, and "
        "that of doom2.wad (offset 12, size 700) does not hold a palette of 768 bytes in the file: the "
        "textures are drawn in a grey ramp (colour 0 black, 255 white)."},
+      // The last of the IWAD's, as the game loads it.
+      {"the IWAD's last",
+       false,
+       {Bytes(768, 9), playpal_lump()},
+       "Patches with no lump in the WAD are drawn from the IWAD doom2.wad. The WAD has no PLAYPAL lump: "
+       "colours "
+       "of the first palette of the PLAYPAL of doom2.wad."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.put("mytex.wad", gallery_wad({{"T", 2, 2, {0}}}, {{"WALL4", std::nullopt}}, c.wad_palette));
     WadBuilder iwad;
-    if (c.iwad_palette) iwad.lump("PLAYPAL", *c.iwad_palette);
+    for (const Bytes& palette : c.iwad_palettes) iwad.lump("PLAYPAL", palette);
     iwad.lump("WALL4", picture_of({"ww", "ww"}));
     fs.put("doom2.wad", iwad.build());
     ASSERT_EQ(run_with(fs, {"mytex.wad", "-g", "page.html", "-i", "doom2.wad"}).status, 0);
     const std::string html = text_of(fs.contents("page.html"));
-    EXPECT_NE(html.find(c.colours), std::string::npos) << html.substr(0, 2000);
-    // The WAD's palette is playpal_lump(): its colours, not the IWAD's.
+    EXPECT_NE(html.find(c.colours), std::string::npos) << html.substr(html.find("<p>From"), 400);
+    // The WAD's palette is playpal_lump(): its colours, not the IWAD's; the
+    // IWAD's last one is too.
     const GalleryPage page = read_gallery_page(html);
     ASSERT_EQ(page.figures.size(), 1u);
-    if (c.wad_palette) {
+    if (c.wad_palette || c.iwad_palettes.size() == 2) {
       EXPECT_EQ(*page.figures[0].image, image_of({"ww", "ww"}));
     }
   }
@@ -324,6 +338,46 @@ TEST(Iwad, APageThatBecomesTheIwadDuringTheRunIsRefusedBeforeItIsMade) {
   EXPECT_EQ(fs.contents("doom2.wad"), iwad);
 }
 
+// An IWAD whose header is odd but whose directory can be read: a warning
+// first, and the run goes on.
+TEST(Iwad, AnOddHeaderIsSaidAndTheRunGoesOn) {
+  const std::string no_lumps =
+      "keldrave: warning: 3 of the 5 patch names in PNAMES have no lump in the WAD; PATCINDX.DAT gives them "
+      "offset 0 and size 0:\n"
+      "keldrave: WALL1 WALL3 WALL4\n";
+  struct Case {
+    const char* what;
+    Bytes iwad;
+    std::string err;
+  } cases[] = {
+      {"a PWAD header", as_pwad(TestIwad().builder.build()),
+       "keldrave: warning: the IWAD doom2.wad begins with PWAD: it is a PWAD, not an IWAD; it was read as "
+       "the "
+       "IWAD all the same\n" +
+           kCountLine +
+           "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives "
+           "it "
+           "offset 0 and size 0:\n"
+           "keldrave: WALL3\n"},
+      {"no lumps", WadBuilder().build(),
+       "keldrave: warning: the IWAD doom2.wad has no lumps; no patch or palette comes from it\n" + no_lumps},
+      {"a negative lump count", TestIwad().builder.lump_count(-1).build(),
+       "keldrave: warning: the IWAD doom2.wad has no lumps: its header gives a lump count of -1; no patch or "
+       "palette comes from it\n" +
+           no_lumps},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("mytex.wad", test_pwad());
+    fs.put("doom2.wad", c.iwad);
+    RunOutcome outcome = run_with(fs, {"-i", "doom2.wad", "mytex.wad"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_TRUE(fs.exists("PATCINDX.DAT"));
+  }
+}
+
 // The bad IWADs, on both backends: status 1 before anything is written,
 // nothing on standard output, and the words of the stop.
 template <typename Backend>
@@ -356,6 +410,14 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
   b.put("empty.wad", {});
   b.put("nowhere.wad", WadBuilder().lump("A", {1}).directory_offset(-16).build());
   b.make_directory("folder.wad");
+  const std::string notes = "Notes on the map: the red key opens the north door.\n";
+  b.put("notes.txt", Bytes(notes.begin(), notes.end()));
+  Bytes zip = {'P', 'K', 3, 4};
+  zip.resize(40);
+  b.put("textures.pk3", zip);
+  // One entry, its directory exactly at the end of the file: not one of its
+  // bytes is there.
+  b.put("atend.wad", WadBuilder().lump_count(1).build());
   b.make_link("hard.wad", "mytex.wad");
   const bool symbolic = b.make_symbolic_link("soft.wad", "mytex.wad").empty();
   const std::string prefix = "keldrave: the IWAD ";
@@ -377,6 +439,14 @@ TYPED_TEST(BadIwad, IsRefusedBeforeAnythingIsWritten) {
       {"nowhere.wad", prefix + b.path("nowhere.wad") +
                           ": the directory of 1 entries at offset -16 lies before the start of the file; the "
                           "file looks cut short, as by an incomplete download\n"},
+      // The words a WAD of the same bytes gets.
+      {"notes.txt", prefix + b.path("notes.txt") + " does not begin with IWAD or PWAD: it is not a WAD\n"},
+      {"textures.pk3", prefix + b.path("textures.pk3") +
+                           " does not begin with IWAD or PWAD: it is a zip archive, such as a .pk3, which "
+                           "keldrave does not read\n"},
+      {"atend.wad", prefix + b.path("atend.wad") +
+                        ": the directory of 1 entries at offset 12 lies past the end of the file (12 bytes); "
+                        "the file looks cut short, as by an incomplete download\n"},
       {"mytex.wad", prefix + b.path("mytex.wad") + " is " + b.path("mytex.wad") +
                         ", the WAD being read; --iwad names the IWAD that the game loads before it\n"},
       {"hard.wad", prefix + b.path("hard.wad") + " is " + b.path("mytex.wad") +

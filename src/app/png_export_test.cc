@@ -58,7 +58,7 @@ const std::vector<Known>& known() {
       {"A^B.png", {"A\\B", 2, 4, {1}}, {"pp", "..", "pp", "p."}},
       {"DOOR.png", {"DOOR", 2, 2, {0}}, {"ab", "de"}},
       {"door~2.png", {"door", 3, 2, {0}, {{-1, 0}}}, {"bc.", "ef."}},
-      {"CON_.png", {"CON", 1, 1, {1}}, {"p"}},
+      {"CO%4E.png", {"CON", 1, 1, {1}}, {"p"}},
   };
   return textures;
 }
@@ -207,10 +207,10 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
        ""},
       {"a folder",
        {"-p", "tex"},
-       [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("tex/CON_.png"); },
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.make_directory("tex/CO%4E.png"); },
        EISDIR,
        "0006:00E0",
-       "keldrave: cannot open tex/CON_.png: " + std::string(std::strerror(EISDIR)) + "\n" + kComplete},
+       "keldrave: cannot open tex/CO%4E.png: " + std::string(std::strerror(EISDIR)) + "\n" + kComplete},
       {"the page of the run",
        {"-p", "tex", "-g", "tex/WALL.png"},
        {},
@@ -225,6 +225,14 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
        kFileInUse,
        "0006:00E0",
        "keldrave: cannot create DOOR.png in /home/doomer/wads/tex: it is the WAD being read\n" + kComplete},
+      {"the IWAD",
+       {"-p", "tex", "-i", "tex/DOOR.png"},
+       [](MemoryFileSystem& fs, MemoryConsole&) { fs.put("tex/DOOR.png", fs.contents("DOOM.WAD")); },
+       kFileInUse,
+       "0006:00E0",
+       "keldrave: cannot create DOOR.png in /home/doomer/wads/tex: it is the IWAD, which keldrave only "
+       "reads\n" +
+           kComplete},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -264,14 +272,14 @@ TEST(PngExport, AFailureWhileTheFilesAreWrittenSaysHowManyWereWritten) {
       {"a full disk",
        [](MemoryFileSystem& fs) {
          fs.after_create = [&fs](const std::string& name) {
-           if (name.ends_with("CON_.png")) fs.set_space_left(0);
+           if (name.ends_with("CO%4E.png")) fs.set_space_left(0);
          };
        },
        false, kShortWrite, "0006:0100",
-       "keldrave: cannot write tex/CON_.png: " + std::string(std::strerror(ENOSPC)) +
+       "keldrave: cannot write tex/CO%4E.png: " + std::string(std::strerror(ENOSPC)) +
            "\n"
            "keldrave: 1 PNG file was written in tex/ before the stop\n"
-           "keldrave: tex/CON_.png is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+           "keldrave: tex/CO%4E.png is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       {"a write that fails, on a terminal",
        [](MemoryFileSystem& fs) { fs.faults("tex/DOOR.png").write = EIO; }, true, EIO, "0006:0100",
        "\rkeldrave: writing PNG files: 1 of 6\rkeldrave: writing PNG files: 2 of 6\n"
@@ -283,7 +291,7 @@ TEST(PngExport, AFailureWhileTheFilesAreWrittenSaysHowManyWereWritten) {
       {"a name that cannot be created",
        [](MemoryFileSystem& fs) {
          fs.after_create = [&fs](const std::string& name) {
-           if (name.ends_with("CON_.png")) fs.make_directory("tex/DOOR.png");
+           if (name.ends_with("CO%4E.png")) fs.make_directory("tex/DOOR.png");
          };
        },
        false, EISDIR, "0006:00F0",

@@ -234,11 +234,13 @@ void help(Runtime& runtime) {
   runtime.check(kHelp);
 }
 
-// The WAD a run reads: the one the arguments name. Without one, on a system
-// whose names differ by letter case alone, a DOOM.WAD in other letter case
-// (doom.wad) when there is no DOOM.WAD and it is the only one.
+// The WAD a run reads: the one the arguments name. Without one, DOOM.WAD;
+// on a system whose names differ by letter case alone, a DOOM.WAD in other
+// letter case (doom.wad) when there is no DOOM.WAD and it is the only one.
 std::string wad_to_read(const Arguments& arguments, const FileSystem& fs) {
   if (arguments.wad_given) return arguments.wad;
+  const std::vector<std::string> here = fs.names_in_current_directory();
+  if (std::find(here.begin(), here.end(), arguments.wad) != here.end()) return arguments.wad;
   std::vector<std::string> others = same_name_in_other_case(arguments.wad, fs);
   return others.size() == 1 ? others.front() : arguments.wad;
 }
@@ -260,8 +262,11 @@ int open_iwad(Runtime& runtime, RunState& state) {
     words = iwad_open_failure_words(path, code, fs);
   } else {
     Failure failed;
-    if (const std::string what = iwad_unreadable(iwad.file, failed); !what.empty())
-      words = iwad_unreadable_words(path, what, failed, fs);
+    const IwadHeader header = read_iwad_header(iwad.file, failed);
+    words = iwad_unreadable_words(path, header, failed, fs);
+    if (words.empty()) {
+      for (const std::string& line : iwad_header_warnings(path, header)) runtime.warn(line);
+    }
   }
   for (const std::string& line : words) runtime.warn(line);
   return words.empty() ? 0 : kUsageStatus;
@@ -310,10 +315,13 @@ int index_wad(Runtime& runtime, RunState& state) {
   InputFile wad_file(runtime, state.wad_path);
   wad_file.open().left_pending();  // taken here: the usage text answers it
   if (int code = runtime.take_failure().code; code != 0) {
-    for (const std::string& line :
-         open_failure_words(state.wad_path, state.arguments.wad_given, code, runtime.file_system())) {
-      runtime.warn(line);
-    }
+    FileSystem& fs = runtime.file_system();
+    std::vector<std::string> words = open_failure_words(state.wad_path, state.arguments.wad_given, code, fs);
+    // The WAD taken as the page's name: the slip, in place of the hints.
+    if (const std::optional<std::string> slip =
+            wad_taken_as_target(fs, run_files(state.wad_path, state.paths, state.arguments)))
+      words = {words.front(), *slip};
+    for (const std::string& line : words) runtime.warn(line);
     usage(runtime);
     return kUsageStatus;
   }

@@ -308,18 +308,20 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                     : "More in the manual page: man keldrave\r\n"));
 
   // The options of each: the help's from its list of options, the misuse
-  // words' list, the README's table, and the manual page's tagged
+  // words' list, the tables of the README and the reference, and the manual page's tagged
   // paragraphs of OPTIONS.
-  std::vector<std::string> in_help, in_readme, in_manual;
+  std::vector<std::string> in_help, in_readme, in_reference, in_manual;
   const size_t help_from = help.find("Options,");
   for (const std::string& word :
        option_words(help.substr(help_from, help.find("\r\n\r\n", help_from) - help_from)))
     in_help.push_back(word);
-  std::istringstream readme(file_text("README.md"));
-  for (std::string line; std::getline(readme, line);) {
-    if (line.starts_with("| `-")) {
-      for (const std::string& word : option_words(line.substr(0, line.find(" | "))))
-        in_readme.push_back(word);
+  for (auto [file, words] :
+       {std::pair{"README.md", &in_readme}, std::pair{"docs/reference.md", &in_reference}}) {
+    std::istringstream text(file_text(file));
+    for (std::string line; std::getline(text, line);) {
+      if (line.starts_with("| `-")) {
+        for (const std::string& word : option_words(line.substr(0, line.find(" | ")))) words->push_back(word);
+      }
     }
   }
   std::istringstream manual(file_text("keldrave.1"));
@@ -347,9 +349,10 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
     tag = options && line == ".TP";
   }
   // Each spelling is an option that the parser takes, with its value.
-  std::set<std::string> names_in_help, names_in_readme, names_in_manual;
-  for (auto [words, names] : {std::pair{&in_help, &names_in_help}, std::pair{&in_readme, &names_in_readme},
-                              std::pair{&in_manual, &names_in_manual}}) {
+  std::set<std::string> names_in_help, names_in_readme, names_in_reference, names_in_manual;
+  for (auto [words, names] :
+       {std::pair{&in_help, &names_in_help}, std::pair{&in_readme, &names_in_readme},
+        std::pair{&in_reference, &names_in_reference}, std::pair{&in_manual, &names_in_manual}}) {
     for (const std::string& spelling : *words) {
       SCOPED_TRACE(spelling);
       EXPECT_NE(parse_arguments({spelling, "VALUE"}, true).action, Arguments::Action::misused);
@@ -380,6 +383,7 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
   EXPECT_EQ(names_in_help, taken);
   EXPECT_EQ(listed, taken);
   EXPECT_EQ(names_in_readme, taken);
+  EXPECT_EQ(names_in_reference, taken);
   // The manual page is the one of POSIX systems.
   std::set<std::string> posix_options = taken;
   posix_options.erase("/?");
@@ -451,6 +455,42 @@ TEST(Run, InterruptEndsTheRunWith255AndNoReport) {
   EXPECT_EQ(outcome.status, kInterruptStatus);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(fs.names(), std::vector<std::string>{"DOOM.WAD"});
+}
+
+// Ctrl-C at every moment of a run with a page: each file that the words
+// call complete is whole, each they call incomplete is not. Between the
+// index and the page, while the game's checks read the WAD, both index
+// files are whole.
+TEST(Run, AnInterruptSaysWhichFilesAreWholeAndWhichAreNot) {
+  const std::vector<std::string> args = {"-g", "g.html"};
+  MemoryFileSystem whole;
+  whole.put("DOOM.WAD", small_wad());
+  MemoryConsole counting;
+  ASSERT_EQ(run_in_memory(whole, counting, args).status, 0);
+  bool between = false;
+  for (size_t looks = 0; looks <= counting.looks; ++looks) {
+    SCOPED_TRACE(looks);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", small_wad());
+    MemoryConsole console;
+    console.interrupt_after_looks = looks;
+    const RunOutcome outcome = run_in_memory(fs, console, args);
+    if (outcome.status != kInterruptStatus) continue;
+    // "keldrave: A is incomplete; B and C are complete": the part of the
+    // incomplete ones comes first.
+    const std::string last = outcome.err.substr(outcome.err.rfind("keldrave: "));
+    const std::string first_part = last.substr(0, last.find(';'));
+    for (const std::string file : {"WALLLIST.DAT", "PATCINDX.DAT"}) {
+      SCOPED_TRACE(file);
+      if (!fs.exists(file)) continue;
+      const bool said_incomplete =
+          first_part.find(file) != std::string::npos && first_part.find("incomplete") != std::string::npos;
+      EXPECT_EQ(said_incomplete, fs.contents(file) != whole.contents(file)) << outcome.err;
+    }
+    if (last == "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n" && !fs.exists("g.html"))
+      between = true;
+  }
+  EXPECT_TRUE(between);
 }
 
 TEST(Run, AnInterruptThatEndsThePipelineToo) {
@@ -535,9 +575,18 @@ TEST(Run, AGalleryThatWouldBeTheWadOrAnOutputIsRefusedBeforeAnythingIsWritten) {
       // The WAD that was meant, beside the one read: the page's name left out.
       {"mymap.wad", [&](MemoryFileSystem& fs) { fs.put("mymap.wad", other_wad); }, 26,
        "Runtime error 026 at 0006:0010.\r\n",
-       "keldrave: mymap.wad exists and is not a keldrave page; the gallery is written only to a new file or "
-       "over an earlier page (-g takes the page's name: keldrave -g page.html mymap.wad)\n" +
+       "keldrave: no WAD was named, and -g took mymap.wad as the page's name; did you mean keldrave -g "
+       "page.html mymap.wad?\n" +
            kUntouched},
+      // A name that can only be a folder's.
+      {"nosuchdir/",
+       {},
+       26,
+       "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: nosuchdir/ names a folder; -g takes a file name\n" + kUntouched},
+      {"pages/..", [](MemoryFileSystem& fs) { fs.make_directory("pages"); }, 26,
+       "Runtime error 026 at 0006:0010.\r\n",
+       "keldrave: pages/.. names a folder; -g takes a file name\n" + kUntouched},
       // The first lines of a page, then another title; one byte.
       {"notes.html",
        [](MemoryFileSystem& fs) {
@@ -850,6 +899,19 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
     std::string err;
   } cases[] = {
       {"the default WAD in other letter case", {}, {{"doom.wad", small_wad()}}, {}, ""},
+      // DOOM.WAD itself first: doom.wad beside it is not read, and DOOM.WAD
+      // is the WAD that an IWAD of its name would be.
+      {"the default WAD beside one in other letter case",
+       {},
+       {{"DOOM.WAD", small_wad()}, {"doom.wad", {'n', 'o', 't', 'e', 's'}}},
+       {},
+       ""},
+      {"the default WAD named as the IWAD beside one in other letter case",
+       {"-i", "DOOM.WAD"},
+       {{"DOOM.WAD", small_wad()}, {"doom.wad", small_wad()}},
+       {},
+       "keldrave: the IWAD DOOM.WAD is DOOM.WAD, the WAD being read; --iwad names the IWAD that the game "
+       "loads before it\n"},
       {"the default WAD in other letter case, twice",
        {},
        {{"doom.wad", small_wad()}, {"Doom.wad", small_wad()}},
@@ -998,6 +1060,38 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        "keldrave: cannot write g.html: " + std::string(std::strerror(EIO)) +
            "\n"
            "keldrave: g.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      // No WAD named, and the one meant taken as the page's or the listing's
+      // name: the slip, in place of the hint of DOOM.WAD.
+      {"the WAD meant taken as the page's name",
+       {"-g", "mytex.wad"},
+       {{"mytex.wad", small_wad()}},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: no WAD was named, and -g took mytex.wad as the page's name; did you mean keldrave -g "
+           "page.html mytex.wad?\n"},
+      {"the WAD meant, not there, taken as the listing's name",
+       {"--list=MYTEX.WAD"},
+       {},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: no WAD was named, and -l took MYTEX.WAD as the listing's name; did you mean keldrave "
+           "-l "
+           "listing.json MYTEX.WAD?\n"},
+      {"a WAD of another name taken as the page's name",
+       {"-g", "mymap"},
+       {{"mymap", small_wad()}},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file +
+           "\n"
+           "keldrave: no WAD was named, and -g took mymap as the page's name; did you mean keldrave -g "
+           "page.html mymap?\n"},
+      {"a page's name, no WAD",
+       {"-g", "page.html"},
+       {},
+       {},
+       "keldrave: cannot open DOOM.WAD: " + no_such_file + "\n" + kNoWadNamed},
       {"a gallery option without its file",
        {"-g"},
        {{"DOOM.WAD", small_wad()}},
@@ -1230,7 +1324,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.faults("DOOM.WAD").close = EIO; },
        "keldrave: cannot close DOOM.WAD: " + reason(EIO) +
            "\n"
-           "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n"},
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       {"an index that cannot be closed",
        {},
        {{"DOOM.WAD", small_wad()}},
@@ -1397,6 +1491,17 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {},
        without_lumps(100, 100) +
            "keldrave: 100 empty names, numbers 1, 2, 3, 4, 5, 6, 7, 8 and 92 more in PNAMES\n"},
+      // A line of the numbers of exactly 80 columns.
+      {"empty names whose line is 80 columns",
+       {},
+       {{"DOOM.WAD", [] {
+           std::vector<std::string> names = {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};
+           const std::vector<std::string> lumps = names;
+           names.resize(18);
+           return game_wad({{{"A"}}, std::nullopt, names, lumps, {}}).build();
+         }()}},
+       {},
+       without_lumps(9, 18) + "keldrave: 9 empty names, numbers 10, 11, 12, 13, 14, 15, 16 and 2 more in PNAMES\n"},
       // After a stop, the warnings count only the names the run read.
       {"names without a lump before a stop in PNAMES",
        {},

@@ -13,6 +13,7 @@
 #include "gallery/listing.h"
 #include "gallery/page.h"
 #include "gallery/png.h"
+#include "io/text.h"
 
 namespace keldrave {
 namespace {
@@ -54,6 +55,19 @@ std::optional<std::string> refused(Runtime& runtime, Stream stream, const RunFil
   }
   return std::nullopt;
 }
+
+// Whether a name the user gave for a file to write names a folder: it ends
+// in a separator, or is "." or "..".
+bool names_folder(std::string_view path) {
+  if (path.empty() || is_separator(path.back())) return true;
+  size_t start = path.size();
+  while (start > 0 && !is_separator(path[start - 1])) --start;
+  const std::string_view name = path.substr(start);
+  return name == "." || name == "..";
+}
+
+// Whether the file begins as a WAD does.
+bool begins_as_wad(std::string_view bytes) { return bytes.starts_with("IWAD") || bytes.starts_with("PWAD"); }
 
 [[noreturn]] void refuse(Runtime& runtime, Place place, Failure failure) {
   const int code = failure.code;
@@ -107,6 +121,11 @@ void refuse_foreign_file(Runtime& runtime, const Target& target, const RunFiles&
   const std::string_view bytes(reinterpret_cast<const char*>(start.data()), read.count);
   const bool listing = target.kind == TargetKind::listing;
   if (read.count == 0 || (listing ? is_keldrave_listing(bytes) : is_keldrave_page(bytes))) return;
+  if (!files.wad_named && begins_as_wad(bytes)) {
+    // Said of the run, not of the file.
+    refuse(runtime, place,
+           {kFileInUse, Operation::refuse, {}, {}, wad_taken_as_target_words(listing, target.path)});
+  }
   const std::string wad = shown(files.wad_named ? files.wad : target.path);
   refuse(
       runtime, place,
@@ -120,6 +139,19 @@ void refuse_foreign_file(Runtime& runtime, const Target& target, const RunFiles&
                : "exists and is not a keldrave page; the gallery is written only to a new file or over an "
                  "earlier page (-g takes the page's name: keldrave -g page.html " +
                      wad + ")"});
+}
+
+// A page's or listing's name that names a folder (it ends in a separator,
+// or is . or ..): the slip in words.
+void refuse_folder_name(Runtime& runtime, const Target& target) {
+  if (!names_folder(target.path)) return;
+  refuse(runtime, refused_place(target),
+         {kFileInUse,
+          Operation::refuse,
+          target.path,
+          {},
+          target.kind == TargetKind::listing ? "names a folder; -l takes a file name"
+                                             : "names a folder; -g takes a file name"});
 }
 
 }  // namespace
@@ -212,6 +244,7 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   };
   for (const Target& target : files.targets) {
     if (target.kind != TargetKind::page && target.kind != TargetKind::listing) continue;
+    refuse_folder_name(runtime, target);
     refuse_other_files(runtime, target, files);
     refuse_held_folder(runtime, lock_place, target, files);
     // What the lock would refuse without making a file: a folder or a link
@@ -248,6 +281,26 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   }
 }
 
+std::optional<std::string> wad_taken_as_target(FileSystem& fs, const RunFiles& files) {
+  if (files.wad_named) return std::nullopt;
+  for (const Target& target : files.targets) {
+    if (target.kind != TargetKind::page && target.kind != TargetKind::listing) continue;
+    bool wad = upper(target.path).ends_with(".WAD");
+    if (OpenResult opened = fs.open(target.path, Access::read_only); opened.code == 0) {
+      std::array<uint8_t, 4> start{};
+      IoResult read = fs.read_at(opened.handle, 0, start);
+      fs.close(opened.handle);
+      wad =
+          wad || (read.code == 0 && begins_as_wad({reinterpret_cast<const char*>(start.data()), read.count}));
+    }
+    if (wad) {
+      return std::string(kPrefix) +
+             wad_taken_as_target_words(target.kind == TargetKind::listing, target.path);
+    }
+  }
+  return std::nullopt;
+}
+
 bool iwad_is_wad(const FileSystem& fs, const RunFiles& files) {
   return !files.iwad.empty() && fs.same_file(files.iwad, files.wad);
 }
@@ -264,6 +317,7 @@ void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const 
   for (const Target& target : files.targets) {
     if (target.kind != TargetKind::page && target.kind != TargetKind::listing)
       continue;  // the run's own names
+    refuse_folder_name(runtime, target);
     refuse_other_files(runtime, target, files);
     refuse_held_folder(runtime, lock_place, target, files);
     const LockResult lock = fs.lock_file(target.path);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ class TargetLocks {
 // refuse_targets() reports it, the folder of the PNG files at png_place.
 void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place png_place,
                      const RunFiles& files);
+
+// No WAD named, and the page or the listing named as one (its name ends in
+// .wad, or it begins as a WAD does): the slip in words, with the command
+// meant. None otherwise.
+std::optional<std::string> wad_taken_as_target(FileSystem& fs, const RunFiles& files);
 
 // Whether the IWAD is the WAD itself, under any of its names.
 bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);

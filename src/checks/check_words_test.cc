@@ -87,6 +87,24 @@ TEST(GameStopWords, EightLinesOfTexturesAtMostThenTheCountOfTheOthers) {
                 "keldrave: T22 (patch P has no lump), T23 (patch P has no lump),",
                 "keldrave: T24 (patch P has no lump), T25 (patch P has no lump) and 24 more",
             }));
+  // Lines of exactly 80 columns, within the 8 and the last with its count.
+  GameChecks full;
+  full.textures = {stopping("AAAAAAA1", {"PPPPPPPP"}), stopping("BBBBBBB2", {"Q"}), stopping("C", {"P"})};
+  EXPECT_EQ(game_stop_words(full),
+            (std::vector<std::string>{
+                "keldrave: warning: the game would stop or misbehave on 3 textures:",
+                "keldrave: AAAAAAA1 (patch PPPPPPPP has no lump), BBBBBBB2 (patch Q has no lump),",
+                "keldrave: C (patch P has no lump)",
+            }));
+  full.textures.clear();
+  for (int i = 0; i < 14; ++i) full.textures.push_back(stopping("T" + std::to_string(10 + i), {"P"}));
+  full.textures.push_back(stopping("AAAA", {"PPPP"}));
+  full.textures.push_back(stopping("BBB", {"QQQ"}));
+  for (int i = 0; i < 24; ++i) full.textures.push_back(stopping("U" + std::to_string(10 + i), {"P"}));
+  const std::vector<std::string> counted = game_stop_words(full);
+  ASSERT_EQ(counted.size(), 9u);
+  EXPECT_EQ(counted.back(),
+            "keldrave: AAAA (patch PPPP has no lump), BBB (patch QQQ has no lump) and 24 more");
   // As many as 8 lines hold: no count.
   many.textures.resize(16);
   std::vector<std::string> lines = game_stop_words(many);

@@ -29,7 +29,9 @@ constexpr std::array<KindFacts, kCheckKinds> kKinds = {{
     {"medusa", false, true, "composite columns: garbage as the middle texture of a two-sided line"},
     {"see-through", false, true, "columns that show garbage on a one-sided wall"},
     {"y-origin-ignored", false, true, "one-patch columns of a patch whose y origin the game takes as 0"},
-    {"post-shift", false, true, "composite columns that the game shifts up (drawn here unshifted)"},
+    {"post-shift", false, true,
+     "composite columns with a post from above the top edge, which the game shifts down to row 0 (drawn here "
+     "cut off at the top)"},
     {"tall-patch", false, true,
      "columns of a tall patch, each post's start taken from the top (drawn here as the game does)"},
     {"column-offset-wraps", false, true,

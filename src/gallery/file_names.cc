@@ -14,12 +14,27 @@ bool escaped(uint8_t byte) {
   return byte < 0x20 || byte >= 0x7F || kReserved.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-bool is_device_name(const std::string& stem) {
+// How many first bytes of the file name a Windows device name takes: the
+// text before its first dot, blanks at its end left out, compared
+// case-blind with CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 and
+// LPT1 to LPT9. 0 when it is none.
+size_t device_name_length(std::string_view stem) {
   static const std::array<std::string_view, 6> kDevices = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  const std::string name = upper(stem);
-  if (std::find(kDevices.begin(), kDevices.end(), name) != kDevices.end()) return true;
-  return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) && name[3] >= '1' &&
-         name[3] <= '9';
+  std::string_view base = stem.substr(0, stem.find('.'));
+  while (base.ends_with(' ')) base.remove_suffix(1);
+  const std::string name = upper(std::string(base));
+  if (std::find(kDevices.begin(), kDevices.end(), name) != kDevices.end()) return name.size();
+  const bool numbered = name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+                        name[3] >= '1' && name[3] <= '9';
+  return numbered ? name.size() : 0;
+}
+
+constexpr std::string_view kHex = "0123456789ABCDEF";
+
+void append_hex(std::string& out, uint8_t byte) {
+  out += '%';
+  out += kHex[byte >> 4];
+  out += kHex[byte & 15];
 }
 
 }  // namespace
@@ -28,21 +43,25 @@ std::string texture_file_stem(const LumpName& name) {
   size_t length = LumpName::kBytes;
   while (length > 0 && name.bytes[length - 1] == 0) --length;
   if (length == 0) return "%00";
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string stem;
   for (size_t i = 0; i < length; ++i) {
     const uint8_t byte = name.bytes[i];
     if (byte == '\\') {
       stem += '^';
     } else if (escaped(byte)) {
-      stem += '%';
-      stem += kHex[byte >> 4];
-      stem += kHex[byte & 15];
+      append_hex(stem, byte);
     } else {
       stem += static_cast<char>(byte);
     }
   }
-  if (is_device_name(stem)) stem += '_';
+  // A device name's last letter or digit in hex: no file system reads it as
+  // the device, and the name reads back as it was.
+  if (const size_t device = device_name_length(stem); device != 0) {
+    const auto last = static_cast<uint8_t>(stem[device - 1]);
+    std::string hex;
+    append_hex(hex, last);
+    stem.replace(device - 1, 1, hex);
+  }
   return stem;
 }
 

@@ -4,11 +4,15 @@
 // Windows or POSIX file name cannot hold, or that this rule itself uses,
 // becomes "%XX" in upper-case hex: control bytes, / : * ? " < > |, %, ^, ~
 // and every byte beyond ASCII. An empty name is "%00". A Windows device
-// name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9, LPT1 to LPT9, in
-// any letter case) gets "_" after it. Last, a name whose file name an
+// name before the file name's first dot (CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM1 to COM9, LPT1 to LPT9, in any letter case, blanks after it
+// left out) has its last character written "%XX" too: "CO%4E.png",
+// "NU%4C.A.png", "COM%31.X.Y.png". Last, a name whose file name an
 // earlier texture's already has, compared case-blind, gets "~2", "~3", ...:
 // the first number whose result is not taken, so that no file is written
-// twice and no file system merges two.
+// twice and no file system merges two. Since "%", "^" and "~" are written
+// in hex, every file name reads back as its texture's name: "%XX" the byte,
+// "^" a backslash, and "~N" before ".png" a number.
 #pragma once
 
 #include <span>

@@ -481,8 +481,9 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     if (with_page) budget.spend(kWrittenByteUnits * (page_sink.appended() - page_before));
     if (png != nullptr && at < png_files.size()) {
       if (!entry.png.empty()) {
-        write_png_file(runtime, png_files[at], entry.png, rgba, png->summary);
-        budget.spend(kFileUnits + kWrittenByteUnits * entry.png.size());
+        const std::vector<uint8_t> file = png_file_of(entry.png);
+        write_png_file(runtime, png_files[at], file, rgba, png->summary);
+        budget.spend(kFileUnits + kWrittenByteUnits * file.size());
       } else if (std::find(entry.marks.begin(), entry.marks.end(), kOutOfWorkMark) == entry.marks.end()) {
         ++png->summary.no_image;
       }

@@ -402,6 +402,26 @@ TEST(Gallery, TexturesOfTexture2TheChecksDidNotReachAreSaidSo) {
   }
 }
 
+// A kind's label says in its title what the game does with it.
+TEST(Gallery, AKindsLabelSaysWhatTheGameDoes) {
+  TextureChecks shifted;
+  shifted.kinds.push_back({CheckKind::post_shift, {{3, 4}}});
+  TextSink sink;
+  PageWriter writer(sink, {"DOOM.WAD", "", true, true});
+  TextureEntry entry;
+  entry.name = "A";
+  entry.checks = &shifted;
+  writer.texture(entry);
+  writer.finish({1, 0, 0, 0, 0});
+  EXPECT_NE(
+      sink.text().find(
+          R"(<span class="kind" data-columns="3-4" title="composite columns with a post from above the )"
+          R"x(top edge, which the game shifts down to row 0 (drawn here cut off at the top) (columns 3-4)">)x"
+          "post-shift</span>"),
+      std::string::npos)
+      << sink.text();
+}
+
 TEST(Gallery, ThePageEndsAtItsLimitOfWorkAndSaysSo) {
   // Ten textures of 64 by 64, each costing its listing, its image's pixels,
   // its patch, and per column a post, its 64 pixels and the column's end.
@@ -593,7 +613,7 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
   // 2.4 MB of WAD: 128 units a byte, 307,317,248 in all. Each texture costs
   // its listing, the reads of its definition (22 bytes, then 22 again: no
   // patches), its one pixel and the 2 KB of its entry on the page, 4 units
-  // a byte: 24,209 textures are drawn, and the next one is listed undrawn.
+  // a byte: 21,793 textures fit, and the next one's bytes do not.
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", shared_definition_wad(600000));
   RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
@@ -604,11 +624,11 @@ TEST(Gallery, ListingATextureCostsWorkSoAPageOfSharedDefinitionsIsCut) {
   EXPECT_EQ(outcome.err,
             "keldrave: warning: the game's rules are checked on the first 223769 of the 600000 textures it "
             "loads: the rest would take more work than this WAD's size allows\n"
-            "keldrave: warning: page.html shows 24209 of 600000 textures: the rest would take more work than "
+            "keldrave: warning: page.html shows 21793 of 600000 textures: the rest would take more work than "
             "this WAD's size allows\n");
   const std::string html = text_of(fs.contents("page.html"));
   EXPECT_NE(
-      html.find("The page ends after 24210 of them: the other 575790 would pass its limit of drawing work."),
+      html.find("The page ends after 21793 of them: the other 578207 would pass its limit of drawing work."),
       std::string::npos);
 
   // Fewer of them: a whole page, and nothing on standard error.

@@ -54,8 +54,9 @@ img { display: block; image-rendering: pixelated; width: calc(var(--w) * var(--z
 .picture { position: relative; width: fit-content; }
 .overlay { display: none; position: absolute; inset: 0; pointer-events: none; }
 body.columns .overlay { display: block; }
-.overlay span { position: absolute; top: 0; bottom: 0; opacity: .5; background: var(--tint);
-  left: calc(var(--x) * var(--zoom) * 1px); width: calc(var(--n) * var(--zoom) * 1px); }
+.overlay span { position: absolute; opacity: .5; background: var(--tint);
+  left: calc(var(--x) * var(--zoom) * 1px); width: calc(var(--n) * var(--zoom) * 1px);
+  top: calc(var(--y) * var(--zoom) * 1px); height: calc(var(--m) * var(--zoom) * 1px); }
 .kind { display: inline-block; margin: 2px 4px 0 0; padding: 0 4px; border-radius: 3px; background: #5a4a10; color: #ffd580; }
 .kind.stop { background: #6a1c1c; color: #ffb0b0; }
 button.kind { margin-right: 0; border: 0; font: inherit; cursor: pointer; }
@@ -193,7 +194,7 @@ HeadPlaces write_head(PageSink& sink, const PageHead& head) {
                              kKindsBytes));
   sink.append(
       R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked" )"
-      R"(aria-label="Filter" size="40"> <span id="shown"></span> )"
+      R"(aria-label="Filter" size="64"> <span id="shown"></span> )"
       R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
       R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
       R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
@@ -287,7 +288,19 @@ void PageWriter::texture(const TextureEntry& entry) {
   std::string overlay;
   if (entry.checks != nullptr) {
     figure += " data-kinds=\"";
+    // Each kind with columns draws them in a band of the image's height of
+    // its own, in whole pixels, so that no pixel mixes two kinds' tints: of
+    // a height under their number, a pixel each, past the image.
+    const auto bands =
+        static_cast<int64_t>(std::count_if(entry.checks->kinds.begin(), entry.checks->kinds.end(),
+                                           [](const KindFound& found) { return !found.columns.empty(); }));
+    const int64_t band_height = std::max<int64_t>(entry.height, bands);
+    int64_t band = 0;
     for (const KindFound& found : entry.checks->kinds) {
+      const int64_t band_top = bands == 0 ? 0 : band * band_height / bands;
+      const int64_t band_rows = bands == 0 ? 0 : (band + 1) * band_height / bands - band_top;
+      if (!found.columns.empty()) ++band;
+      const std::string band_style = ";--y:" + number(band_top) + ";--m:" + number(band_rows);
       const std::string kind(kind_name(found.kind));
       ++kind_counts_[static_cast<size_t>(found.kind)];
       figure += (&found == entry.checks->kinds.data() ? "" : " ") + kind;
@@ -300,7 +313,8 @@ void PageWriter::texture(const TextureEntry& entry) {
         columns += first;
         if (!one) columns.append("-").append(last);
         overlay.append(R"(<span class="k-)").append(kind).append(R"(" style="--x:)").append(first);
-        overlay.append(";--n:").append(number(range.last - range.first + 1)).append(R"(" title=")");
+        overlay.append(";--n:").append(number(range.last - range.first + 1)).append(band_style);
+        overlay.append(R"(" title=")");
         overlay.append(kind).append(one ? ": column " : ": columns ").append(first);
         if (!one) overlay.append(" to ").append(last);
         overlay.append(R"("></span>)");

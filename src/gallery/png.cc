@@ -227,10 +227,11 @@ bool needs_rgba(const IndexedImage& image) {
 std::vector<uint8_t> png_of(const IndexedImage& image, const Palette& palette) {
   bool transparent = false;
   const auto used = used_indices(image, transparent);
-  // The first index that no opaque pixel uses, for the transparent ones.
-  const auto unused = std::find(used.begin(), used.end(), false);
-  const bool rgba = transparent && unused == used.end();
-  const auto transparent_index = static_cast<uint8_t>(unused == used.end() ? 0 : unused - used.begin());
+  // The last index that no opaque pixel uses, for the transparent ones: 255
+  // in nearly every file.
+  const auto unused = std::find(used.rbegin(), used.rend(), false);
+  const bool rgba = transparent && unused == used.rend();
+  const auto transparent_index = static_cast<uint8_t>(unused == used.rend() ? 0 : used.rend() - unused - 1);
 
   PngWriter png;
   png.begin("IHDR");
@@ -270,6 +271,30 @@ std::vector<uint8_t> png_of(const IndexedImage& image, const Palette& palette) {
   png.begin("IEND");
   png.end();
   return png.take();
+}
+
+std::vector<uint8_t> png_file_of(std::span<const uint8_t> png) {
+  std::vector<uint8_t> file(png.begin(), png.end());
+  // The chunks of png_of(): PLTE, then tRNS with the alpha of the indices
+  // up to the transparent one, the last.
+  size_t palette_at = 0;
+  for (size_t at = kSignature.size(); at + 12 <= file.size();) {
+    const size_t length = big_endian(std::span(file).subspan(at));
+    const std::string_view type(reinterpret_cast<const char*>(file.data() + at + 4), 4);
+    if (type == "PLTE") palette_at = at;
+    if (type == "tRNS" && palette_at != 0 && length >= 1 && length <= Palette::kColours) {
+      const size_t colour = palette_at + 8 + 3 * (length - 1);
+      std::copy(kTransparentColour.begin(), kTransparentColour.end(),
+                file.begin() + static_cast<std::ptrdiff_t>(colour));
+      const size_t palette_length = big_endian(std::span(file).subspan(palette_at));
+      const uint32_t crc = crc32_of(std::span(file).subspan(palette_at + 4, 4 + palette_length));
+      for (int i = 0; i < 4; ++i)
+        file[palette_at + 8 + palette_length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+      break;
+    }
+    at += 12 + length;
+  }
+  return file;
 }
 
 bool is_keldrave_png(std::span<const uint8_t> first_bytes) {

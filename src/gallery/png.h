@@ -1,19 +1,19 @@
 // An image as a PNG file, written chunk by chunk here: 8-bit paletted, with
 // the 256 colours of the palette in their order, so that each pixel keeps
-// its palette index. Where the image has transparent pixels, a palette index
-// that the image does not use is made transparent (tRNS) and those pixels
-// take it; an image that uses all 256 indices and has transparent pixels has
-// no index left for them, and is written as 8-bit red, green, blue and alpha
-// instead (a transparent pixel all 0). The pixel data is deflated by zlib
-// where the build has it, and by stb's stb_image_write (Debian's libstb-dev,
-// one header, so that every build has it without linking anything) where it
-// does not.
+// its palette index. Where the image has transparent pixels, the last
+// palette index that its opaque pixels do not use, 255 in nearly every
+// image, is made transparent (tRNS) and those pixels take it; an image that uses all 256 indices and has
+// transparent pixels has no index left for them, and is written as 8-bit red, green, blue and alpha instead
+// (a transparent pixel all 0). The pixel data is deflated by zlib where the build has it, and by stb's
+// stb_image_write (Debian's libstb-dev, one header, so that every build has it without linking anything)
+// where it does not.
 //
 // Every file names its writer in a tEXt chunk right after IHDR:
 // `Software` = `keldrave VERSION`, so that its first bytes tell a PNG that
 // keldrave wrote.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,6 +44,15 @@ bool needs_rgba(const IndexedImage& image);
 
 // The PNG file's bytes; empty when the encoder could not allocate its memory.
 std::vector<uint8_t> png_of(const IndexedImage& image, const Palette& palette);
+
+// The colour that a PNG file gives its transparent index, one that the
+// game's palettes lack: an importer that ignores tRNS shows the holes in it,
+// not in a colour of the texture.
+inline constexpr std::array<uint8_t, 3> kTransparentColour = {0, 255, 255};
+
+// The bytes of a texture's PNG file from png_of()'s bytes for the page: the
+// same, with the transparent index's palette colour kTransparentColour.
+std::vector<uint8_t> png_file_of(std::span<const uint8_t> png);
 
 // How many first bytes of a file is_keldrave_png() looks at: the signature,
 // IHDR, and the start of the tEXt chunk after it up to "keldrave ".

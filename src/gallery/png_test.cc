@@ -137,16 +137,23 @@ TEST(Png, EachPixelKeepsItsIndexAndTheTransparentOneIsUnused) {
   IndexedImage wide(255, 2);
   std::copy(all_but_255.begin(), all_but_255.end(), wide.indices.begin());
   std::fill_n(wide.opaque.begin(), 255, 1);
+  IndexedImage all_but_0 = wide;
+  for (size_t i = 0; i < 255; ++i) all_but_0.indices[i] = static_cast<uint8_t>(i + 1);
   const std::vector<PngCase> cases = {
       // Index 0 is opaque where a post covers the pixel.
       {"opaque", indexed_of({std::string("a\0b", 3), "cde"}), "IHDR tEXt PLTE IDAT IEND", std::nullopt},
       {"transparent", indexed_of({std::string("\0\1.", 3), std::string("\2\4.", 3)}),
-       "IHDR tEXt PLTE tRNS IDAT IEND", 3},
-      {"transparent, index 0 unused", indexed_of({".a", "b."}), "IHDR tEXt PLTE tRNS IDAT IEND", 0},
+       "IHDR tEXt PLTE tRNS IDAT IEND", 255},
+      {"transparent, index 0 unused", indexed_of({".a", "b."}), "IHDR tEXt PLTE tRNS IDAT IEND", 255},
       {"transparent, only index 255 unused", wide, "IHDR tEXt PLTE tRNS IDAT IEND", 255},
+      {"transparent, index 255 opaque", indexed_of({"\xFF.", std::string("\xFD\0", 2)}),
+       "IHDR tEXt PLTE tRNS IDAT IEND", 254},
+      {"transparent, indices 254 and 255 opaque", indexed_of({"\xFF.", std::string("\xFE\0", 2)}),
+       "IHDR tEXt PLTE tRNS IDAT IEND", 253},
+      {"transparent, only index 0 unused", all_but_0, "IHDR tEXt PLTE tRNS IDAT IEND", 0},
       {"all 256 indices, opaque", every_index(0), "IHDR tEXt PLTE IDAT IEND", std::nullopt},
       {"all 256 indices and transparent", every_index(3), "IHDR tEXt IDAT IEND", std::nullopt},
-      {"large", large_image(), "IHDR tEXt PLTE tRNS IDAT IEND", 200},
+      {"large", large_image(), "IHDR tEXt PLTE tRNS IDAT IEND", 255},
   };
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +176,22 @@ TEST(Png, EachPixelKeepsItsIndexAndTheTransparentOneIsUnused) {
       Bytes alpha(static_cast<size_t>(*c.transparent_index) + 1, 255);
       alpha.back() = 0;
       EXPECT_EQ(chunks[3].data, alpha);
+    }
+
+    // A texture's file: the page's bytes, but for the transparent index's
+    // colour, (0, 255, 255), and PLTE's CRC.
+    const Bytes file = png_file_of(png);
+    const std::vector<Chunk> file_chunks = chunks_of(file);
+    ASSERT_EQ(types_of(file_chunks), c.chunks);
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      Bytes expected = chunks[i].data;
+      if (chunks[i].type == "PLTE" && c.transparent_index) {
+        const size_t at = 3 * static_cast<size_t>(*c.transparent_index);
+        expected[at] = 0;
+        expected[at + 1] = 255;
+        expected[at + 2] = 255;
+      }
+      EXPECT_EQ(file_chunks[i].data, expected) << chunks[i].type;
     }
 
     const std::optional<Image> decoded = decoded_png_as_stored(png);

@@ -67,14 +67,16 @@ MayFail File::close() {
   if (!must_be_open(Operation::close)) return {};
   before_close();
   open_ = false;
+  const auto made = runtime_.file_outcomes().find(name_);
+  const bool written = made != runtime_.file_outcomes().end() &&
+                       (made->second == FileOutcome::created || made->second == FileOutcome::whole);
   if (int code = fs().close(handle_); code != 0) {
+    // What the system had not yet written may be lost.
+    if (written) runtime_.record_outcome(name_, FileOutcome::created);
     fail(code, Operation::close);
     return {};
   }
-  if (auto made = runtime_.file_outcomes().find(name_);
-      made != runtime_.file_outcomes().end() && made->second == FileOutcome::created) {
-    runtime_.record_outcome(name_, FileOutcome::complete);
-  }
+  if (written) runtime_.record_outcome(name_, FileOutcome::complete);
   return {};
 }
 

@@ -146,6 +146,14 @@ MayFail RecordFile::seek(int64_t position) {
   return {};
 }
 
+void RecordFile::written_whole() {
+  write_out();
+  const auto made = runtime_.file_outcomes().find(name_);
+  if (runtime_.pending_code() == 0 && made != runtime_.file_outcomes().end() &&
+      made->second == FileOutcome::created)
+    runtime_.record_outcome(name_, FileOutcome::whole);
+}
+
 MayFail RecordFile::remove() {
   runtime_.poll_interrupt();
   const FileAt at = runtime_.location(name_);

@@ -57,6 +57,10 @@ class RecordFile : public File, public WritesBehind {
   MayFail seek(int64_t position);
   // Removes the file by its name, open or not; an open file stays open.
   MayFail remove();
+  // The file's last record is written: what waits goes out, and from then
+  // on, until a close that fails, a stop says the file is whole
+  // (FileOutcome::whole) as it says of one that is closed.
+  void written_whole();
 
   bool has_pending() const override { return !journal_.empty(); }
   WriteOut write_pending(size_t checks_logged) override;

@@ -46,6 +46,7 @@ inline constexpr int kInterruptStatus = 255;
 // untouched).
 enum class FileOutcome {
   created,   // created, or cut to length 0, and not yet closed
+  whole,     // every byte of it written, and not yet closed
   complete,  // closed without a failure
   removed,   // deleted again
 };

@@ -161,8 +161,12 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
     const std::array<uint8_t, PatchRecord::kBytes> record = PatchRecord{entry.offset, entry.size}.encode();
     runtime.check(kPatchOffset, index.write(std::span(record).first<kRecordBytes>()));
     runtime.check(kPatchSize, index.write(std::span(record).subspan<kRecordBytes>()));
+    // A stop from the last record on, during the game's checks say, leaves
+    // the file whole.
+    if (i + 1 == name_count) index.written_whole();
     runtime.check(kPatchDot, runtime.write("."));
   }
+  index.written_whole();  // of no records
   // A fact kept as the others are: every record goes out whole before the
   // warnings say that every name was seen, so that with a record that fails
   // the run ends where it would have, one call per record.

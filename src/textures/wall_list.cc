@@ -212,6 +212,7 @@ void write_wall_list(Runtime& runtime, const WallListFiles& files, WallListSizes
     second.next_pass(runtime, block);
     first.next_pass(runtime, block);
   }
+  wall_list.written_whole();
   runtime.check(kProgressEnd, runtime.writeln());
   runtime.check(kCloseWallList, wall_list.close());
   runtime.check(kWallListDone, runtime.writeln("WALLLIST.DAT Done."));

@@ -11,7 +11,8 @@ constexpr const char* kCutShort = "; the file looks cut short, as by an incomple
 
 }  // namespace
 
-std::string iwad_unreadable(InputFile& file, Failure& failed) {
+IwadHeader read_iwad_header(InputFile& file, Failure& failed) {
+  IwadHeader found;
   const int64_t size = file.size();
   const std::string of_size = " (" + std::to_string(size) + " bytes)";
   std::array<uint8_t, WadHeader::kBytes> bytes{};
@@ -19,24 +20,32 @@ std::string iwad_unreadable(InputFile& file, Failure& failed) {
   const std::string header = "the 12-byte header at offset 0";
   if (read.failed()) {
     failed = read.failure;
-    return header + " could not be read";
+    found.unreadable = header + " could not be read";
+    return found;
+  }
+  if (read.count >= 4) {
+    found.not_a_wad = not_a_wad_words(std::span(bytes).first<4>());
+    found.pwad = std::equal(bytes.begin(), bytes.begin() + 4, "PWAD");
   }
   if (read.count < bytes.size()) {
-    return header + (size == 0 ? " lies past the end of the file" : " runs past the end of the file") +
-           of_size;
+    found.unreadable =
+        header + (size == 0 ? " lies past the end of the file" : " runs past the end of the file") + of_size;
+    return found;
   }
   const WadHeader wad = WadHeader::decode(bytes);
+  found.lump_count = wad.lump_count;
   const int64_t start = wad.directory_offset;
   const int64_t entries = std::max<int64_t>(wad.lump_count, 0);
   const std::string directory =
       "the directory of " + std::to_string(wad.lump_count) + " entries at offset " + std::to_string(start);
-  if (start < 0) return directory + " lies before the start of the file" + kCutShort;
-  if (entries == 0) return {};
-  if (start >= size) return directory + " lies past the end of the file" + of_size + kCutShort;
-  if (start + entries * int64_t{DirectoryEntry::kBytes} > size) {
-    return directory + " runs past the end of the file" + of_size + kCutShort;
+  if (start < 0) {
+    found.unreadable = directory + " lies before the start of the file" + kCutShort;
+  } else if (entries > 0 && start >= size) {
+    found.unreadable = directory + " lies past the end of the file" + of_size + kCutShort;
+  } else if (entries > 0 && start + entries * int64_t{DirectoryEntry::kBytes} > size) {
+    found.unreadable = directory + " runs past the end of the file" + of_size + kCutShort;
   }
-  return {};
+  return found;
 }
 
 void find_in_iwad(Runtime& runtime, Iwad& iwad, const std::vector<LumpName>& names) {

@@ -33,11 +33,22 @@ struct Iwad {
   std::optional<DirectoryEntry> palette;
 };
 
-// What keeps an open file from being read as the IWAD: its header or its
-// directory not whole in the file, in the words of a stop ("the directory of
-// 3 entries at offset 900 runs past the end of the file (12 bytes); ...");
-// empty when nothing does. A read that failed is given in `failed`.
-std::string iwad_unreadable(InputFile& file, Failure& failed);
+// What an open file's header says of it as the IWAD, read before anything
+// is written.
+struct IwadHeader {
+  // What keeps it from being read: its header or its directory not whole in
+  // the file, in the words of a stop ("the directory of 3 entries at offset
+  // 900 runs past the end of the file (12 bytes); ..."); empty when nothing
+  // does. A read that failed is given in `failed`.
+  std::string unreadable;
+  // When its first 4 bytes are neither IWAD nor PWAD, what it is ("it is not
+  // a WAD"); empty otherwise.
+  std::string not_a_wad;
+  bool pwad = false;       // its first 4 bytes are PWAD
+  int32_t lump_count = 0;  // as its header gives it
+};
+
+IwadHeader read_iwad_header(InputFile& file, Failure& failed);
 
 // Reads the IWAD's directory, once: the last lump of each name (PNAMES's,
 // upper-cased, in their order) and the last PLAYPAL. A read that fails is

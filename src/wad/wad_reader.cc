@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view kCutShort = "; the file looks cut short, as by an incomplete download";
 
-// What a file whose first bytes are these is, when it is not a WAD; empty
-// for a WAD.
+}  // namespace
+
 std::string not_a_wad_words(std::span<const uint8_t, 4> first) {
   const std::string_view bytes(reinterpret_cast<const char*>(first.data()), first.size());
   if (bytes == "IWAD" || bytes == "PWAD") return {};
@@ -22,8 +22,6 @@ std::string not_a_wad_words(std::span<const uint8_t, 4> first) {
   }
   return "it is not a WAD";
 }
-
-}  // namespace
 
 ReadOutcome WadReader::read(int64_t pos, std::span<uint8_t> dst) {
   ReadOutcome read = file_.read_at(pos, dst);

@@ -62,6 +62,10 @@ struct DirectoryEntry {
   }
 };
 
+// What a file whose first 4 bytes are these is, when it is not a WAD, for
+// a person: "it is not a WAD", or what it looks like; empty for a WAD.
+std::string not_a_wad_words(std::span<const uint8_t, 4> first);
+
 class WadReader {
  public:
   // What a failed read does besides being given back: nothing, or it is
