@@ -385,9 +385,10 @@ TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   writer.end_textures();
   writer.finish(std::nullopt);
   const std::string text = sink.text();
-  EXPECT_TRUE(text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION
-                               R"("        ,"wad":"pwad.wad","iwad":"d\u00ffoom2.wad","checks":{"checked":3,"of":5},)"
-                               R"("kinds":{"missing-patch":{"stops":true,"columns":false,"meaning":)"))
+  EXPECT_TRUE(
+      text.starts_with(R"({"generator":"keldrave )" KELDRAVE_VERSION
+                       R"("        ,"wad":"pwad.wad","iwad":"d\u00ffoom2.wad","checks":{"checked":3,"of":5},)"
+                       R"("kinds":{"missing-patch":{"stops":true,"columns":false,"meaning":)"))
       << text;
   const size_t textures_at = text.find("\"textures\":[\n");
   ASSERT_NE(textures_at, std::string::npos);
