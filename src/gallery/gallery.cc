@@ -443,7 +443,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   PageFile page_file(runtime, files.page);
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
-  PageSink& page_sink = with_page ? static_cast<PageSink&>(page_file) : no_page;
+  PageSink& page_sink = with_page ? static_cast<PageSink&>(page_file) : static_cast<PageSink&>(no_page);
   PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
                               files.game == nullptr || !files.game->out_of_work});
   std::optional<ChecksByRecord> checks;
