@@ -694,9 +694,9 @@ TEST(Surroundings, ARunRefusedBeforeItsFirstWriteMakesNothing) {
        {"-o", "newout", "-g", "nowhere/p.html"},
        ENOENT,
        report(ENOENT, "0001:00D0"),
-       "keldrave: cannot create p.html: there is no folder /home/doomer/wads/nowhere\n"
-       "keldrave: " +
-           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
+       "keldrave: cannot create p.html: there is no folder " + join("/home/doomer/wads", "nowhere") +
+           "\nkeldrave: " + join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") +
+           " are untouched\n"},
       {"a page that is a symbolic link",
        {"-o", "newout", "-g", "link.html"},
        ELOOP,
