@@ -221,7 +221,7 @@ TEST(Keldrave, ClosedStandardDescriptorsAreNeverAnOutputFile) {
   }
   // Patches without a lump: their warnings go to standard error.
   const Bytes wad = game_wad({{{"B"}, {"A"}}, std::nullopt, {"P1", "P2", "P3"}, {}, {}}).build();
-  constexpr int kClosed = kUnderWine ? 6 : EBADF;  // ERROR_INVALID_HANDLE
+  const int kClosed = kUnderWine ? 6 : EBADF;  // ERROR_INVALID_HANDLE
   struct Case {
     const char* what;
     std::array<bool, 3> closed;

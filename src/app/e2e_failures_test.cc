@@ -191,7 +191,7 @@ TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
 #ifdef KELDRAVE_SANITIZED
   constexpr int32_t kSize = 64 << 20;
 #else
-  constexpr int32_t kSize = kUnderQemu ? 64 << 20 : 1 << 30;
+  const int32_t kSize = kUnderQemu ? 64 << 20 : 1 << 30;
 #endif
   struct Case {
     const char* what;

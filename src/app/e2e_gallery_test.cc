@@ -180,7 +180,7 @@ TEST(Keldrave, OneRunAtATimeWritesAPage) {
   pid_t first = start(dir.path(), {"-o", "first", "-g", "same.html"}, out, err, 4096);
   ASSERT_TRUE(wait_until_full(out[0]));
   Result second = run_keldrave(dir.path(), {"-o", "second", "-g", "same.html", "SMALL.WAD"});
-  constexpr int kBusy = kUnderWine ? 170 : EWOULDBLOCK;  // ERROR_BUSY
+  const int kBusy = kUnderWine ? 170 : EWOULDBLOCK;  // ERROR_BUSY
   EXPECT_EQ(second.status, kBusy);
   EXPECT_EQ(second.out,
             kUnderWine ? "Runtime error 170 at 0001:00D0.\r\n" : "Runtime error 011 at 0001:00D0.\r\n");

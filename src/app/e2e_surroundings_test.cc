@@ -100,7 +100,7 @@ TEST(Keldrave, OneRunAtATimeWritesInAFolder) {
   ASSERT_TRUE(wait_until_full(out[0]));
   std::set<std::string> files = dir.files();
   Result second = run_keldrave(dir.path(), {"SMALL.WAD"});
-  constexpr int kBusy = kUnderWine ? 170 : EWOULDBLOCK;  // ERROR_BUSY
+  const int kBusy = kUnderWine ? 170 : EWOULDBLOCK;  // ERROR_BUSY
   EXPECT_EQ(second.status, kBusy);
   EXPECT_EQ(second.out,
             kUnderWine ? "Runtime error 170 at 0001:00C0.\r\n" : "Runtime error 011 at 0001:00C0.\r\n");

@@ -28,15 +28,15 @@ struct Result {
 struct Launch {
   rlim_t memory_bytes = RLIM_INFINITY;  // address space
   rlim_t cpu_seconds = RLIM_INFINITY;
-  rlim_t file_bytes = RLIM_INFINITY;      // the largest file it may write
-  bool unprivileged = false;              // as the user nobody, when the tests run as root
-  const char* program = KELDRAVE_BINARY;  // which copy of keldrave
-  const char* stdout_file = nullptr;      // standard output to this file, not the pipe
-  int stdout_flags = O_WRONLY;            // opened so: 1<> is O_RDWR, >> O_WRONLY | O_APPEND
-  const char* stderr_file = nullptr;      // standard error to this file, opened O_WRONLY | O_APPEND
-  bool stdout_closed = false;             // standard output a pipe whose reader has gone
-  bool stdout_nonblocking = false;        // standard output's pipe non-blocking, as some parents hand it
-  std::array<bool, 3> closed = {};        // which of descriptors 0, 1 and 2 are closed when it starts
+  rlim_t file_bytes = RLIM_INFINITY;       // the largest file it may write
+  bool unprivileged = false;               // as the user nobody, when the tests run as root
+  const char* program = kProgram.c_str();  // which copy of keldrave
+  const char* stdout_file = nullptr;       // standard output to this file, not the pipe
+  int stdout_flags = O_WRONLY;             // opened so: 1<> is O_RDWR, >> O_WRONLY | O_APPEND
+  const char* stderr_file = nullptr;       // standard error to this file, opened O_WRONLY | O_APPEND
+  bool stdout_closed = false;              // standard output a pipe whose reader has gone
+  bool stdout_nonblocking = false;         // standard output's pipe non-blocking, as some parents hand it
+  std::array<bool, 3> closed = {};         // which of descriptors 0, 1 and 2 are closed when it starts
 };
 
 inline constexpr uid_t kNobody = 65534;
@@ -45,10 +45,10 @@ inline constexpr uid_t kNobody = 65534;
 // guard that fails on a hostile header would take. The sanitizers, Wine and
 // qemu reserve more address space than that, so they run without the limit.
 #ifdef KELDRAVE_SANITIZED
-inline constexpr Launch kLimited = {.cpu_seconds = 20};
+inline const Launch kLimited = {.cpu_seconds = 20};
 #else
-inline constexpr Launch kLimited = {.memory_bytes = kLauncher.empty() ? 256u << 20 : RLIM_INFINITY,
-                                    .cpu_seconds = 20};
+inline const Launch kLimited = {.memory_bytes = kLauncher.empty() ? 256u << 20 : RLIM_INFINITY,
+                                .cpu_seconds = 20};
 #endif
 
 // Starts keldrave in dir with its standard output and error on pipes.

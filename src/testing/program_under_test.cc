@@ -1,9 +1,15 @@
 #include "testing/program_under_test.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
 namespace keldrave::e2e {
+
+std::string from_environment(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
 
 std::string reason(int posix_error, int windows_error) {
   if (!kUnderWine) return std::strerror(posix_error);

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "testing/program_under_test.h"
+
 namespace keldrave::e2e {
 
 namespace fs = std::filesystem;
@@ -19,7 +21,7 @@ std::set<std::string> files_in(const fs::path& dir) {
 }
 
 std::string program_anyone_may_run(const Scratch& bin) {
-  std::filesystem::copy_file(KELDRAVE_BINARY, bin.path() / "keldrave");
+  std::filesystem::copy_file(kProgram, bin.path() / "keldrave");
   std::filesystem::permissions(bin.path(), kAnyoneMayEnter);
   return (bin.path() / "keldrave").string();
 }
