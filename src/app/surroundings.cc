@@ -238,9 +238,9 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   // A folder that the run makes, or holds: the output folder and that of the
   // PNG files.
   const auto made_by_the_run = [&](const std::string& folder) {
-    return fs.same_file(folder, files.folder) || folder == files.folder ||
+    return fs.same_file(folder, files.folder) || same_as_written(folder, files.folder) ||
            (!files.png_folder.empty() &&
-            (folder == files.png_folder || fs.same_file(folder, files.png_folder)));
+            (same_as_written(folder, files.png_folder) || fs.same_file(folder, files.png_folder)));
   };
   for (const Target& target : files.targets) {
     if (target.kind != TargetKind::page && target.kind != TargetKind::listing) continue;
@@ -266,7 +266,7 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   if (fs.same_file(png, files.wad)) reason = "is the WAD being read";
   if (reason.empty() && !files.iwad.empty() && fs.same_file(png, files.iwad)) reason = "is the IWAD";
   for (const Target& target : files.targets) {
-    if (!reason.empty() || (png != target.path && !fs.same_file(png, target.path))) continue;
+    if (!reason.empty() || (!same_as_written(png, target.path) && !fs.same_file(png, target.path))) continue;
     reason = target.kind == TargetKind::page      ? "is the gallery page of this run"
              : target.kind == TargetKind::listing ? "is the listing of this run"
                                                   : "is an output file of this run";

@@ -48,4 +48,9 @@ struct SplitPath {
 // folder. A path that ends in a separator has an empty name.
 SplitPath split(std::string_view path, PathStyle style = kPathStyle);
 
+// Whether two paths name the same place as they are written, whatever is
+// there: part by part, one separator as good as another, and on Windows the
+// letters A to Z alike in either case. For names that need not exist yet.
+bool same_as_written(std::string_view a, std::string_view b, PathStyle style = kPathStyle);
+
 }  // namespace keldrave

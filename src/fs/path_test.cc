@@ -76,6 +76,33 @@ TEST(Path, SplitsAPathIntoFolderAndNameInEachStyle) {
   }
 }
 
+// Names of files a run is about to make, which need not exist yet: the
+// folder of the PNG files named as the index file it would be, say.
+TEST(Path, TellsPathsAlikeAsWrittenInEachStyle) {
+  struct Case {
+    PathStyle style;
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {kPosix, "x2/WALLLIST.DAT", "x2/WALLLIST.DAT", true},
+      {kWin, "x2/WALLLIST.DAT", "x2\\WALLLIST.DAT", true},     // either separator
+      {kPosix, "x2/WALLLIST.DAT", "x2\\WALLLIST.DAT", false},  // a backslash is a letter
+      {kWin, "a/b\\c.html", "A\\B/C.HTML", true},              // letter case aside
+      {kPosix, "a/b/c.html", "A/B/C.HTML", false},
+      {kPosix, "p.html", "./p.html", true},  // the current folder said or not
+      {kWin, "C:p.html", "p.html", false},   // drive C's current folder
+      {kPosix, "a/p.html", "b/p.html", false},
+      {kPosix, "out/", "out", false},  // a name that ends in a separator names a folder
+      {kWin, "\\", "/", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(same_as_written(c.a, c.b, c.style), c.same);
+    EXPECT_EQ(same_as_written(c.b, c.a, c.style), c.same);
+  }
+}
+
 TEST(Path, TellsAbsolutePathsAndSeparatorsInEachStyle) {
   struct Case {
     const char* path;
