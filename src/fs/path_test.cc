@@ -80,21 +80,21 @@ TEST(Path, SplitsAPathIntoFolderAndNameInEachStyle) {
 // folder of the PNG files named as the index file it would be, say.
 TEST(Path, TellsPathsAlikeAsWrittenInEachStyle) {
   struct Case {
-    PathStyle style;
     const char* a;
     const char* b;
+    PathStyle style;
     bool same;
   } cases[] = {
-      {kPosix, "x2/WALLLIST.DAT", "x2/WALLLIST.DAT", true},
-      {kWin, "x2/WALLLIST.DAT", "x2\\WALLLIST.DAT", true},     // either separator
-      {kPosix, "x2/WALLLIST.DAT", "x2\\WALLLIST.DAT", false},  // a backslash is a letter
-      {kWin, "a/b\\c.html", "A\\B/C.HTML", true},              // letter case aside
-      {kPosix, "a/b/c.html", "A/B/C.HTML", false},
-      {kPosix, "p.html", "./p.html", true},  // the current folder said or not
-      {kWin, "C:p.html", "p.html", false},   // drive C's current folder
-      {kPosix, "a/p.html", "b/p.html", false},
-      {kPosix, "out/", "out", false},  // a name that ends in a separator names a folder
-      {kWin, "\\", "/", false},
+      {"x2/WALLLIST.DAT", "x2/WALLLIST.DAT", kPosix, true},
+      {"x2/WALLLIST.DAT", "x2\\WALLLIST.DAT", kWin, true},     // either separator
+      {"x2/WALLLIST.DAT", "x2\\WALLLIST.DAT", kPosix, false},  // a backslash is a letter
+      {"a/b\\c.html", "A\\B/C.HTML", kWin, true},              // letter case aside
+      {"a/b/c.html", "A/B/C.HTML", kPosix, false},
+      {"p.html", "./p.html", kPosix, true},  // the current folder said or not
+      {"C:p.html", "p.html", kWin, false},   // drive C's current folder
+      {"a/p.html", "b/p.html", kPosix, false},
+      {"out/", "out", kPosix, false},  // a name that ends in a separator names a folder
+      {"\\", "/", kWin, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
