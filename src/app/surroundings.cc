@@ -87,11 +87,18 @@ void refuse_other_files(Runtime& runtime, const Target& target, const RunFiles& 
   const FileSystem& fs = runtime.file_system();
   std::string reason;
   if (fs.same_file(target.path, files.wad)) reason = "it is the WAD being read";
+  // Names of files and folders the run is about to make are alike as
+  // written, before they exist.
+  const auto same = [&](const std::string& other) {
+    return same_as_written(target.path, other) || fs.same_file(target.path, other);
+  };
   for (const Target& other : files.targets) {
-    if (reason.empty() && &other != &target && fs.same_file(target.path, other.path)) {
+    if (reason.empty() && &other != &target && same(other.path)) {
       reason = "it is " + other.path + ", which this run writes";
     }
   }
+  if (reason.empty() && same(files.folder))
+    reason = "it is the folder of the index files, which this run writes into";
   if (!reason.empty())
     refuse(runtime, refused_place(target), {kFileInUse, Operation::create, target.path, {}, reason});
 }

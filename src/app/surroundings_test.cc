@@ -690,6 +690,27 @@ TEST(Surroundings, ARunRefusedBeforeItsFirstWriteMakesNothing) {
            " is an output file of this run; -p takes a folder of its own for the PNG files\n"
            "keldrave: " +
            join("x2", "WALLLIST.DAT") + " and " + join("x2", "PATCINDX.DAT") + " are untouched\n"},
+      {"a page named as an index file in the folder of -o",
+       {"-o", "newout", "-p", "newpng", "-g", join("newout", "WALLLIST.DAT")},
+       kFileInUse,
+       report(kFileInUse, "0006:0010"),
+       "keldrave: cannot create WALLLIST.DAT in " + join("/home/doomer/wads", "newout") + ": it is " +
+           join("newout", "WALLLIST.DAT") + ", which this run writes\nkeldrave: " +
+           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
+      {"a page named as the folder of -o",
+       {"-o", "newout", "-p", "newpng", "-g", "newout"},
+       kFileInUse,
+       report(kFileInUse, "0006:0010"),
+       "keldrave: cannot create newout in /home/doomer/wads: it is the folder of the index files, which this "
+       "run writes into\nkeldrave: " +
+           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
+      {"a listing named as the folder of the PNG files",
+       {"-o", "newout", "-p", "newpng", "-l", "newpng"},
+       kFileInUse,
+       report(kFileInUse, "0001:0100"),
+       "keldrave: newpng is the listing of this run; -p takes a folder of its own for the PNG "
+       "files\nkeldrave: " +
+           join("newout", "WALLLIST.DAT") + " and " + join("newout", "PATCINDX.DAT") + " are untouched\n"},
       {"a page in a folder that is not there",
        {"-o", "newout", "-g", "nowhere/p.html"},
        ENOENT,
