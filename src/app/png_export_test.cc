@@ -288,6 +288,12 @@ TEST(PngExport, AFailureWhileTheFilesAreWrittenSaysHowManyWereWritten) {
            "\n"
            "keldrave: 2 PNG files were written in tex/ before the stop\n"
            "keldrave: tex/DOOR.png is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"a close that fails: the file is not counted",
+       [](MemoryFileSystem& fs) { fs.faults("tex/DOOR.png").close = EIO; }, false, EIO, "0006:0110",
+       "keldrave: cannot close tex/DOOR.png: " + std::string(std::strerror(EIO)) +
+           "\n"
+           "keldrave: 2 PNG files were written in tex/ before the stop\n"
+           "keldrave: tex/DOOR.png is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       {"a name that cannot be created",
        [](MemoryFileSystem& fs) {
          fs.after_create = [&fs](const std::string& name) {
@@ -312,6 +318,55 @@ TEST(PngExport, AFailureWhileTheFilesAreWrittenSaysHowManyWereWritten) {
     EXPECT_TRUE(outcome.out.ends_with(report(c.status, c.report))) << lines(outcome.out);
     EXPECT_EQ(outcome.err, on_system(c.err));
   }
+}
+
+// Ctrl-C at every moment of an export: a PNG file whose mark, its last
+// write, went out is whole, and counted as written, whatever the stop
+// comes at after (the close, the next file); one not whole is said to be
+// incomplete.
+TEST(PngExport, AnInterruptCountsEveryWholeFileAndNamesThePartialOne) {
+  const Bytes wad = gallery_wad({{"B", 2, 2, {0}}, {"A", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}});
+  MemoryFileSystem whole;
+  whole.put("DOOM.WAD", wad);
+  MemoryConsole counting;
+  ASSERT_EQ(run_in_memory(whole, counting, {"-p", "tex"}).status, 0);
+  const std::string stopped = "keldrave: interrupted\n";
+  std::vector<std::string> words;  // after the stop, each once, in the order they come
+  for (size_t looks = 0; looks < counting.looks; ++looks) {
+    SCOPED_TRACE(looks);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    MemoryConsole console;
+    console.interrupt_after_looks = looks;
+    const RunOutcome outcome = run_in_memory(fs, console, {"-p", "tex"});
+    ASSERT_EQ(outcome.status, kInterruptStatus);
+    const size_t stop = outcome.err.find(stopped);
+    ASSERT_NE(stop, std::string::npos) << outcome.err;
+    const std::string after = outcome.err.substr(stop + stopped.size());
+    if (after.find("PNG") == std::string::npos) continue;  // the export had not begun
+    size_t whole_files = 0;
+    for (const std::string name : {"tex/A.png", "tex/B.png"}) {
+      if (!fs.exists(name)) continue;
+      const bool is_whole = fs.contents(name) == whole.contents(name);
+      if (is_whole) ++whole_files;
+      EXPECT_EQ(after.find(on_system(name) + " is incomplete") != std::string::npos, !is_whole) << after;
+    }
+    EXPECT_TRUE(after.starts_with("keldrave: " + std::to_string(whole_files) + " PNG file")) << after;
+    if (words.empty() || words.back() != after) words.push_back(after);
+  }
+  const std::string index = "WALLLIST.DAT and PATCINDX.DAT are complete\n";
+  EXPECT_EQ(words,
+            (std::vector<std::string>{
+                on_system("keldrave: 0 PNG files were written in tex/ before the stop\nkeldrave: " + index),
+                on_system("keldrave: 0 PNG files were written in tex/ before the stop\n"
+                          "keldrave: tex/A.png is incomplete; " +
+                          index),
+                on_system("keldrave: 1 PNG file was written in tex/ before the stop\nkeldrave: " + index),
+                on_system("keldrave: 1 PNG file was written in tex/ before the stop\n"
+                          "keldrave: tex/B.png is incomplete; " +
+                          index),
+                on_system("keldrave: 2 PNG files were written in tex/ before the stop\nkeldrave: " + index),
+            }));
 }
 
 TEST(PngExport, OnATerminalStandardErrorCountsTheFilesOnOneLine) {

@@ -245,10 +245,21 @@ uint64_t check_work(int64_t wad_bytes) {
 }
 
 const CheckedTexture* GameChecks::find(int32_t definition_at, size_t occurrence) const {
-  auto first = first_of_.find(definition_at);
-  if (first == first_of_.end() || by_definition_.size() - first->second <= occurrence) return nullptr;
-  const CheckedTexture& found = textures[by_definition_[first->second + occurrence]];
-  return found.definition_at == definition_at ? &found : nullptr;
+  auto it = records_of_.find(definition_at);
+  if (it == records_of_.end()) return nullptr;
+  const Records& records = it->second;
+  // The textures checked of each table are the first entries of its
+  // table: the first checked_texture2 of TEXTURE2's records of this
+  // offset, and the first of TEXTURE1's after all of TEXTURE2's.
+  size_t checked = 0;
+  if (occurrence < records.texture2) {
+    if (occurrence >= records.checked_texture2) return nullptr;
+    checked = occurrence;
+  } else {
+    checked = records.checked_texture2 + (occurrence - records.texture2);
+    if (checked >= records.checked) return nullptr;
+  }
+  return &textures[by_definition_[records.first + checked]];
 }
 
 size_t GameChecks::stopping() const {
@@ -493,8 +504,48 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const st
     const int y_rank = y.lump == TextureLump::texture2 ? 0 : 1;
     return std::tie(x.definition_at, x_rank, a) < std::tie(y.definition_at, y_rank, b);
   });
-  for (size_t k = 0; k < result.by_definition_.size(); ++k)
-    result.first_of_.try_emplace(result.textures[result.by_definition_[k]].definition_at, k);
+  size_t checked_texture2 = 0;
+  for (size_t k = 0; k < result.by_definition_.size(); ++k) {
+    const CheckedTexture& texture = result.textures[result.by_definition_[k]];
+    GameChecks::Records& records =
+        result.records_of_.try_emplace(texture.definition_at, GameChecks::Records{k}).first->second;
+    ++records.checked;
+    if (texture.lump == TextureLump::texture2) {
+      ++records.checked_texture2;
+      ++records.texture2;
+      ++checked_texture2;
+    }
+  }
+  // The entries of the WAD's TEXTURE2 that the checks did not reach are
+  // counted all the same, each by its definition's offset, where a texture
+  // checked has that offset: their records come before TEXTURE1's. The
+  // table is read once more, as the index reads it, in pieces, whatever
+  // work is left: its records are in WALLLIST.DAT already.
+  if (texture2 && texture2->file == wad_file && checked_texture2 < counts[1] && !result.records_of_.empty()) {
+    for (auto& [at, records] : result.records_of_) records.texture2 = 0;
+    WadReader& wad = *wads[wad_file];
+    const DirectoryEntry& entry = texture2->entry;
+    for (size_t first = 0; first < counts[1]; first += kTableBatch) {
+      if (poll) poll();
+      const size_t batch = std::min(kTableBatch, counts[1] - first);
+      const ReadOutcome read = wad.read_up_to(int64_t{entry.offset} + 4 + 4 * static_cast<int64_t>(first),
+                                              4 * static_cast<int64_t>(batch), table);
+      if (read.failed()) {
+        // How many records of TEXTURE2 come first is not known: a record
+        // of TEXTURE1 finds none.
+        for (auto& [at, records] : result.records_of_) records.texture2 = std::numeric_limits<size_t>::max();
+        break;
+      }
+      for (size_t k = 0; k < table.size() / 4; ++k) {
+        const int32_t table_offset = load_le32(std::span(table).subspan(4 * k).first<4>());
+        const auto definition_at =
+            static_cast<int32_t>(static_cast<uint32_t>(table_offset) + static_cast<uint32_t>(entry.offset));
+        if (auto it = result.records_of_.find(definition_at); it != result.records_of_.end())
+          ++it->second.texture2;
+      }
+      if (table.size() < 4 * batch) break;  // the file ends inside the table
+    }
+  }
   return result;
 }
 

@@ -66,8 +66,11 @@ struct GameChecks {
   // gives this definition offset, where the lists were made from these
   // texture lumps (WALLLIST.DAT gives, of records of one name, TEXTURE2's
   // first, then TEXTURE1's, each in table order); none when the checks
-  // have none such. The lists are the WAD's: a texture of the IWAD, whose
-  // definition offset is one in its own file, is never found.
+  // have none such. Every entry of the tables counts, checked or not, so a
+  // record whose entry the checks did not reach finds none, not another
+  // entry's texture of the same definition. The lists are the WAD's: a
+  // texture of the IWAD, whose definition offset is one in its own file, is
+  // never found.
   const CheckedTexture* find(int32_t definition_at, size_t occurrence) const;
   // How many textures checked have a kind that stops the game.
   size_t stopping() const;
@@ -93,9 +96,19 @@ struct GameChecks {
  private:
   friend GameChecks check_game(std::span<WadReader* const>, uint64_t, const std::function<void()>&);
   // Indices into textures of the WAD's, by definition_at, then in the order
-  // of WALLLIST.DAT's records; and where each definition_at's begin there.
+  // of WALLLIST.DAT's records.
   std::vector<size_t> by_definition_;
-  std::unordered_map<int32_t, size_t> first_of_;
+  // Of each definition_at of a texture checked, where its textures begin in
+  // by_definition_ and how many there are, TEXTURE2's and all; and how many
+  // entries of the WAD's TEXTURE2 give it, checked or not: the records of
+  // those come first in WALLLIST.DAT.
+  struct Records {
+    size_t first = 0;
+    size_t checked = 0;
+    size_t checked_texture2 = 0;
+    size_t texture2 = 0;
+  };
+  std::unordered_map<int32_t, Records> records_of_;
   size_t wad_file_ = 0;  // the WAD's place in the game's directory: the last
   // By patch number, only those whose lumps differ: the game's lump of a
   // patch depends on its number alone, so this holds at most one entry per

@@ -321,14 +321,16 @@ class ImageFile : public File {
                         "file, an empty one or one that keldrave wrote"});
     return {};
   }
-  // The file as a part first, its mark last.
+  // The file as a part first, its mark last. Once the mark is written the
+  // file is whole (FileOutcome::whole), until a close that fails.
   MayFail write(std::span<const uint8_t> png) {
     runtime_.poll_interrupt();
     if (!must_be_open(Operation::write)) return {};
     const std::vector<uint8_t> start = png_start_as_partial(png);
-    if (put(0, start, png.size()) && put(start.size(), png.subspan(start.size()), png.size()) &&
-        start.size() > kPngWholeMarkAt)
-      put(kPngWholeMarkAt, png.subspan(kPngWholeMarkAt, start.size() - kPngWholeMarkAt), png.size());
+    bool whole = put(0, start, png.size()) && put(start.size(), png.subspan(start.size()), png.size());
+    if (whole && start.size() > kPngWholeMarkAt)
+      whole = put(kPngWholeMarkAt, png.subspan(kPngWholeMarkAt, start.size() - kPngWholeMarkAt), png.size());
+    if (whole) runtime_.record_outcome(name_, FileOutcome::whole);
     return {};
   }
 
@@ -386,11 +388,19 @@ void write_png_file(Runtime& runtime, const TextureFile& file, std::span<const u
   ImageFile image(runtime, file.path);
   runtime.check(kCreatePngFile, image.create());
   runtime.check(kWritePngFile, image.write(png));
-  runtime.check(kClosePngFile, image.close());
+  // Its mark is written: the file is whole and counted, whatever stop
+  // comes after, but a close that fails.
   summary.writing.clear();
   summary.last = file.path;
   ++summary.written;
   if (rgba) ++summary.rgba;
+  const MayFail closed = image.close();
+  if (runtime.pending_code() != 0) {
+    summary.writing = file.path;
+    --summary.written;
+    if (rgba) --summary.rgba;
+  }
+  runtime.check(kClosePngFile, closed);
 }
 
 }  // namespace

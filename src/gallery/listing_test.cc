@@ -272,6 +272,73 @@ TEST(Listing, TexturesTheChecksDidNotReachSayWhy) {
   }
 }
 
+// TEXTURE2 a second entry of TEXTURE1's lump: each definition is given by two
+// records of WALLLIST.DAT, TEXTURE2's first. Each record has the checks of
+// its own entry or none, wherever the work runs out: in TEXTURE1, when
+// none of TEXTURE2's entries is checked, though all of them give the
+// offsets of checked ones; or in TEXTURE2. The textures are the 4,096 by
+// 128 ones above, of which the work checks about a thousand.
+TEST(Listing, TheRecordsOfOneDefinitionHaveTheChecksOfTheirOwnEntries) {
+  const Json texture1_first =
+      Json::parse(R"({"hole": [[8, 4095]], "see-through": [[0, 7]], "never-drawn": []})");
+  const Json texture1 = Json::parse(R"({"hole": [[8, 4095]], "see-through": [[0, 7]]})");
+  const Json texture2 = Json::parse(R"({"hole": [[8, 4095]], "see-through": [[0, 7]], "shadowed": []})");
+  struct Case {
+    const char* what;
+    int textures;  // of the lump, each given by both tables
+    int checked_texture1;
+    int checked_texture2;
+  } cases[] = {
+      {"in TEXTURE1", 1100, 1017, 0},
+      {"in TEXTURE2", 600, 600, 416},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TextureDef> definitions;
+    for (int i = 0; i < c.textures; ++i) {
+      const std::string digits = std::to_string(i);
+      definitions.push_back({"A" + std::string(4 - digits.size(), '0') + digits, 4096, 128, {0}});
+    }
+    const Bytes lump = texture_lump(definitions);
+    WadBuilder wad = WadBuilder().lump("PLAYPAL", playpal_lump()).lump("TEXTURE1", lump);
+    wad.entry("TEXTURE2", wad.offset_of(1), static_cast<int32_t>(lump.size()))
+        .lump("PNAMES", pnames_lump({"P1"}))
+        .marker("P_START")
+        .lump("P1", picture_of(std::vector<std::string>(8, std::string(8, 'a'))))
+        .marker("P_END");
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad.build());
+    RunOutcome outcome = run_in_memory(fs, {"-l", "list.json"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const Json listing = Json::parse(text_of(fs.contents("list.json")));
+    EXPECT_EQ(listing["checks"],
+              Json({{"checked", c.checked_texture1 + c.checked_texture2}, {"of", 2 * c.textures}}));
+    const Json& listed = listing["textures"];
+    ASSERT_EQ(listed.size(), 2u * static_cast<size_t>(c.textures));
+    for (int i = 0; i < c.textures; ++i) {
+      SCOPED_TRACE(i);
+      const Json& first = listed[2 * static_cast<size_t>(i)];       // TEXTURE2's
+      const Json& second = listed[2 * static_cast<size_t>(i) + 1];  // TEXTURE1's
+      ASSERT_EQ(first["name"], definitions[static_cast<size_t>(i)].name);
+      ASSERT_EQ(second["name"], definitions[static_cast<size_t>(i)].name);
+      if (i < c.checked_texture2) {
+        EXPECT_EQ(first["checks"], texture2);
+        EXPECT_EQ(first["unchecked"], nullptr);
+      } else {
+        EXPECT_EQ(first["checks"], nullptr);
+        EXPECT_EQ(first["unchecked"], "work");
+      }
+      if (i < c.checked_texture1) {
+        EXPECT_EQ(second["checks"], i == 0 ? texture1_first : texture1);
+        EXPECT_EQ(second["unchecked"], nullptr);
+      } else {
+        EXPECT_EQ(second["checks"], nullptr);
+        EXPECT_EQ(second["unchecked"], "work");
+      }
+    }
+  }
+}
+
 // The table of the kinds, for scripts: whether the game stops at each, and
 // whether it carries columns, with its meaning; and a texture that the game
 // does not load (the WAD's second TEXTURE1 is the game's, the index lists
