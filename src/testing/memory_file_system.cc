@@ -270,6 +270,8 @@ FileKind MemoryFileSystem::kind_in(int folder, const std::string& given) const {
 }
 
 int64_t MemoryFileSystem::size_now(int handle) {
+  if (auto lock = file_locks_.find(handle); lock != file_locks_.end())
+    return static_cast<int64_t>(lock->second.bytes->size());
   auto it = handles_.find(handle);
   return it == handles_.end() ? -1 : static_cast<int64_t>(it->second.bytes->size());
 }
