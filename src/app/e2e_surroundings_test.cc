@@ -326,7 +326,8 @@ TEST(Keldrave, AFileMovedInAtThePagesNameDuringARunIsNeverWrittenOver) {
 // file: one another program put at its name, or at the name a link put at
 // its folder leads to, stays.
 TEST(Keldrave, CtrlCRemovesOnlyTheEmptyPageTheRunMade) {
-  if (kUnderWine) GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe";
+  if (kUnderWine)
+    GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -361,8 +362,8 @@ TEST(Keldrave, CtrlCRemovesOnlyTheEmptyPageTheRunMade) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scratch dir;
-    dir.write("DOOM.WAD", game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}})
-                              .build());
+    dir.write("DOOM.WAD",
+              game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
     fs::create_directory(dir.path() / "sub");
     fs::create_directory(dir.path() / "victim");
     int out[2] = {}, err[2] = {};

@@ -145,7 +145,8 @@ bool Win32Console::writes_to(Stream stream, const std::string& name) const {
 std::optional<FileId> Win32Console::file_of(Stream stream) const {
   HANDLE handle = stream == Stream::output ? out_ : err_;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
+    return std::nullopt;
   return FileId{info.dwVolumeSerialNumber,
                 (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }

@@ -49,7 +49,9 @@ class MemoryConsole : public Console {
   bool error_is_terminal() const override { return error_terminal; }
   bool warn_text(std::string_view text) override;
   bool writes_to(Stream stream, const std::string& name) const override;
-  std::optional<FileId> file_of(Stream stream) const override { return stream == Stream::output ? output_id : error_id; }
+  std::optional<FileId> file_of(Stream stream) const override {
+    return stream == Stream::output ? output_id : error_id;
+  }
   bool interrupted() const override;
 };
 

@@ -243,7 +243,8 @@ bool MemoryFileSystem::remove_own_in(int folder, const std::string& given, int h
   const std::optional<FileId> own = id_of(handle);
   const std::string name = name_in(folder, given);
   auto it = files_.find(name);
-  if (!own || name.empty() || links_.count(name) != 0 || it == files_.end() || id_of_bytes(*it->second) != *own)
+  if (!own || name.empty() || links_.count(name) != 0 || it == files_.end() ||
+      id_of_bytes(*it->second) != *own)
     return false;
   if (fault(name, &Faults::remove) != 0) return false;
   files_.erase(it);
