@@ -233,9 +233,12 @@ TYPED_TEST(FileLayer, RemoveOwnTakesOnlyTheFileItsHandleHolds) {
   OpenResult own = fs.create(this->path("A"));
   ASSERT_EQ(own.code, 0);
   EXPECT_TRUE(fs.remove_own_in(kAsGiven, this->path("A"), own.handle));
-  EXPECT_FALSE(this->backend.exists("A"));
-  EXPECT_FALSE(fs.remove_own_in(kAsGiven, this->path("A"), own.handle));
+  // On Windows the name goes with the last handle on the file.
+  if constexpr (!TypeParam::kDeletedNameStaysWhileOpen) {
+    EXPECT_FALSE(fs.remove_own_in(kAsGiven, this->path("A"), own.handle));
+  }
   EXPECT_EQ(fs.close(own.handle), 0);
+  EXPECT_FALSE(this->backend.exists("A"));
   if constexpr (!TypeParam::kDeletedNameStaysWhileOpen) {
     OpenResult replaced = fs.create(this->path("B"));
     ASSERT_EQ(replaced.code, 0);
