@@ -6,15 +6,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "fs/error_code.h"
+#include "io/runtime.h"
 #include "testing/expectations.h"
 #include "testing/process.h"
 #include "testing/process_expectations.h"
@@ -316,6 +319,107 @@ TEST(Keldrave, AFileMovedInAtThePagesNameDuringARunIsNeverWrittenOver) {
         << err_text;
     const Bytes left = dir.read(c.name);
     EXPECT_EQ(std::string(left.begin(), left.end()), kThesis);
+  }
+}
+
+// The empty page or listing made up front goes at Ctrl-C, and only that very
+// file: one another program put at its name, or at the name a link put at
+// its folder leads to, stays.
+TEST(Keldrave, CtrlCRemovesOnlyTheEmptyPageTheRunMade) {
+  if (kUnderWine)
+    GTEST_SKIP() << "Wine does not turn SIGINT into Ctrl-C for a program whose output is a pipe";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::function<void(const fs::path&)> meanwhile;
+    std::set<std::string> left;  // files and links beside DOOM.WAD and TEXTURE1.DAT
+  } cases[] = {
+      {"left as it was", {"-g", "p.html"}, [](const fs::path&) {}, {}},
+      {"an empty file put at its name",
+       {"-g", "p.html"},
+       [](const fs::path& dir) {
+         fs::remove(dir / "p.html");
+         std::ofstream(dir / "p.html").close();
+       },
+       {"p.html"}},
+      {"a link put at the page's folder",
+       {"-g", "sub/p.html"},
+       [](const fs::path& dir) {
+         fs::rename(dir / "sub", dir / "sub.old");
+         std::ofstream(dir / "victim/p.html").close();
+         fs::create_directory_symlink("victim", dir / "sub");
+       },
+       {"sub", "victim/p.html"}},
+      {"a link put at the listing's folder",
+       {"-l", "sub/l.json"},
+       [](const fs::path& dir) {
+         fs::rename(dir / "sub", dir / "sub.old");
+         std::ofstream(dir / "victim/l.json").close();
+         fs::create_directory_symlink("victim", dir / "sub");
+       },
+       {"sub", "victim/l.json"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch dir;
+    dir.write("DOOM.WAD",
+              game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {}, {}, {}}).build());
+    fs::create_directory(dir.path() / "sub");
+    fs::create_directory(dir.path() / "victim");
+    int out[2] = {}, err[2] = {};
+    pid_t pid = start(dir.path(), c.args, out, err, 4096);
+    ASSERT_TRUE(wait_until_full(out[0]));
+    c.meanwhile(dir.path());
+    kill(pid, SIGINT);
+    read_all(out[0]);
+    close(out[0]);
+    EXPECT_EQ(status_within(pid, std::chrono::seconds(10)), std::optional<int>(kInterruptStatus));
+    EXPECT_EQ(read_all(err[0]),
+              "keldrave: interrupted\nkeldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT "
+              "are untouched\n");
+    close(err[0]);
+    std::set<std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
+      if (entry.is_symlink() || entry.is_regular_file())
+        left.insert(entry.path().lexically_relative(dir.path()).generic_string());
+    }
+    std::set<std::string> expected = c.left;
+    expected.insert({"DOOM.WAD", "TEXTURE1.DAT"});
+    EXPECT_EQ(left, expected);
+  }
+}
+
+// Standard error's file, renamed by another program to the page's or the
+// listing's name while the run waits on its standard output: refused at the
+// open, and the file holds what it held.
+TEST(Keldrave, StandardErrorMovedInAtThePagesNameIsRefusedAtItsOpen) {
+  struct Case {
+    const char* option;
+    const char* name;
+    const char* report;
+  } cases[] = {
+      {"-g", "p.html", "Runtime error 026 at 0006:0080.\r\n"},
+      {"-l", "p.json", "Runtime error 026 at 0007:0090.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    dir.write("DOOM.WAD",
+              game_wad({std::vector<TextureDef>(10000, TextureDef{"T"}), std::nullopt, {"P1"}, {"P1"}, {}})
+                  .build());
+    dir.write("stream.txt", {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'});
+    int out[2] = {}, err[2] = {};
+    pid_t pid = start(dir.path(), {c.option, c.name}, out, err, 4096, {.stderr_file = "stream.txt"});
+    ASSERT_TRUE(wait_until_full(out[0]));
+    fs::rename(dir.path() / "stream.txt", dir.path() / c.name);
+    const std::string out_text = read_all(out[0]);
+    close(out[0]);
+    read_all(err[0]);
+    close(err[0]);
+    EXPECT_EQ(wait_status(pid), kFileInUse);
+    EXPECT_TRUE(out_text.ends_with(c.report))
+        << out_text.substr(out_text.size() - std::min<size_t>(200, out_text.size()));
+    EXPECT_EQ(dir.read(c.name), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'}));
   }
 }
 

@@ -221,14 +221,12 @@ void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files)
 TargetLocks::~TargetLocks() {
   FileSystem& fs = runtime_.file_system();
   for (const Held& held : held_) {
-    // The empty file made to be locked, unless the page was begun or the name
-    // now holds another file with bytes in it.
-    if (held.made && runtime_.file_outcomes().count(held.path) == 0) {
-      OpenResult still = fs.open(held.path, Access::read_only);
-      if (still.code == 0) {
-        fs.close(still.handle);
-        if (still.size == 0) fs.remove(held.path);
-      }
+    // The empty file made to be locked, unless the page was begun: that very
+    // file, in the folder held for it, and no other that has taken its name.
+    if (held.made && held.handle >= 0 && runtime_.file_outcomes().count(held.path) == 0 &&
+        fs.size_now(held.handle) == 0) {
+      const FileAt at = runtime_.location(held.path);
+      fs.remove_own_in(at.folder, at.name, held.handle);
     }
     if (held.handle >= 0) fs.close(held.handle);
   }
@@ -261,8 +259,8 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
     if (kind == FileKind::folder || kind == FileKind::other ||
         (fs.kind_of(folder) != FileKind::folder && !made_by_the_run(folder))) {
       const LockResult lock = fs.lock_file(target.path);
+      if (lock.made && lock.handle >= 0) fs.remove_own_in(kAsGiven, target.path, lock.handle);
       if (lock.handle >= 0) fs.close(lock.handle);
-      if (lock.made) fs.remove(target.path);
       if (lock.open_code != 0) refuse(runtime, lock_place, {lock.open_code, Operation::create, target.path});
     }
     refuse_foreign_file(runtime, target, files);

@@ -49,7 +49,7 @@ void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files)
 
 // The locks of the targets a user names, held from the checks to the end of
 // the run. A page or listing made empty to be locked goes again when the run
-// ends before it writes it.
+// ends before it writes it: that file alone, when it is still at its name.
 class TargetLocks {
  public:
   explicit TargetLocks(Runtime& runtime) : runtime_(runtime) {}

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "app/arguments.h"
@@ -421,24 +422,56 @@ TEST(Surroundings, StandardStreamsAreCheckedBeforeTheFirstByteOfEveryRun) {
 
 // The page's name holds an empty file, made to be locked, from the checks
 // on; another program puts a file of its own there during the run, which
-// then stops before the page: that file stays. The empty one goes.
+// then stops before the page: that file stays, empty or not, and so does one
+// that a link put at the page's folder leads to. The run's own empty file
+// goes, in the folder where it made it.
 TEST(Surroundings, AFileSetAtThePagesNameDuringARunOutlivesItsStop) {
   // A WAD without PNAMES: the run stops at the patch phase.
   const Bytes stops = WadBuilder().lump("TEXTURE1", texture_lump({{"A"}})).build();
-  for (bool replaced : {true, false}) {
-    SCOPED_TRACE(replaced ? "a file put in its place" : "left as it was");
+  const Bytes kMine = {'m', 'i', 'n', 'e'};
+  struct Case {
+    const char* what;
+    std::string page;
+    std::function<void(MemoryFileSystem&)> meanwhile;
+    std::map<std::string, Bytes> left;  // beside the WAD and the index files
+  } cases[] = {
+      {"left as it was", "page.html", [](MemoryFileSystem&) {}, {}},
+      {"a file put in its place",
+       "page.html",
+       [&](MemoryFileSystem& fs) { fs.put("page.html", kMine); },
+       {{"page.html", kMine}}},
+      {"an empty file put in its place",
+       "page.html",
+       [](MemoryFileSystem& fs) { fs.put("page.html", {}); },
+       {{"page.html", {}}}},
+      {"its folder moved and a link put at its name",
+       "sub/page.html",
+       [](MemoryFileSystem& fs) {
+         fs.rename_folder("sub", "sub.old");
+         fs.put("victim/page.html", {});
+         fs.make_symbolic_link("sub", "victim");
+       },
+       {{"sub", {}}, {"victim/page.html", {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     MemoryFileSystem fs;
     fs.put("DOOM.WAD", stops);
+    fs.make_directory("sub");
+    fs.make_directory("victim");
     fs.after_create = [&](const std::string& name) {
-      if (replaced && name == "TEXTURE1.DAT") fs.put("page.html", {'m', 'i', 'n', 'e'});
+      if (name == "TEXTURE1.DAT") c.meanwhile(fs);
     };
-    RunOutcome outcome = run_in_memory(fs, {"-g", "page.html"});
+    RunOutcome outcome = run_in_memory(fs, {"-g", c.page});
     EXPECT_EQ(outcome.status, 1);
-    if (replaced) {
-      EXPECT_EQ(fs.contents("page.html"), (Bytes{'m', 'i', 'n', 'e'}));
-    } else {
-      EXPECT_FALSE(fs.exists("page.html"));
-    }
+    EXPECT_EQ(outcome.err,
+              "keldrave: DOOM.WAD has no lump named PNAMES\n"
+              "keldrave: a PWAD must carry TEXTURE1 and PNAMES itself, since the index points into this one "
+              "file\n"
+              "keldrave: PATCINDX.DAT is incomplete; WALLLIST.DAT is complete\n");
+    std::map<std::string, Bytes> left = fs.files();
+    for (const char* name : {"DOOM.WAD", "WALLLIST.DAT", "PATCINDX.DAT"}) EXPECT_EQ(left.erase(name), 1u);
+    EXPECT_EQ(left, c.left);
   }
 }
 
@@ -580,6 +613,90 @@ TEST(Surroundings, AFileMovedInAtAnOutputNameDuringTheRunIsNeverWrittenOver) {
     EXPECT_TRUE(outcome.out.ends_with(c.report)) << lines(outcome.out);
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(fs.contents(c.moved_in), kThesis);
+  }
+}
+
+// A standard stream's file, renamed by another program to an output's name
+// once the checks before the run have passed: refused at its open, by its
+// identity, and not a byte written into it. Standard error refused says no
+// more.
+TEST(Surroundings, AStandardStreamMovedInAtAnOutputNameIsRefusedAtItsOpen) {
+  const std::string png1 = join("png", "WALL1.png");
+  struct Case {
+    const char* what;
+    Stream stream;
+    std::vector<std::string> args;
+    std::string moved_in;  // the name the stream's file takes
+    std::string when;      // as the run makes this file
+    std::string report;
+    std::string err;
+  } cases[] = {
+      {"standard error at the page",
+       Stream::error,
+       {"-g", "p.html"},
+       "p.html",
+       "TEXTURE1.DAT",
+       report(kFileInUse, "0006:0080"),
+       ""},
+      {"standard error at the listing",
+       Stream::error,
+       {"-l", "p.json"},
+       "p.json",
+       "TEXTURE1.DAT",
+       report(kFileInUse, "0007:0090"),
+       ""},
+      {"standard error at a PNG file",
+       Stream::error,
+       {"-p", "png"},
+       png1,
+       "WALL0.png",
+       report(kFileInUse, "0006:00F0"),
+       ""},
+      {"standard output at the page",
+       Stream::output,
+       {"-g", "p.html"},
+       "p.html",
+       "TEXTURE1.DAT",
+       report(kFileInUse, "0006:0080"),
+       "keldrave: cannot create p.html in /home/doomer/wads: it is this run's standard output\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {"standard output at a PNG file",
+       Stream::output,
+       {"-p", "png"},
+       png1,
+       "WALL0.png",
+       report(kFileInUse, "0006:00F0"),
+       "keldrave: cannot create WALL1.png in " + join("/home/doomer/wads", "png") +
+           ": it is this run's standard output\n"
+           "keldrave: 1 PNG file was written in " +
+           join("png", "") +
+           " before the stop\n"
+           "keldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+  };
+  const Bytes wad =
+      gallery_wad({{"WALL0", 2, 2, {0}}, {"WALL1", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}});
+  const Bytes kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad);
+    fs.make_directory("png");
+    fs.put("stream.txt", kEarlier);
+    MemoryConsole console;
+    (c.stream == Stream::output ? console.output_file : console.error_file) = "stream.txt";
+    (c.stream == Stream::output ? console.output_id : console.error_id) = fs.file_id("stream.txt");
+    bool moved = false;
+    fs.after_create = [&](const std::string& name) {
+      if (name != c.when || moved) return;
+      moved = true;
+      fs.rename_file("stream.txt", c.moved_in);
+    };
+    RunOutcome outcome = run_in_memory(fs, console, c.args);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(outcome.status, kFileInUse);
+    EXPECT_TRUE(outcome.out.ends_with(c.report)) << lines(outcome.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(fs.contents(c.moved_in), kEarlier);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,15 @@ struct IoResult {
   // For a write that came up short: the failure code of what stopped it (a
   // full disk), or 0 when the system gave no reason.
   int cause = 0;
+};
+
+// What tells an ordinary file from every other, whatever its names: on
+// POSIX systems its device and inode, on Windows its volume's serial number
+// and its file ID.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
 };
 
 // What a name in the file system is.
@@ -60,6 +70,9 @@ struct LockResult {
   };
   Outcome outcome = Outcome::cannot_lock;
   int code = 0;
+  // The lock, closed with close(). lock_file() gives one where it made the
+  // file and could not lock it too: a handle of the file made, so that it
+  // can be told from another at its name (remove_own_in()).
   int handle = -1;
   // lock_file() only: the file was made, empty, to be locked; or the code
   // of a name that cannot be opened as a file to write (a symbolic link, a
@@ -106,6 +119,16 @@ class FileSystem {
   // Closes a file, a held folder or a lock.
   virtual int close(int handle) = 0;
   virtual int remove_in(int folder, const std::string& name) = 0;
+  // Removes the name only when it is still the ordinary file that the open
+  // handle holds (its FileId), the name looked up without following a link
+  // at it, and in the folder as held; any other file, a link or a folder at
+  // the name stays as it is. Gives whether it removed the name. Where the
+  // system has no remove by handle (POSIX), another program that puts a
+  // file at the name between the look and the remove is not seen.
+  virtual bool remove_own_in(int folder, const std::string& name, int handle) = 0;
+  // The identity of the ordinary file an open handle holds; none when the
+  // system cannot say.
+  virtual std::optional<FileId> id_of(int handle) const = 0;
   // The size of an open file now: another program may have changed it since
   // it was opened. -1 when the system cannot say.
   virtual int64_t size_now(int handle) = 0;
@@ -197,6 +220,9 @@ class Console {
   // Whether the stream goes to the ordinary file of this name: the same file,
   // under this name or another.
   virtual bool writes_to(Stream stream, const std::string& name) const = 0;
+  // The ordinary file the stream goes to, as it was when the run began
+  // (renamed since or not); none when it goes to anything else.
+  virtual std::optional<FileId> file_of(Stream stream) const = 0;
   // Whether the user has interrupted the program from the keyboard.
   virtual bool interrupted() const = 0;
 };

@@ -173,6 +173,12 @@ bool PosixConsole::writes_to(Stream stream, const std::string& name) const {
          file.inode == of_name.st_ino;
 }
 
+std::optional<FileId> PosixConsole::file_of(Stream stream) const {
+  const StreamFile& file = stream == Stream::output ? output_ : error_;
+  if (!file.ordinary) return std::nullopt;
+  return FileId{static_cast<uint64_t>(file.device), static_cast<uint64_t>(file.inode)};
+}
+
 bool PosixConsole::interrupted() const { return keyboard_interrupt != 0; }
 
 }  // namespace keldrave

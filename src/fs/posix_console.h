@@ -40,6 +40,7 @@ class PosixConsole : public Console {
   bool error_is_terminal() const override { return error_terminal_; }
   bool warn_text(std::string_view text) override;
   bool writes_to(Stream stream, const std::string& name) const override;
+  std::optional<FileId> file_of(Stream stream) const override;
   bool interrupted() const override;
 
  private:

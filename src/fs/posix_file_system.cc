@@ -137,6 +137,21 @@ int PosixFileSystem::remove_in(int folder, const std::string& name) {
   return ::unlinkat(at(folder), name.c_str(), 0) == 0 ? 0 : code_from_errno(errno);
 }
 
+bool PosixFileSystem::remove_own_in(int folder, const std::string& name, int handle) {
+  struct stat own {};
+  struct stat now {};
+  if (::fstat(handle, &own) != 0 || ::fstatat(at(folder), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  if (!S_ISREG(now.st_mode) || !same_identity(own, now)) return false;
+  return ::unlinkat(at(folder), name.c_str(), 0) == 0;
+}
+
+std::optional<FileId> PosixFileSystem::id_of(int handle) const {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 int64_t PosixFileSystem::size_now(int handle) {
   struct stat st {};
   return ::fstat(handle, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
@@ -233,10 +248,16 @@ LockResult PosixFileSystem::lock_file(const std::string& name) {
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
-    ::close(fd);
+    // The file made is kept open, to be told from another at its name.
+    if (made) {
+      open_[fd] = {0, 0, false};
+    } else {
+      ::close(fd);
+    }
     return {.outcome =
                 error == EWOULDBLOCK ? LockResult::Outcome::held_elsewhere : LockResult::Outcome::cannot_lock,
             .code = code_from_errno(error),
+            .handle = made ? fd : -1,
             .made = made};
   }
   open_[fd] = {0, 0, false};  // as a folder's lock: never taken for the WAD

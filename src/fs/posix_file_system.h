@@ -25,6 +25,10 @@ class PosixFileSystem : public FileSystem {
   IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove_in(int folder, const std::string& name) override;
+  // fstatat() without following a link, then unlinkat(), when the name is
+  // the handle's file.
+  bool remove_own_in(int folder, const std::string& name, int handle) override;
+  std::optional<FileId> id_of(int handle) const override;
   int64_t size_now(int handle) override;
   bool is_symbolic_link_in(int folder, const std::string& name) const override;
   FileKind kind_in(int folder, const std::string& name) const override;
@@ -38,7 +42,8 @@ class PosixFileSystem : public FileSystem {
   LockResult lock_folder(int folder) override;
   int locked_by_another_run(const std::string& path) override;
   // flock() on the file, opened read-only without following a link, and
-  // made when there is none.
+  // made when there is none; the file's descriptor is the handle of one
+  // made and not locked.
   LockResult lock_file(const std::string& name) override;
   std::string reason(int code) const override;
   FileKind kind_of(const std::string& name) const override;

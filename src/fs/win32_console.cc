@@ -142,6 +142,15 @@ bool Win32Console::writes_to(Stream stream, const std::string& name) const {
   return same;
 }
 
+std::optional<FileId> Win32Console::file_of(Stream stream) const {
+  HANDLE handle = stream == Stream::output ? out_ : err_;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
+    return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 bool Win32Console::interrupted() const { return keyboard_interrupt; }
 
 }  // namespace keldrave

@@ -33,6 +33,8 @@ class Win32Console : public Console {
   bool error_is_terminal() const override { return error_terminal_; }
   bool warn_text(std::string_view text) override;
   bool writes_to(Stream stream, const std::string& name) const override;
+  // The volume serial number and file ID of a stream that is a disk file.
+  std::optional<FileId> file_of(Stream stream) const override;
   bool interrupted() const override;
 
  private:

@@ -260,6 +260,29 @@ int Win32FileSystem::remove_in(int folder, const std::string& name) {
   return DeleteFileW(path_in(folder, name).c_str()) ? 0 : code_from_win32_error(GetLastError());
 }
 
+bool Win32FileSystem::remove_own_in(int folder, const std::string& name, int handle) {
+  auto own = open_.find(handle);
+  if (own == open_.end() || folders_.count(handle) != 0 || locks_.count(handle) != 0) return false;
+  HANDLE file = CreateFileW(path_in(folder, name).c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool same = GetFileInformationByHandle(file, &info) != 0 && !names_another_file(file) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+              info.dwVolumeSerialNumber == own->second.volume && file_index(info) == own->second.index;
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  bool removed = same && SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) != 0;
+  CloseHandle(file);
+  return removed;
+}
+
+std::optional<FileId> Win32FileSystem::id_of(int handle) const {
+  auto it = open_.find(handle);
+  if (it == open_.end() || folders_.count(handle) != 0 || locks_.count(handle) != 0) return std::nullopt;
+  return FileId{it->second.volume, it->second.index};
+}
+
 int64_t Win32FileSystem::size_now(int handle) {
   auto it = open_.find(handle);
   LARGE_INTEGER size{};

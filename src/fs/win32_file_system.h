@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,6 +36,12 @@ class Win32FileSystem : public FileSystem {
   IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove_in(int folder, const std::string& name) override;
+  // The name opened to delete it, a reparse point itself and not what it
+  // names, and marked for deletion on that handle (FileDispositionInfo) when
+  // it is the handle's file: nothing can come between the look and the
+  // remove.
+  bool remove_own_in(int folder, const std::string& name, int handle) override;
+  std::optional<FileId> id_of(int handle) const override;
   int64_t size_now(int handle) override;
   bool is_symbolic_link_in(int folder, const std::string& name) const override;
   FileKind kind_in(int folder, const std::string& name) const override;

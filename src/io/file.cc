@@ -1,6 +1,7 @@
 #include "io/file.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,19 @@ void File::open_to_write_over(const OwnFileKind& kind) {
   const FileAt at = runtime_.location(name_);
   OpenResult opened = fs().open_to_write_in(at.folder, at.name);
   if (opened.code != 0) return fail(opened.code, Operation::create);
+  // A standard stream's file moved in at the name since the checks before
+  // the run: not a byte goes into it, not even the words of this refusal.
+  if (const std::optional<FileId> id = fs().id_of(opened.handle)) {
+    for (const auto& [stream, words] : {std::pair{Stream::output, "it is this run's standard output"},
+                                        std::pair{Stream::error, "it is this run's standard error"}}) {
+      if (runtime_.console().file_of(stream) != id) continue;
+      fs().close(opened.handle);
+      if (stream == Stream::error) runtime_.silence_warnings();
+      Failure refused{kFileInUse, Operation::create, name_, {}, words};
+      if (at.folder != kAsGiven) refused.at = at;
+      return runtime_.record_failure(std::move(refused));
+    }
+  }
   if (opened.size != 0) {
     std::vector<uint8_t> start(std::min<size_t>(kind.start_bytes, static_cast<size_t>(opened.size)));
     IoResult read = fs().read_at(opened.handle, 0, start);

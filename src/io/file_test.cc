@@ -225,6 +225,47 @@ TYPED_TEST(FileLayer, OneLockOfAFileAtATimeWhetherOrNotTheFileIsThere) {
   }
 }
 
+// A file made and held open is removed by its name only while the name is
+// still that file: not another put at its name, not one that a link at its
+// folder leads to; through the folder held, wherever it has gone.
+TYPED_TEST(FileLayer, RemoveOwnTakesOnlyTheFileItsHandleHolds) {
+  FileSystem& fs = this->backend.fs();
+  OpenResult own = fs.create(this->path("A"));
+  ASSERT_EQ(own.code, 0);
+  EXPECT_TRUE(fs.remove_own_in(kAsGiven, this->path("A"), own.handle));
+  // On Windows the name goes with the last handle on the file.
+  if constexpr (!TypeParam::kDeletedNameStaysWhileOpen) {
+    EXPECT_FALSE(fs.remove_own_in(kAsGiven, this->path("A"), own.handle));
+  }
+  EXPECT_EQ(fs.close(own.handle), 0);
+  EXPECT_FALSE(this->backend.exists("A"));
+  if constexpr (!TypeParam::kDeletedNameStaysWhileOpen) {
+    OpenResult replaced = fs.create(this->path("B"));
+    ASSERT_EQ(replaced.code, 0);
+    EXPECT_EQ(fs.remove(this->path("B")), 0);
+    this->backend.put("B", {});
+    EXPECT_FALSE(fs.remove_own_in(kAsGiven, this->path("B"), replaced.handle));
+    EXPECT_TRUE(this->backend.exists("B"));
+    EXPECT_EQ(fs.close(replaced.handle), 0);
+  }
+  this->backend.make_directory("SUB");
+  this->backend.make_directory("VICTIM");
+  OpenResult moved = fs.create(this->path("SUB/D"));
+  ASSERT_EQ(moved.code, 0);
+  this->backend.rename_folder("SUB", "OLD");
+  this->backend.put("VICTIM/D", {});
+  if (std::string why = this->backend.make_symbolic_link("SUB", "VICTIM"); why.empty()) {
+    EXPECT_FALSE(fs.remove_own_in(kAsGiven, this->path("SUB/D"), moved.handle));
+    EXPECT_TRUE(this->backend.exists("VICTIM/D"));
+  }
+  FolderResult held = fs.hold_folder(this->path("OLD"));
+  ASSERT_EQ(held.code, 0);
+  EXPECT_TRUE(fs.remove_own_in(held.handle, "D", moved.handle));
+  for (int handle : {moved.handle, held.handle}) EXPECT_EQ(fs.close(handle), 0);
+  EXPECT_FALSE(this->backend.exists("OLD/D"));
+  EXPECT_TRUE(this->backend.exists("VICTIM/D"));
+}
+
 TYPED_TEST(FileLayer, AFileCutWhileOpenIsReadAsItIsNow) {
   this->backend.put("F", Bytes(10, 7));
   InputFile file(this->runtime, this->path("F"));

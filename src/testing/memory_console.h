@@ -38,6 +38,10 @@ class MemoryConsole : public Console {
   // when they go to the console.
   std::optional<std::string> output_file;
   std::optional<std::string> error_file;
+  // The identities of those files (MemoryFileSystem::file_id()), which stay
+  // theirs when another program renames them during the run.
+  std::optional<FileId> output_id;
+  std::optional<FileId> error_id;
 
   bool is_terminal() const override { return terminal; }
   IoResult write_out(std::span<const uint8_t> src) override;
@@ -45,6 +49,9 @@ class MemoryConsole : public Console {
   bool error_is_terminal() const override { return error_terminal; }
   bool warn_text(std::string_view text) override;
   bool writes_to(Stream stream, const std::string& name) const override;
+  std::optional<FileId> file_of(Stream stream) const override {
+    return stream == Stream::output ? output_id : error_id;
+  }
   bool interrupted() const override;
 };
 

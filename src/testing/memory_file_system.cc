@@ -239,6 +239,24 @@ int MemoryFileSystem::remove_in(int folder, const std::string& given) {
   return files_.erase(name) ? 0 : code_from_errno(ENOENT);
 }
 
+bool MemoryFileSystem::remove_own_in(int folder, const std::string& given, int handle) {
+  const std::optional<FileId> own = id_of(handle);
+  const std::string name = name_in(folder, given);
+  auto it = files_.find(name);
+  if (!own || name.empty() || links_.count(name) != 0 || it == files_.end() ||
+      id_of_bytes(*it->second) != *own)
+    return false;
+  if (fault(name, &Faults::remove) != 0) return false;
+  files_.erase(it);
+  return true;
+}
+
+std::optional<FileId> MemoryFileSystem::id_of(int handle) const {
+  if (auto it = handles_.find(handle); it != handles_.end()) return id_of_bytes(*it->second.bytes);
+  if (auto it = file_locks_.find(handle); it != file_locks_.end()) return id_of_bytes(*it->second.bytes);
+  return std::nullopt;
+}
+
 FileKind MemoryFileSystem::kind_of(const std::string& given) const {
   const std::string name = resolved(name_in(kAsGiven, given));
   if (directories_.count(name) != 0 || name == ".") return FileKind::folder;
@@ -253,6 +271,8 @@ FileKind MemoryFileSystem::kind_in(int folder, const std::string& given) const {
 }
 
 int64_t MemoryFileSystem::size_now(int handle) {
+  if (auto lock = file_locks_.find(handle); lock != file_locks_.end())
+    return static_cast<int64_t>(lock->second.bytes->size());
   auto it = handles_.find(handle);
   return it == handles_.end() ? -1 : static_cast<int64_t>(it->second.bytes->size());
 }
@@ -309,13 +329,15 @@ LockResult MemoryFileSystem::lock_file(const std::string& given) {
   if (made) files_[name] = std::make_shared<Bytes>();
   const bool busy = files_locked_elsewhere_.count(name) != 0 ||
                     std::any_of(file_locks_.begin(), file_locks_.end(),
-                                [&](const auto& lock) { return lock.second == name; });
+                                [&](const auto& lock) { return lock.second.name == name; });
   if (busy) {
-    return {
-        .outcome = LockResult::Outcome::held_elsewhere, .code = code_from_errno(EWOULDBLOCK), .made = made};
+    return {.outcome = LockResult::Outcome::held_elsewhere,
+            .code = code_from_errno(EWOULDBLOCK),
+            .handle = made ? add_handle(name, name, Access::read_write).handle : -1,
+            .made = made};
   }
   int handle = next_handle_++;
-  file_locks_[handle] = name;
+  file_locks_[handle] = {name, files_.at(name)};
   return {.outcome = LockResult::Outcome::locked, .handle = handle, .made = made};
 }
 

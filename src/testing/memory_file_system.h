@@ -63,6 +63,15 @@ class MemoryFileSystem : public FileSystem {
   void make_link(const std::string& name, const std::string& target) {
     files_[key(name)] = files_.at(key(target));
   }
+  // Moves a file to another name, over any file there, as rename() does: it
+  // keeps its identity (file_id()).
+  void rename_file(const std::string& from, const std::string& to) {
+    files_[key(to)] = files_.at(key(from));
+    files_.erase(key(from));
+  }
+  // The identity of the file of this name, as id_of() gives it for a handle
+  // of it: for a console that writes to it (MemoryConsole::output_id).
+  FileId file_id(const std::string& name) const { return id_of_bytes(*files_.at(resolved(name))); }
   // Cuts a file to this size, as another program may while the run reads it.
   void cut(const std::string& name, size_t size) { files_.at(key(name))->resize(size); }
   // Whether the name is here: a file, or a link, dangling or not.
@@ -106,6 +115,8 @@ class MemoryFileSystem : public FileSystem {
   IoResult write_at(int handle, int64_t pos, std::span<const uint8_t> src) override;
   int close(int handle) override;
   int remove_in(int folder, const std::string& name) override;
+  bool remove_own_in(int folder, const std::string& name, int handle) override;
+  std::optional<FileId> id_of(int handle) const override;
   int64_t size_now(int handle) override;
   bool is_symbolic_link_in(int folder, const std::string& name) const override {
     return links_.count(name_in(folder, name)) != 0;
@@ -121,7 +132,7 @@ class MemoryFileSystem : public FileSystem {
   // As on POSIX systems: made when there is none; a link, a folder, a name
   // in no folder and an open fault refused with their codes; held elsewhere
   // while another run, or an earlier lock of this file system not yet
-  // closed, holds the file.
+  // closed, holds the file; a file made and not locked gets a handle.
   LockResult lock_file(const std::string& name) override;
   // The words of strerror, as on a POSIX system: the codes here are errno's.
   std::string reason(int code) const override;
@@ -162,7 +173,12 @@ class MemoryFileSystem : public FileSystem {
   std::map<int, int> unlockable_;           // folder: why it cannot be locked
   std::map<std::string, int> directories_;  // name: the folder's identity
   int next_folder_ = 1;
-  std::map<int, std::string> file_locks_;  // handle: the file it locks
+  struct FileLock {
+    std::string name;
+    std::shared_ptr<Bytes> bytes;
+  };
+  static FileId id_of_bytes(const Bytes& bytes) { return {0, reinterpret_cast<uintptr_t>(&bytes)}; }
+  std::map<int, FileLock> file_locks_;  // handle: the file it locks
   std::set<std::string> files_locked_elsewhere_;
   std::map<std::string, Faults> faults_;
   std::map<int, Handle> handles_;
