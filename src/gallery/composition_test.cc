@@ -105,7 +105,7 @@ TEST(Composition, AColumnThatStartsOutsideItsLumpCostsAUnit) {
   for (int column = 0; column < 4; ++column) put32(lump, 0x7FFFFFFF);
   OnePicture patches(lump);
   const TextureDefinition layout = layout_of(4, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
-  const uint64_t all = 4 * WorkBudget::kPixelUnits + 3 * (1 + 4);
+  const uint64_t all = 4 * WorkBudget::kPixelUnits + uint64_t{3} * (1 + 4);
   for (uint64_t units : {all - 1, all}) {
     SCOPED_TRACE(units);
     WorkBudget budget(units);
