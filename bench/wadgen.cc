@@ -30,6 +30,14 @@
 //       writes a WAD whose TEXTURE1 has TEXTURES entries that share one
 //       definition of 32,767 patches, each a name of PNAMES that has no lump
 //       (40 of them: 590 KB).
+//   wadgen --outside-columns FILE TEXTURES
+//       writes a WAD whose TEXTURE1 has TEXTURES entries that share one
+//       definition of 4,096 by 1 with 32,767 placements of one patch 4,096
+//       wide whose columns all start outside its lump (40 of them: 344 KB).
+//   wadgen --wide-checks FILE PATCHES BYTES
+//       writes a WAD of a small texture and one of 32,767 by 128 with
+//       PATCHES placements of a patch of 32,767 columns, each the same post
+//       of 128 rows, at x 0; the file made BYTES long (a hole) when longer.
 //   wadgen --renamed IWAD FILE COPIES
 //       writes a texture PWAD over IWAD: the IWAD's TEXTURE1 COPIES times,
 //       each copy's textures renamed, and the IWAD's PNAMES, so that every
@@ -233,6 +241,62 @@ int missing_patches(const char* file, long textures) {
   return 0;
 }
 
+int outside_columns(const char* file, long textures) {
+  Bytes picture;
+  put16(picture, 4096);
+  put16(picture, 1);
+  put32(picture, 0);
+  for (int column = 0; column < 4096; ++column) put32(picture, 0x7FFFFFFF);
+  Bytes lump;
+  put32(lump, static_cast<int32_t>(textures));
+  const auto definition_at = static_cast<int32_t>(4 + 4 * textures);
+  for (long i = 0; i < textures; ++i) put32(lump, definition_at);
+  TextureDefinition definition;
+  definition.name = LumpName::of("OUTSIDE");
+  definition.width = 4096;
+  definition.height = 1;
+  definition.patch_count = 32767;
+  definition.patches.assign(32767, {0, 0, 0});
+  const Bytes bytes = definition.encode();
+  lump.insert(lump.end(), bytes.begin(), bytes.end());
+  write_file(file, WadBuilder()
+                       .lump("TEXTURE1", lump)
+                       .lump("PNAMES", pnames_lump({"POUTSIDE"}))
+                       .marker("P_START")
+                       .lump("POUTSIDE", picture)
+                       .marker("P_END")
+                       .build());
+  return 0;
+}
+
+int wide_checks(const char* file, long patches, long bytes) {
+  constexpr int kWidth = 32767;
+  Bytes picture;
+  put16(picture, kWidth);
+  put16(picture, 128);
+  put32(picture, 0);
+  for (int column = 0; column < kWidth; ++column)
+    put32(picture, static_cast<int32_t>(column_offset_at(kWidth)));
+  picture.insert(picture.end(), {0, 128, 0});
+  for (int row = 0; row < 128; ++row) picture.push_back(static_cast<uint8_t>(row));
+  picture.insert(picture.end(), {0, 0xFF});
+  write_file(
+      file,
+      WadBuilder()
+          .lump("TEXTURE1",
+                texture_lump({{"FIRST", 8, 128, {1}},
+                              {"WIDE", kWidth, 128, std::vector<uint16_t>(static_cast<size_t>(patches), 0)}}))
+          .lump("PNAMES", pnames_lump({"PWIDE", "PSMALL"}))
+          .marker("P_START")
+          .lump("PWIDE", picture)
+          .lump("PSMALL", picture_of(std::vector<std::string>(128, std::string(8, 'a'))))
+          .marker("P_END")
+          .build());
+  if (bytes > 0 && static_cast<uintmax_t>(bytes) > std::filesystem::file_size(file))
+    std::filesystem::resize_file(file, static_cast<uintmax_t>(bytes));
+  return 0;
+}
+
 int renamed(const char* iwad_path, const char* file, long copies) {
   std::ifstream in(iwad_path, std::ios::binary);
   const Bytes iwad((std::istreambuf_iterator<char>(in)), {});
@@ -344,6 +408,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--shared") return shared(argv[2], std::atol(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "--missing-patches")
     return missing_patches(argv[2], std::atol(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "--outside-columns")
+    return outside_columns(argv[2], std::atol(argv[3]));
+  if (argc == 5 && std::string(argv[1]) == "--wide-checks")
+    return wide_checks(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (argc == 5 && std::string(argv[1]) == "--renamed") return renamed(argv[2], argv[3], std::atol(argv[4]));
   if (argc == 4 && std::string(argv[1]) == "--texture-pwad") return texture_pwad(argv[2], argv[3]);
   if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
@@ -352,7 +420,8 @@ int main(int argc, char** argv) {
       "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
       "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --texture-pwad "
       "IWAD FILE | "
-      "wadgen --shared FILE TEXTURES | wadgen --missing-patches FILE TEXTURES | wadgen --renamed IWAD "
-      "FILE COPIES | wadgen --entry-reads FILE\n");
+      "wadgen --shared FILE TEXTURES | wadgen --missing-patches FILE TEXTURES | wadgen --outside-columns "
+      "FILE TEXTURES | wadgen --wide-checks FILE PATCHES BYTES | wadgen --renamed IWAD FILE COPIES | wadgen "
+      "--entry-reads FILE\n");
   return 2;
 }

@@ -288,7 +288,7 @@ std::optional<LumpName> GameChecks::missing_patch(uint16_t patch) const {
 
 GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const std::function<void()>& poll) {
   GameChecks result;
-  CheckWork work(units);
+  CheckWork work(units, poll);
   if (wads.empty()) return result;
   const size_t wad_file = wads.size() - 1;
   result.wad_file_ = wad_file;
@@ -426,7 +426,7 @@ GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const st
       table.assign(read.begin(), read.end());
       if (table.size() < 4 * batch) result.complete = false;  // the file ends inside the table
       for (size_t k = 0; k < table.size() / 4; ++k) {
-        if (poll) poll();
+        work.look();
         if (!work.spend(kTextureUnits)) {
           result.complete = false;
           result.out_of_work = true;

@@ -144,8 +144,9 @@ uint64_t check_work(int64_t wad_bytes);
 // The checks of every texture the game loads from these WADs, the last being
 // the WAD whose index the run writes. A failed read delivers nothing (a
 // reader made to leave its failures pending leaves them for the next check).
-// poll is called before each entry of a table, so that a stop asked for is
-// acted on soon.
+// poll is called before each entry of a table and at least once every
+// kLookUnits units of work (inside the checks of one texture too), so that
+// a stop asked for is acted on soon.
 GameChecks check_game(std::span<WadReader* const> wads, uint64_t work,
                       const std::function<void()>& poll = {});
 

@@ -297,8 +297,9 @@ TEST(GameChecks, ADefinitionSharedByEntriesIsCheckedOnce) {
   const GameChecks checks = check_wads({wad}, 1000000, [&] { ++polls; });
   EXPECT_TRUE(checks.complete);
   EXPECT_EQ(checks.texture_count, 1001u);
-  // Ctrl-C is looked for before each entry.
-  EXPECT_EQ(polls, 1001u);
+  // Ctrl-C is looked for before each entry, and once more inside the checks
+  // of the definition: its columns cost 65,536 units, a look's worth.
+  EXPECT_EQ(polls, 1002u);
   ASSERT_EQ(checks.textures.size(), 1001u);
   // Each entry has the definition's kinds, and its own: every one after
   // the first of its name is shadowed.

@@ -32,29 +32,42 @@ struct Drawn {
 // Draws the picture with its top left corner at (x0, y0) of the image.
 Drawn draw_picture(std::span<const uint8_t> lump, int x0, int y0, IndexedImage& image, WorkBudget& budget) {
   Drawn drawn;
-  auto damaged = [&](const std::string& what) {
-    if (drawn.damage.empty()) drawn.damage = what;
+  // Only the first thing wrong is told: the words of the others, which may
+  // be every column's, are never made.
+  auto damaged = [&](const auto& words) {
+    if (drawn.damage.empty()) drawn.damage = words();
   };
   const auto size = static_cast<int64_t>(lump.size());
-  const std::string its_lump = "its lump (" + std::to_string(size) + " bytes)";
+  auto its_lump = [&] { return "its lump (" + std::to_string(size) + " bytes)"; };
   if (lump.size() < PictureHeader::kBytes) {
-    damaged("its lump has " + std::to_string(size) + " bytes, fewer than a picture's 8-byte header");
+    damaged([&] {
+      return "its lump has " + std::to_string(size) + " bytes, fewer than a picture's 8-byte header";
+    });
     return drawn;
   }
   const int width = PictureHeader::decode(lump.first<PictureHeader::kBytes>()).width;
-  if (width < 0) damaged("its width, " + std::to_string(width) + ", is negative");
+  if (width < 0) damaged([&] { return "its width, " + std::to_string(width) + ", is negative"; });
   const int first = std::max(x0, 0);
   const int end = std::min(x0 + width, image.width);
   for (int x = first; x < end; ++x) {
     const auto column = static_cast<size_t>(x - x0);
     const std::optional<int64_t> pos = column_offset(lump, column);
     if (!pos) {
-      damaged("its width, " + std::to_string(width) + ", takes a column table past the end of " + its_lump);
+      damaged([&] {
+        return "its width, " + std::to_string(width) + ", takes a column table past the end of " + its_lump();
+      });
       break;
     }
     if (*pos < 0 || *pos >= size) {
-      damaged("column " + std::to_string(column) + " starts at byte " + std::to_string(*pos) + ", outside " +
-              its_lump);
+      // A column that starts outside the lump is walked too: a unit.
+      if (!budget.spend(1)) {
+        drawn.out_of_work = true;
+        return drawn;
+      }
+      damaged([&] {
+        return "column " + std::to_string(column) + " starts at byte " + std::to_string(*pos) + ", outside " +
+               its_lump();
+      });
       continue;
     }
     PostReader posts(lump, *pos);
@@ -67,11 +80,13 @@ Drawn draw_picture(std::span<const uint8_t> lump, int x0, int y0, IndexedImage& 
       const PostReader::Step step = posts.next(post);
       if (step == PostReader::Step::end) break;
       if (step == PostReader::Step::past_end) {
-        damaged("column " + std::to_string(column) + " runs past the end of " + its_lump);
+        damaged([&] { return "column " + std::to_string(column) + " runs past the end of " + its_lump(); });
         break;
       }
       if (step == PostReader::Step::cut_post) {
-        damaged("a post of column " + std::to_string(column) + " runs past the end of " + its_lump);
+        damaged([&] {
+          return "a post of column " + std::to_string(column) + " runs past the end of " + its_lump();
+        });
         break;
       }
       const auto available = static_cast<int64_t>(post.pixels.size());
@@ -91,7 +106,9 @@ Drawn draw_picture(std::span<const uint8_t> lump, int x0, int y0, IndexedImage& 
         }
       }
       if (available < post.length) {
-        damaged("a post of column " + std::to_string(column) + " runs past the end of " + its_lump);
+        damaged([&] {
+          return "a post of column " + std::to_string(column) + " runs past the end of " + its_lump();
+        });
         break;
       }
     }

@@ -50,10 +50,11 @@ struct IndexedImage {
 
 // How much work a page may still do, so that no WAD, however it is made,
 // keeps the page from ending soon, in the units of io/work_limit.h. Each
-// post walked and each pixel copied costs a unit, each pixel of a texture's
-// image kPixelUnits (encoding it costs most), each patch of a definition
-// kPatchEntryUnits, and each byte read of the WAD kReadByteUnits (a patch
-// lump's again kReadAgainByteUnits), taken before the read.
+// post walked (a column that starts outside its lump: the column) and each
+// pixel copied costs a unit, each pixel of a texture's image kPixelUnits
+// (encoding it costs most), each patch of a definition kPatchEntryUnits, and
+// each byte read of the WAD kReadByteUnits (a patch lump's again
+// kReadAgainByteUnits), taken before the read.
 class WorkBudget : public WorkLimit {
  public:
   static constexpr uint64_t kPixelUnits = 16;

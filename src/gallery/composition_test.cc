@@ -92,6 +92,39 @@ TEST(Composition, EachStepOfTheWorkCounts) {
   }
 }
 
+TEST(Composition, AColumnThatStartsOutsideItsLumpCostsAUnit) {
+  // A picture 4 wide, 24 bytes, every column at a byte far past its end,
+  // placed three times: the image's pixels, and per placement its patch and
+  // its 4 columns. Such columns cost nothing before, and a texture of 32,767
+  // placements of one 4,096 wide took 6 s to draw however little work was
+  // left.
+  Bytes lump;
+  put16(lump, 4);
+  put16(lump, 1);
+  put32(lump, 0);
+  for (int column = 0; column < 4; ++column) put32(lump, 0x7FFFFFFF);
+  OnePicture patches(lump);
+  const TextureDefinition layout = layout_of(4, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  const uint64_t all = 4 * WorkBudget::kPixelUnits + uint64_t{3} * (1 + 4);
+  for (uint64_t units : {all - 1, all}) {
+    SCOPED_TRACE(units);
+    WorkBudget budget(units);
+    const Composed composed = compose(layout, patches, budget);
+    EXPECT_EQ(budget.exhausted(), units != all);
+    if (units == all) {
+      ASSERT_TRUE(composed.image);
+      EXPECT_EQ(composed.image->opaque, std::vector<uint8_t>(4, 0));
+      // The first column's words, once.
+      EXPECT_EQ(composed.marks,
+                std::vector<std::string>{"the picture of patch P is damaged: column 0 starts at "
+                                         "byte 2147483647, outside its lump (24 bytes)"});
+    } else {
+      EXPECT_FALSE(composed.image);
+      EXPECT_EQ(composed.marks.back(), kOutOfWorkMark);
+    }
+  }
+}
+
 TEST(Composition, AtMostEightMarksAndOneThatSaysThereAreMore) {
   MissingPatches patches;
   TextureDefinition layout = layout_of(1, 1, {});

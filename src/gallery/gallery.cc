@@ -430,7 +430,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
   // The IWAD's bytes count as the WAD's: the page draws from both.
   const uint64_t units = work.value_or(page_work(wad.file_size() + (iwad ? iwad->reader().file_size() : 0)));
-  WorkBudget budget(units);
+  // Ctrl-C is looked for inside the drawing of a texture too.
+  WorkBudget budget(units, [&] { runtime.poll_interrupt(); });
   IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad);
 
   RecordFile walls(runtime, files.wall_list);

@@ -714,6 +714,78 @@ TEST(Gallery, CtrlCEndsThePageTheFilesAndTheListingOfHostileDefinitionsAtOnce) {
   }
 }
 
+TEST(Gallery, CtrlCEndsTheDrawingAndTheChecksOfOneHostileTextureAtOnce) {
+  // The drawing of a texture and its checks looked for Ctrl-C only between
+  // textures or table entries: one texture of 32,767 placements of a patch
+  // kept Ctrl-C waiting for 4 s, one 32,767 wide of 30,000 patches for 5 s.
+  // Now they look every kLookUnits units. Two WADs of one texture whose
+  // drawing, or checks, cost millions of units: DRAWN, 8 by 128, 6,144
+  // placements of a solid patch of its size (the checks walk each column's
+  // post, the drawing copies its pixels too: 6.4 million units, about 100
+  // looks); CHECKED, 4,096 by 1, 256 placements of a patch whose columns all
+  // start outside its lump (3 million units of checks; the listing draws
+  // nothing). Ctrl-C is pressed at each third of the looks that the run
+  // makes past those of a run without the option: it ends at the next look,
+  // with the words of a stop in that phase.
+  Bytes solid;
+  put16(solid, 8);
+  put16(solid, 128);
+  put32(solid, 0);
+  for (int column = 0; column < 8; ++column) put32(solid, static_cast<int32_t>(column_offset_at(8)));
+  solid.insert(solid.end(), {0, 128, 0});
+  solid.insert(solid.end(), 128, 7);
+  solid.insert(solid.end(), {0, 0xFF});
+  Bytes outside;
+  put16(outside, 4096);
+  put16(outside, 1);
+  put32(outside, 0);
+  for (int column = 0; column < 4096; ++column) put32(outside, 0x7FFFFFFF);
+  const Bytes drawn = gallery_wad({{"DRAWN", 8, 128, std::vector<uint16_t>(6144, 0)}}, {{"PSOLID", solid}});
+  const Bytes checked =
+      gallery_wad({{"CHECKED", 4096, 1, std::vector<uint16_t>(256, 0)}}, {{"POUTSIDE", outside}});
+  struct Case {
+    const Bytes& wad;
+    std::vector<std::string> args;
+    size_t looks;  // past a run without the option, at least: with a look only between textures, 35 or fewer
+    std::string stop;
+  };
+  const std::vector<Case> cases = {
+      {drawn,
+       {"-g", "page.html"},
+       90,
+       "page.html is incomplete; WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+      {drawn,
+       {"-p", "tex"},
+       90,
+       "0 PNG files were written in tex/ before the stop\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are "
+       "complete\n"},
+      {checked, {"-l", "list.json"}, 40, "WALLLIST.DAT and PATCINDX.DAT are complete\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    MemoryFileSystem plain_fs;
+    plain_fs.put("DOOM.WAD", c.wad);
+    MemoryConsole plain;
+    ASSERT_EQ(run_in_memory(plain_fs, plain, {}).status, 0);
+    MemoryFileSystem whole_fs;
+    whole_fs.put("DOOM.WAD", c.wad);
+    MemoryConsole whole;
+    ASSERT_EQ(run_in_memory(whole_fs, whole, c.args).status, 0);
+    ASSERT_GT(whole.looks, plain.looks + c.looks);
+    for (size_t third = 1; third < 3; ++third) {
+      SCOPED_TRACE(third);
+      MemoryFileSystem fs;
+      fs.put("DOOM.WAD", c.wad);
+      MemoryConsole console;
+      console.interrupt_after_looks = plain.looks + (whole.looks - plain.looks) * third / 3;
+      const RunOutcome outcome = run_in_memory(fs, console, c.args);
+      EXPECT_EQ(outcome.status, kInterruptStatus);
+      EXPECT_EQ(console.looks, *console.interrupt_after_looks + 1);
+      EXPECT_TRUE(outcome.err.ends_with("keldrave: interrupted\nkeldrave: " + c.stop)) << outcome.err;
+    }
+  }
+}
+
 TEST(Gallery, AReadOfTheWadThatFailsIsReportedAtThePlaceOfThatRead) {
   // Directory first, and a read that fails from a lump the index never
   // reads on: the last palette, or the patch's picture.

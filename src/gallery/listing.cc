@@ -295,7 +295,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   runtime.check(kReadTextureLumps);
   const std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   const std::vector<LumpName> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
-  WorkBudget budget(work.value_or(page_work(wad.file_size())));
+  WorkBudget budget(work.value_or(page_work(wad.file_size())), [&] { runtime.poll_interrupt(); });
 
   RecordFile walls(runtime, files.wall_list);
   runtime.check(kOpenWallList, walls.open(Access::read_only));

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace keldrave {
 
@@ -23,9 +25,16 @@ inline constexpr uint64_t kFileUnits = 4096 * kWrittenByteUnits;
 // A patch entry of a definition looked up, whether its lump is found or not.
 inline constexpr uint64_t kPatchEntryUnits = 1;
 
+// Work between two looks for Ctrl-C, at most: well under a millisecond of
+// the slowest work counted, and a look costs a few nanoseconds.
+inline constexpr uint64_t kLookUnits = uint64_t{1} << 16;
+
 class WorkLimit {
  public:
-  explicit WorkLimit(uint64_t units) : left_(units) {}
+  // look, when given, is called at least once every kLookUnits units taken
+  // (a stop it asks for, thrown, ends the work there), and at each look().
+  explicit WorkLimit(uint64_t units, std::function<void()> look = {})
+      : left_(units), look_(std::move(look)) {}
   // Takes the units, or, when fewer are left, takes none and is exhausted:
   // nothing is taken after, however little is asked.
   bool spend(uint64_t units) {
@@ -34,7 +43,17 @@ class WorkLimit {
       return false;
     }
     left_ -= units;
+    if (units >= until_look_) {
+      look();
+    } else {
+      until_look_ -= units;
+    }
     return true;
+  }
+  // A look for Ctrl-C now; the next is due kLookUnits units on.
+  void look() {
+    until_look_ = kLookUnits;
+    if (look_) look_();
   }
   bool exhausted() const { return exhausted_; }
   uint64_t left() const { return left_; }
@@ -42,6 +61,8 @@ class WorkLimit {
  private:
   uint64_t left_;
   bool exhausted_ = false;
+  std::function<void()> look_;
+  uint64_t until_look_ = kLookUnits;
 };
 
 }  // namespace keldrave
