@@ -157,31 +157,21 @@ bool Win32FileSystem::held_read_only(const std::wstring& name) const {
 }
 
 OpenResult Win32FileSystem::create_in(int folder, const std::string& name) {
-  std::wstring wide = path_in(folder, name);
-  if (held_read_only(wide)) return {kFileInUse};
-  // The name itself, not what a link there names: a link is refused, and
-  // the file is cut only once it is known to be none.
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};
-  if (names_another_file(handle)) {
-    CloseHandle(handle);
-    return {code_from_win32_error(kStoppedOnSymlink)};
-  }
-  // An empty file is left as it is: Wine fails to cut one on a full disk.
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handle, &size) || (size.QuadPart != 0 && !SetEndOfFile(handle))) {
-    int code = code_from_win32_error(GetLastError());
-    CloseHandle(handle);
+  // The file is cut only once it is known to be none that a link names.
+  OpenResult made = open_to_write_in(folder, name);
+  if (made.code != 0 || made.size == 0) return made;
+  if (int code = cut_to(made.handle, 0); code != 0) {
+    close(made.handle);
     return {code};
   }
-  return opened(handle, Access::read_write);
+  made.size = 0;
+  return made;
 }
 
 OpenResult Win32FileSystem::open_to_write_in(int folder, const std::string& name) {
   std::wstring wide = path_in(folder, name);
   if (held_read_only(wide)) return {kFileInUse};
-  // As create_in(), without cutting the file.
+  // The name itself, not what a link there names: a link is refused.
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {code_from_win32_error(GetLastError())};

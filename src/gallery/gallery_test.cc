@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/path.h"
 #include "gallery/composition.h"
 #include "testing/gallery_page.h"
 #include "testing/memory_console.h"
@@ -757,8 +758,8 @@ TEST(Gallery, CtrlCEndsTheDrawingAndTheChecksOfOneHostileTextureAtOnce) {
       {drawn,
        {"-p", "tex"},
        90,
-       "0 PNG files were written in tex/ before the stop\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are "
-       "complete\n"},
+       "0 PNG files were written in " + join("tex", "") +
+           " before the stop\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n"},
       {checked, {"-l", "list.json"}, 40, "WALLLIST.DAT and PATCINDX.DAT are complete\n"},
   };
   for (const Case& c : cases) {

@@ -123,30 +123,21 @@ OpenResult MemoryFileSystem::open_in(int folder, const std::string& given, Acces
 }
 
 OpenResult MemoryFileSystem::create_in(int folder, const std::string& given) {
-  const std::string name = name_in(folder, given);
-  if (name.empty()) return {code_from_errno(ENOENT)};
-  if (int code = fault(name, &Faults::open)) return {code};
-  if (links_.count(name)) return {code_from_errno(ELOOP)};
-  if (directories_.count(name)) return {code_from_errno(EISDIR)};
-  // A name in a folder ("out/WALLLIST.DAT") needs the folder.
-  if (const std::string folder = split(name).folder; folder != "." && directories_.count(folder) == 0) {
-    return {code_from_errno(ENOENT)};
-  }
-  auto it = files_.find(name);
-  if (it != files_.end()) {
-    for (const auto& [id, handle] : handles_) {
-      if (handle.read_only && handle.bytes == it->second) return {kFileInUse};
-    }
-    it->second->clear();
-  } else {
-    files_[name] = std::make_shared<Bytes>();
-  }
-  OpenResult made = add_handle(name, name, Access::read_write);
+  OpenResult made = open_over(folder, given);
+  if (made.code != 0) return made;
+  cut_to(made.handle, 0);
+  made.size = 0;
   if (after_create) after_create(given);
   return made;
 }
 
 OpenResult MemoryFileSystem::open_to_write_in(int folder, const std::string& given) {
+  OpenResult made = open_over(folder, given);
+  if (made.code == 0 && after_create) after_create(given);
+  return made;
+}
+
+OpenResult MemoryFileSystem::open_over(int folder, const std::string& given) {
   const std::string name = name_in(folder, given);
   if (name.empty()) return {code_from_errno(ENOENT)};
   if (int code = fault(name, &Faults::open)) return {code};
@@ -163,9 +154,7 @@ OpenResult MemoryFileSystem::open_to_write_in(int folder, const std::string& giv
       if (handle.read_only && handle.bytes == it->second) return {kFileInUse};
     }
   }
-  OpenResult made = add_handle(name, name, Access::read_write);
-  if (after_create) after_create(given);
-  return made;
+  return add_handle(name, name, Access::read_write);
 }
 
 int MemoryFileSystem::cut_to(int handle, int64_t size) {

@@ -164,6 +164,9 @@ class MemoryFileSystem : public FileSystem {
   // The name that a name leads to, through links.
   std::string resolved(const std::string& name) const;
   OpenResult add_handle(const std::string& name, const std::string& file, Access access);
+  // A create's open, and an open to write over: the name, not a link or a
+  // folder there, in a folder that is there; the file made when it is new.
+  OpenResult open_over(int folder, const std::string& given);
 
   std::map<std::string, std::shared_ptr<Bytes>> files_;
   std::map<std::string, std::string> links_;  // name: the name it leads to
