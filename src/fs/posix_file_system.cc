@@ -254,6 +254,7 @@ LockResult PosixFileSystem::lock_file(const std::string& name) {
     } else {
       ::close(fd);
     }
+    // cppcheck-suppress resourceLeak
     return {.outcome =
                 error == EWOULDBLOCK ? LockResult::Outcome::held_elsewhere : LockResult::Outcome::cannot_lock,
             .code = code_from_errno(error),
