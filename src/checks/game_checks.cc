@@ -28,6 +28,11 @@ constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
 // texture's patches are asked for twice over).
 constexpr size_t kKeptBytes = size_t{128} << 10;
 constexpr size_t kKeptLumps = 256;
+// Looking a patch's lump up among those kept costs a unit for each one
+// compared, whether it is found or not, and keeping one read anew a unit
+// for each one kept: a lump of no bytes reads nothing, but its lookup and
+// its place among the kept cost their time all the same.
+constexpr uint64_t kKeptLookupUnit = 1;
 // A texture lump of at most this size is read whole, once.
 constexpr int64_t kWholeTextureLump = int64_t{8} << 20;
 // Offset-table entries are read this many at a time.
@@ -112,14 +117,16 @@ class GameLumps {
   // What one call gives stays valid until the next.
   std::span<const uint8_t> bytes(const Located& lump) {
     const size_t number = bases_[lump.file] + lump.index;
-    for (const Kept& kept : kept_) {
-      if (kept.number == number) return {kept.bytes, kept.size};
+    for (size_t k = 0; k < kept_.size(); ++k) {
+      if (kept_[k].number != number) continue;
+      if (!work_.spend((k + 1) * kKeptLookupUnit)) return {};
+      return {kept_[k].bytes, kept_[k].size};
     }
     const int64_t wanted = std::clamp<int64_t>(lump.entry.size, 0, kMaxLumpBytes);
     // A lump read again costs less than its first read: the system has it.
     const uint64_t units = read_[number] ? kReadAgainByteUnits : kReadByteUnits;
     read_[number] = true;
-    if (!work_.spend(static_cast<uint64_t>(wanted) * units)) return {};
+    if (!work_.spend(2 * kept_.size() * kKeptLookupUnit + static_cast<uint64_t>(wanted) * units)) return {};
     WadReader& wad = *wads_[lump.file];
     const int64_t in_file =
         lump.entry.offset < 0 ? 0 : std::clamp<int64_t>(wad.file_size() - lump.entry.offset, 0, wanted);

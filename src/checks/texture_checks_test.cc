@@ -268,6 +268,27 @@ TEST(GameChecks, APatchLumpReadAgainCostsAUnitAByte) {
   EXPECT_EQ(checks.textures.size(), 11u);
 }
 
+TEST(GameChecks, ALookupOfAPatchLumpCostsItsTimeThoughTheLumpHasNoBytes) {
+  // 300 lumps of no bytes, named in turn by each of 40 textures: more than
+  // are kept, so that every one is looked up among the 256 kept and kept
+  // anew, about 512 units each time, though nothing is read: 3 million
+  // units reach 8 of them. Without that cost, all 40 take 100,000 units.
+  CheckCase row{"", {}, {}, ""};
+  std::vector<uint16_t> patches;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "E" + std::to_string(1000 + i);
+    row.patches.push_back({name, Bytes{}});
+    patches.push_back(static_cast<uint16_t>(1 + i));
+  }
+  for (int i = 0; i < 40; ++i) row.texture1.push_back(texture("T" + std::to_string(i), 1, 1, patches));
+  const GameChecks whole = check_wads({wad_of(row)});
+  EXPECT_TRUE(whole.complete);
+  const GameChecks cut = check_wads({wad_of(row)}, 3000000);
+  EXPECT_FALSE(cut.complete);
+  EXPECT_TRUE(cut.out_of_work);
+  EXPECT_EQ(cut.textures.size(), 9u);
+}
+
 // A lump of `count` entries that all name one definition, after FIRST's.
 Bytes shared_lump(const TextureDef& shared, int32_t count) {
   Bytes lump;
