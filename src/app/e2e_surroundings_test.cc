@@ -393,6 +393,10 @@ TEST(Keldrave, CtrlCRemovesOnlyTheEmptyPageTheRunMade) {
 // listing's name while the run waits on its standard output: refused at the
 // open, and the file holds what it held.
 TEST(Keldrave, StandardErrorMovedInAtThePagesNameIsRefusedAtItsOpen) {
+  // Under Wine, a standard stream that a Linux process hands the program
+  // does not give the identity of its file opened by name; the refusal at
+  // the open is tested in memory (Surroundings) for Windows as for Linux.
+  if (kUnderWine) GTEST_SKIP() << "Wine gives an inherited standard stream another identity than its file";
   struct Case {
     const char* option;
     const char* name;
