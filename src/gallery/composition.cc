@@ -24,13 +24,59 @@ class Marks {
   std::vector<std::string> lines_;
 };
 
+// The texture as it is drawn: column by column from the left, each column
+// from the top, so that a post writes bytes side by side. Turned into an
+// image row by row once every patch is drawn.
+struct ColumnImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indices;  // 0 where transparent
+  std::vector<uint8_t> opaque;   // 1 where a post covers the pixel, else 0
+
+  ColumnImage(int w, int h)
+      : width(w),
+        height(h),
+        indices(static_cast<size_t>(w) * static_cast<size_t>(h), 0),
+        opaque(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
+
+  // Walked in tiles of kTile by kTile pixels, so that the bytes read and
+  // those written of a tile stay in the cache. Its pixels are paid for when
+  // the image is made; Ctrl-C is looked for at each band of rows.
+  IndexedImage by_rows(WorkBudget& budget) const {
+    constexpr int kTile = 16;
+    IndexedImage image(width, height);
+    const auto w = static_cast<size_t>(width);
+    const auto h = static_cast<size_t>(height);
+    const uint8_t* from_indices = indices.data();
+    const uint8_t* from_opaque = opaque.data();
+    uint8_t* to_indices = image.indices.data();
+    uint8_t* to_opaque = image.opaque.data();
+    for (int y0 = 0; y0 < height; y0 += kTile) {
+      budget.look();
+      const int y1 = std::min(y0 + kTile, height);
+      for (int x0 = 0; x0 < width; x0 += kTile) {
+        const int x1 = std::min(x0 + kTile, width);
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) {
+            const size_t from = static_cast<size_t>(x) * h + static_cast<size_t>(y);
+            const size_t to = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+            to_indices[to] = from_indices[from];
+            to_opaque[to] = from_opaque[from];
+          }
+        }
+      }
+    }
+    return image;
+  }
+};
+
 struct Drawn {
   std::string damage;  // the first thing wrong in the picture's data; empty when nothing
   bool out_of_work = false;
 };
 
 // Draws the picture with its top left corner at (x0, y0) of the image.
-Drawn draw_picture(std::span<const uint8_t> lump, int x0, int y0, IndexedImage& image, WorkBudget& budget) {
+Drawn draw_picture(std::span<const uint8_t> lump, int x0, int y0, ColumnImage& image, WorkBudget& budget) {
   Drawn drawn;
   // Only the first thing wrong is told: the words of the others, which may
   // be every column's, are never made.
@@ -98,12 +144,11 @@ Drawn draw_picture(std::span<const uint8_t> lump, int x0, int y0, IndexedImage& 
           drawn.out_of_work = true;
           return drawn;
         }
-        for (int64_t i = from; i < to; ++i) {
-          const size_t at =
-              static_cast<size_t>(row + i) * static_cast<size_t>(image.width) + static_cast<size_t>(x);
-          image.indices[at] = post.pixels[static_cast<size_t>(i)];
-          image.opaque[at] = 1;
-        }
+        const size_t top =
+            static_cast<size_t>(x) * static_cast<size_t>(image.height) + static_cast<size_t>(row + from);
+        const auto count = static_cast<size_t>(to - from);
+        std::copy_n(post.pixels.begin() + from, count, image.indices.begin() + static_cast<ptrdiff_t>(top));
+        std::fill_n(image.opaque.begin() + static_cast<ptrdiff_t>(top), count, uint8_t{1});
       }
       if (available < post.length) {
         damaged([&] {
@@ -137,7 +182,7 @@ Composed compose(const TextureDefinition& layout, PatchSource& patches, WorkBudg
     composed.marks = marks.take();
     return composed;
   }
-  IndexedImage image(layout.width, layout.height);
+  ColumnImage image(layout.width, layout.height);
   for (const TexturePatch& placement : layout.patches) {
     Drawn drawn;
     if (budget.spend(kPatchEntryUnits)) {
@@ -161,7 +206,7 @@ Composed compose(const TextureDefinition& layout, PatchSource& patches, WorkBudg
       return composed;
     }
   }
-  composed.image = std::move(image);
+  composed.image = image.by_rows(budget);
   composed.marks = marks.take();
   return composed;
 }

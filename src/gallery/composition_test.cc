@@ -30,6 +30,20 @@ class OnePicture final : public PatchSource {
   PatchPicture picture_;
 };
 
+// The pictures of patch 0, 1, ... in turn.
+class Pictures final : public PatchSource {
+ public:
+  explicit Pictures(std::vector<Bytes> lumps) : lumps_(std::move(lumps)) {}
+  const PatchPicture& picture(uint16_t patch) override {
+    picture_ = {"P" + std::to_string(patch), lumps_.at(patch), {}};
+    return picture_;
+  }
+
+ private:
+  std::vector<Bytes> lumps_;
+  PatchPicture picture_;
+};
+
 Palette test_palette() {
   Bytes playpal = playpal_lump();
   return Palette::from(std::span(playpal).first<Palette::kBytes>());
@@ -75,6 +89,35 @@ TEST(Composition, DrawingStopsAtTheBudgetWhateverThePictureHolds) {
   composed = compose(layout, one_post, enough);
   ASSERT_TRUE(composed.image);
   EXPECT_EQ(coloured(*composed.image, test_palette()), image_of({std::string(4096, 'a')}));
+}
+
+TEST(Composition, EachPixelIsThatOfTheLastPostThatCoversIt) {
+  // A texture 70 by 67, over one tile of 64 each way: a picture 66 by 66
+  // with gaps at (-1, -1), clipped at the left and top; a small one clipped
+  // at the right and bottom edges; and the small one again over the first,
+  // its gap keeping what is under it.
+  const std::string colours = "abcde";
+  auto big = [&](int x, int y) {
+    return (x + y) % 7 == 0 ? '.' : colours[static_cast<size_t>(x + 2 * y) % 5];
+  };
+  std::vector<std::string> big_rows(66, std::string(66, '.'));
+  for (int y = 0; y < 66; ++y)
+    for (int x = 0; x < 66; ++x) big_rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = big(x, y);
+  Pictures patches({picture_of(big_rows), picture_of({"fg.", "hij"})});
+  const TextureDefinition layout = layout_of(70, 67, {{-1, -1, 0}, {68, 66, 1}, {63, 63, 1}});
+
+  std::vector<std::string> expected(67, std::string(70, '.'));
+  for (int y = 0; y < 65; ++y)
+    for (int x = 0; x < 65; ++x) expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = big(x + 1, y + 1);
+  expected[66].replace(68, 2, "fg");
+  expected[63].replace(63, 2, "fg");
+  expected[64].replace(63, 3, "hij");
+
+  WorkBudget budget(uint64_t{1} << 20);
+  const Composed composed = compose(layout, patches, budget);
+  ASSERT_TRUE(composed.image);
+  EXPECT_EQ(composed.marks, std::vector<std::string>{});
+  EXPECT_EQ(rows_of(coloured(*composed.image, test_palette())), expected);
 }
 
 TEST(Composition, EachStepOfTheWorkCounts) {
