@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/check_cases.h"
@@ -311,10 +312,7 @@ window.addEventListener('load', () => {
   filter.value = 'GA';
   filter.dispatchEvent(new Event('input'));
   lines.push('filtered ' + [...document.querySelectorAll('main figure')].filter((f) => !f.hidden).map((f) => f.dataset.name).join(','));
-  const result = document.createElement('pre');
-  result.id = 'check';
-  result.textContent = lines.join('\n');
-  document.body.append(result);
+  report(lines);
 });
 </script>
 )";
@@ -329,11 +327,24 @@ std::string hex_of(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-// The lines that a page, opened with a check script appended, leaves in
-// its <pre id="check">, once it has loaded.
-std::string lines_in_chromium(const std::string& chromium, const Scratch& dir, const std::string& page,
-                              const char* check) {
+// What a check script appended to a page gives report() at its end: the
+// lines it leaves in a <pre id="check">, read back from the page's DOM.
+constexpr std::string_view kReport = R"(<script>
+function report(lines) {
+  const result = document.createElement('pre');
+  result.id = 'check';
+  result.textContent = lines.join('\n');
+  document.body.append(result);
+}
+</script>
+)";
+
+// The lines that a page, opened with a check script appended, reports,
+// once it has loaded.
+std::vector<std::string> lines_in_chromium(const std::string& chromium, const Scratch& dir,
+                                           const std::string& page, const char* check) {
   Bytes bytes = dir.read(page);
+  bytes.insert(bytes.end(), kReport.begin(), kReport.end());
   bytes.insert(bytes.end(), check, check + std::strlen(check));
   dir.write("check.html", bytes);
   const std::string command = "timeout 120 " + chromium +
@@ -355,7 +366,10 @@ std::string lines_in_chromium(const std::string& chromium, const Scratch& dir, c
     return {};
   }
   start += std::strlen("<pre id=\"check\">");
-  return dom.substr(start, dom.find("</pre>", start) - start);
+  std::istringstream text(dom.substr(start, dom.find("</pre>", start) - start));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string chromium_or_skip_reason() {
@@ -369,11 +383,11 @@ TEST(Keldrave, TheGalleryPageInChromium) {
   Scratch dir;
   dir.write("DOOM.WAD", known_wad());
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
-  std::istringstream lines(lines_in_chromium(chromium, dir, "g.html", kPageCheck));
+  const std::vector<std::string> lines = lines_in_chromium(chromium, dir, "g.html", kPageCheck);
 
   // Every image loaded at its size, each pixel of its expected colour.
   std::map<std::string, std::string> shown;
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : lines) {
     size_t blank = line.find(' ');
     shown[line.substr(0, blank)] = line.substr(blank + 1);
   }
@@ -424,10 +438,7 @@ window.addEventListener('load', () => {
   const span = overlay.querySelector('span').getBoundingClientRect();
   lines.push('shown|' + getComputedStyle(overlay).display + '|' + (span.left - image.left) + ' ' + span.width +
              ' ' + span.height + ' ' + image.height + '|' + getComputedStyle(overlay.querySelector('span')).backgroundColor);
-  const result = document.createElement('pre');
-  result.id = 'check';
-  result.textContent = lines.join('\n');
-  document.body.append(result);
+  report(lines);
 });
 </script>
 )";
@@ -449,10 +460,7 @@ window.addEventListener('load', () => {
     const style = getComputedStyle(figure);
     lines.push('outline|' + figure.dataset.name + '|' + style.outlineStyle + ' ' + style.outlineColor);
   }
-  const result = document.createElement('pre');
-  result.id = 'check';
-  result.textContent = lines.join('\n');
-  document.body.append(result);
+  report(lines);
 });
 </script>
 )";
@@ -463,9 +471,7 @@ TEST(Keldrave, ThePagesFilterAndColumnsInChromium) {
   Scratch dir;
   dir.write("DOOM.WAD", rules_wad());
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
-  std::istringstream lines(lines_in_chromium(chromium, dir, "g.html", kChecksCheck));
-  std::vector<std::string> got;
-  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  std::vector<std::string> got = lines_in_chromium(chromium, dir, "g.html", kChecksCheck);
   EXPECT_EQ(got, (std::vector<std::string>{
                      "all|broken,first,holey,medusa|all 4 shown",
                      "is:medusa|medusa|1 of 4 shown",
@@ -502,9 +508,7 @@ TEST(Keldrave, ThePagesFilterAndColumnsInChromium) {
                              .lump("PNAMES", pnames_lump({"WALL1", "Q9"}))
                              .build());
   ASSERT_EQ(run_keldrave(dir.path(), {"--iwad", "doom2.wad", "mytex.wad", "-g", "i.html"}).status, 0);
-  std::istringstream iwad_lines(lines_in_chromium(chromium, dir, "i.html", kIwadCheck));
-  got.clear();
-  for (std::string line; std::getline(iwad_lines, line);) got.push_back(line);
+  got = lines_in_chromium(chromium, dir, "i.html", kIwadCheck);
   EXPECT_EQ(got, (std::vector<std::string>{
                      "patch:wall1|fromiwad|1 of 2 shown",
                      "patch:WALL1|fromiwad|1 of 2 shown",
@@ -548,10 +552,7 @@ window.addEventListener('load', () => {
   }
   }
   lines.push('sharing a pixel|' + shared);
-  const result = document.createElement('pre');
-  result.id = 'check';
-  result.textContent = lines.join('\n');
-  document.body.append(result);
+  report(lines);
 });
 </script>
 )";
@@ -568,9 +569,7 @@ TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
                                 {{"P1", solid(64)}, {"P2", solid(64)}, {"P3", solid(16)}},
                                 ""}));
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
-  std::istringstream lines(lines_in_chromium(chromium, dir, "g.html", kOverlayCheck));
-  std::vector<std::string> got;
-  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  const std::vector<std::string> got = lines_in_chromium(chromium, dir, "g.html", kOverlayCheck);
   EXPECT_EQ(got, (std::vector<std::string>{
                      "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked|true",
                      "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
