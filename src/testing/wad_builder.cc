@@ -235,4 +235,67 @@ Bytes texture_pwad_of(const Bytes& iwad) {
   return pwad;
 }
 
+Bytes linedefs_lump(const std::vector<LineDef>& lines) {
+  Bytes lump;
+  for (const LineDef& line : lines) {
+    put16(lump, 0);  // the vertices
+    put16(lump, 1);
+    put16(lump, 0);  // flags
+    put16(lump, line.special);
+    put16(lump, 0);  // tag
+    put16(lump, line.front);
+    put16(lump, line.back);
+  }
+  return lump;
+}
+
+Bytes sidedefs_lump(const std::vector<SideDef>& sides) {
+  Bytes lump;
+  for (const SideDef& side : sides) {
+    put16(lump, 0);  // the offsets
+    put16(lump, 0);
+    put_name(lump, side.upper);
+    put_name(lump, side.lower);
+    put_name(lump, side.middle);
+    put16(lump, side.sector);
+  }
+  return lump;
+}
+
+Bytes sectors_lump(const std::vector<SectorDef>& sectors) {
+  Bytes lump;
+  for (const SectorDef& sector : sectors) {
+    put16(lump, 0);  // the heights
+    put16(lump, 128);
+    put_name(lump, sector.floor);
+    put_name(lump, sector.ceiling);
+    put16(lump, 160);  // light, special, tag
+    put16(lump, 0);
+    put16(lump, 0);
+  }
+  return lump;
+}
+
+WadBuilder& add_map(WadBuilder& wad, const MapDef& map) {
+  wad.marker(map.name);
+  if (map.format == MapDef::Format::udmf) {
+    return wad
+        .lump("TEXTMAP",
+              {'n', 'a', 'm', 'e', 's', 'p', 'a', 'c', 'e', '=', '"', 'd', 'o', 'o', 'm', '"', ';'})
+        .marker("ENDMAP");
+  }
+  wad.marker("THINGS")
+      .lump("LINEDEFS", linedefs_lump(map.lines))
+      .lump("SIDEDEFS", sidedefs_lump(map.sides))
+      .marker("VERTEXES")
+      .marker("SEGS")
+      .marker("SSECTORS")
+      .marker("NODES")
+      .lump("SECTORS", sectors_lump(map.sectors))
+      .marker("REJECT")
+      .marker("BLOCKMAP");
+  if (map.format == MapDef::Format::hexen) wad.marker("BEHAVIOR");
+  return wad;
+}
+
 }  // namespace keldrave

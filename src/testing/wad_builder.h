@@ -112,6 +112,40 @@ struct GameWad {
 };
 WadBuilder game_wad(const GameWad& contents);
 
+// A map for the builder: its lines, sides and sectors as the Doom format has
+// them (LINEDEFS, SIDEDEFS, SECTORS), the other lumps empty.
+struct LineDef {
+  uint16_t front = 0;
+  uint16_t back = 0xFFFF;  // none
+  uint16_t special = 0;
+};
+struct SideDef {
+  std::string upper = "-";
+  std::string middle = "-";
+  std::string lower = "-";
+  uint16_t sector = 0;
+};
+struct SectorDef {
+  std::string floor = "FLOOR";
+  std::string ceiling = "CEIL";
+};
+struct MapDef {
+  enum class Format { doom, hexen, udmf };
+  std::string name = "MAP01";
+  std::vector<LineDef> lines;
+  std::vector<SideDef> sides;
+  std::vector<SectorDef> sectors;
+  Format format = Format::doom;
+};
+// Adds a map's lumps: its marker, THINGS, LINEDEFS, SIDEDEFS, VERTEXES,
+// SEGS, SSECTORS, NODES, SECTORS, REJECT and BLOCKMAP, and for Hexen's
+// format BEHAVIOR; for UDMF, the marker, TEXTMAP and ENDMAP.
+WadBuilder& add_map(WadBuilder& wad, const MapDef& map);
+// The bytes of the three lumps.
+Bytes linedefs_lump(const std::vector<LineDef>& lines);
+Bytes sidedefs_lump(const std::vector<SideDef>& sides);
+Bytes sectors_lump(const std::vector<SectorDef>& sectors);
+
 // Little-endian appends.
 void put16(Bytes& out, uint16_t value);
 void put32(Bytes& out, int32_t value);

@@ -1,0 +1,286 @@
+#include "checks/map_uses.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace keldrave {
+namespace {
+
+constexpr LumpName kSkyFlat = LumpName::of("F_SKY1");
+constexpr LumpName kColormap = LumpName::of("COLORMAP");
+constexpr LumpName kTranmap = LumpName::of("TRANMAP");
+constexpr uint16_t kColormapLines = 242;
+constexpr uint16_t kTranslucentLines = 260;
+
+const std::vector<std::pair<size_t, SideUses>> kNoSideUses;
+const std::vector<std::pair<size_t, SectorUses>> kNoSectorUses;
+
+std::unordered_map<uint64_t, bool> name_set(const std::vector<LumpName>& names) {
+  std::unordered_map<uint64_t, bool> set;
+  for (const LumpName& name : names) set[searched_name(name).key()] = true;
+  return set;
+}
+
+bool in(const std::unordered_map<uint64_t, bool>& set, const LumpName& name) {
+  return set.count(searched_name(name).key()) != 0;
+}
+
+// The names a level stops on, in the order first met, each with where.
+class Stops {
+ public:
+  void note(MapStop::Kind kind, const LumpName& name, std::optional<size_t> where) {
+    const LumpName key = searched_name(name);
+    auto [it, added] = at_.try_emplace(std::make_pair(static_cast<int>(kind), key.key()), stops_.size());
+    if (added) stops_.push_back({kind, name, {}, 0});
+    MapStop& stop = stops_[it->second];
+    if (!where) return;
+    if (stop.numbers.size() < kFaultNumbers) stop.numbers.push_back(*where);
+    ++stop.count;
+  }
+  std::vector<MapStop> take() { return std::move(stops_); }
+
+ private:
+  struct PairHash {
+    size_t operator()(const std::pair<int, uint64_t>& key) const {
+      return std::hash<uint64_t>()(key.second) * 31 + static_cast<size_t>(key.first);
+    }
+  };
+  std::vector<MapStop> stops_;
+  std::unordered_map<std::pair<int, uint64_t>, size_t, PairHash> at_;
+};
+
+}  // namespace
+
+const char* status_name(UseStatus status) {
+  switch (status) {
+    case UseStatus::used:
+      return "used";
+    case UseStatus::needed:
+      return "needed";
+    case UseStatus::unused:
+      return "unused";
+  }
+  return "";
+}
+
+MapUses::MapUses(MapGame game, GameNames names) : game_(game), names_(std::move(names)) {
+  for (size_t i = 0; i < names_.textures.size(); ++i) {
+    const uint64_t key = searched_name(names_.textures[i]).key();
+    if (game_.boom) {
+      texture_numbers_[key] = i;
+    } else {
+      texture_numbers_.try_emplace(key, i);
+    }
+  }
+  flats_ = name_set(names_.flats);
+  colormaps_ = name_set(names_.colormaps);
+  translucency_maps_ = name_set(names_.translucency_maps);
+  if (!names_.textures.empty()) texture_needs_[0] = "placeholder";
+  flat_needs_[searched_name(kSkyFlat).key()] = "sky";
+  for (const GameNames::Need& need : names_.needed_textures) {
+    if (std::optional<size_t> number = texture_number(need.name))
+      texture_needs_.try_emplace(*number, need.why);
+  }
+  for (const GameNames::Need& need : names_.needed_flats) {
+    flat_needs_.try_emplace(searched_name(need.name).key(), need.why);
+  }
+}
+
+std::optional<size_t> MapUses::texture_number(const LumpName& name) const {
+  auto it = texture_numbers_.find(searched_name(name).key());
+  if (it == texture_numbers_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MapUses::flat_found(const LumpName& name) const { return in(flats_, name); }
+
+void MapUses::add(const FoundMap& map, const MapData* data) {
+  MapReport report;
+  report.found = map;
+  const std::optional<MapNumber> number = map_number(searched_name(map.name));
+  if (map.format == MapFormat::doom && number && stored_name(map.name) == searched_name(map.name)) {
+    if (game_.commercial) {
+      report.playable = number->episode == 0 && number->map >= 1 && number->map <= 32;
+    } else {
+      report.playable = number->episode >= 1 && number->episode <= game_.episodes && number->map >= 1;
+    }
+  }
+  const size_t index = maps_.size();
+  if (data != nullptr) {
+    report.sides = data->sides.size();
+    report.sectors = data->sectors.size();
+    for (const MapFault& fault : data->faults) report.faults.push_back(fault_words(fault, *data));
+    add_sides(report, index, *data);
+    add_sectors(report, index, *data);
+  }
+  if (report.playable) {
+    Stops stops;
+    std::vector<LumpName> skies;
+    if (game_.commercial) {
+      skies.push_back(LumpName::of("SKY3"));
+      if (number->map < 12) {
+        skies.push_back(LumpName::of("SKY1"));
+      } else if (number->map < 21) {
+        skies.push_back(LumpName::of("SKY2"));
+      }
+    } else {
+      skies.push_back(LumpName::of("SKY" + std::to_string(number->episode)));
+    }
+    report.sky = skies.back();
+    if (!flat_found(kSkyFlat)) stops.note(MapStop::Kind::sky_flat, kSkyFlat, std::nullopt);
+    for (const LumpName& sky : skies) {
+      if (std::optional<size_t> found = texture_number(sky)) {
+        texture_needs_.try_emplace(*found, "sky");
+      } else {
+        stops.note(MapStop::Kind::sky, sky, std::nullopt);
+      }
+    }
+    for (MapStop& stop : stops.take()) report.stops.push_back(std::move(stop));
+  }
+  maps_.push_back(std::move(report));
+}
+
+void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
+  std::vector<bool> two_sided(data.sides.size(), false);
+  std::vector<uint16_t> special(data.sides.size(), 0);
+  for (const MapLine& line : data.lines) {
+    const bool both = line.front != kNoSide && line.back != kNoSide;
+    for (uint16_t side : {line.front, line.back}) {
+      if (side < data.sides.size() && both) two_sided[side] = true;
+    }
+    if (line.front < data.sides.size() && line.special != 0) special[line.front] = line.special;
+  }
+  std::unordered_map<size_t, SideUses> uses;
+  Stops stops;
+  for (size_t s = 0; s < data.sides.size(); ++s) {
+    const MapSide& side = data.sides[s];
+    const uint16_t type = game_.boom ? special[s] : 0;
+    // Whether a field of this side names something other than a texture.
+    auto not_texture = [&](const LumpName& name, bool middle) {
+      if (name.bytes[0] == '-') return true;
+      if (type == kColormapLines) return searched_name(name) == kColormap || in(colormaps_, name);
+      if (type == kTranslucentLines && middle) {
+        return searched_name(name) == kTranmap || in(translucency_maps_, name);
+      }
+      return false;
+    };
+    std::vector<size_t> named;  // the textures this side names, each once
+    auto field = [&](const LumpName& name, size_t SideUses::*count, bool middle) {
+      if (not_texture(name, middle)) return;
+      std::optional<size_t> number = texture_number(name);
+      if (!number) {
+        stops.note(MapStop::Kind::texture, name, s);
+        return;
+      }
+      SideUses& use = uses[*number];
+      ++(use.*count);
+      if (std::find(named.begin(), named.end(), *number) == named.end()) {
+        named.push_back(*number);
+        ++use.sides;
+        if (two_sided[s]) ++use.two_sided;
+      }
+    };
+    field(side.upper, &SideUses::upper, false);
+    field(side.middle, &SideUses::middle, true);
+    field(side.lower, &SideUses::lower, false);
+  }
+  for (auto& [number, use] : uses) texture_uses_[number].emplace_back(map, use);
+  for (MapStop& stop : stops.take()) report.stops.push_back(std::move(stop));
+}
+
+void MapUses::add_sectors(MapReport& report, size_t map, const MapData& data) {
+  std::unordered_map<uint64_t, SectorUses> uses;
+  Stops stops;
+  for (size_t s = 0; s < data.sectors.size(); ++s) {
+    const MapSector& sector = data.sectors[s];
+    bool counted_floor = false;
+    for (const LumpName* name : {&sector.floor, &sector.ceiling}) {
+      if (!flat_found(*name)) {
+        stops.note(MapStop::Kind::flat, *name, s);
+        continue;
+      }
+      const uint64_t key = searched_name(*name).key();
+      SectorUses& use = uses[key];
+      const bool floor = name == &sector.floor;
+      ++(floor ? use.floor : use.ceiling);
+      if (floor) {
+        counted_floor = true;
+        ++use.sectors;
+      } else if (!counted_floor || searched_name(sector.floor) != searched_name(sector.ceiling)) {
+        ++use.sectors;
+      }
+    }
+  }
+  for (auto& [key, use] : uses) flat_uses_[key].emplace_back(map, use);
+  for (MapStop& stop : stops.take()) report.stops.push_back(std::move(stop));
+}
+
+size_t MapUses::stopping() const {
+  return static_cast<size_t>(
+      std::count_if(maps_.begin(), maps_.end(), [](const MapReport& map) { return !map.stops.empty(); }));
+}
+
+UseStatus MapUses::texture_status(size_t number) const {
+  if (texture_uses_.count(number) != 0) return UseStatus::used;
+  if (texture_needs_.count(number) != 0) return UseStatus::needed;
+  return UseStatus::unused;
+}
+
+UseStatus MapUses::flat_status(const LumpName& name) const {
+  const uint64_t key = searched_name(name).key();
+  if (flat_uses_.count(key) != 0) return UseStatus::used;
+  if (flat_needs_.count(key) != 0) return UseStatus::needed;
+  return UseStatus::unused;
+}
+
+std::string MapUses::texture_need(size_t number) const {
+  auto it = texture_needs_.find(number);
+  return it == texture_needs_.end() ? std::string() : it->second;
+}
+
+std::string MapUses::flat_need(const LumpName& name) const {
+  auto it = flat_needs_.find(searched_name(name).key());
+  return it == flat_needs_.end() ? std::string() : it->second;
+}
+
+const std::vector<std::pair<size_t, SideUses>>& MapUses::texture_uses(size_t number) const {
+  auto it = texture_uses_.find(number);
+  return it == texture_uses_.end() ? kNoSideUses : it->second;
+}
+
+const std::vector<std::pair<size_t, SectorUses>>& MapUses::flat_uses(const LumpName& name) const {
+  auto it = flat_uses_.find(searched_name(name).key());
+  return it == flat_uses_.end() ? kNoSectorUses : it->second;
+}
+
+std::string stop_line(const MapReport& map) {
+  const std::string name = printable_name(map.found.name);
+  std::string line = name + ": the game stops when " + name + " loads:";
+  for (size_t i = 0; i < map.stops.size() && i < kFaultNumbers; ++i) {
+    const MapStop& stop = map.stops[i];
+    line += i == 0 ? " " : ", ";
+    const std::string what = printable_name(stop.name);
+    switch (stop.kind) {
+      case MapStop::Kind::texture:
+        line += "no texture " + what + " (side" + (stop.count > 1 ? "s " : " ") +
+                listed_numbers(stop.numbers, stop.count) + ")";
+        break;
+      case MapStop::Kind::flat:
+        line += "no flat " + what + " (sector" + (stop.count > 1 ? "s " : " ") +
+                listed_numbers(stop.numbers, stop.count) + ")";
+        break;
+      case MapStop::Kind::sky:
+        line += "no sky texture " + what;
+        break;
+      case MapStop::Kind::sky_flat:
+        line += "no sky flat " + what;
+        break;
+    }
+  }
+  if (map.stops.size() > kFaultNumbers) {
+    line += " and " + std::to_string(map.stops.size() - kFaultNumbers) + " names more";
+  }
+  return line;
+}
+
+}  // namespace keldrave

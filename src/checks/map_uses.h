@@ -1,0 +1,163 @@
+// What the maps of the set use, and what stops a level when it loads.
+//
+// When the game loads a level it looks up every side's upper, middle and
+// lower texture in its texture list (P_LoadSideDefs, R_TextureNumForName:
+// a name not there stops the game; one that begins with '-' is no texture,
+// as only its first character is tested), every sector's floor and ceiling
+// flat (P_LoadSectors, R_FlatNumForName: a name the target does not find
+// stops it, "-" as well, which is a flat's name like any other), the sky
+// flat F_SKY1 and the level's sky texture (G_InitNew and G_DoLoadLevel).
+// Every side of SIDEDEFS is looked up, whether a line uses it or not.
+//
+// The sky of a level is the one the game sets when a game starts at it
+// (G_InitNew; G_DoLoadLevel sets it again on every level of Doom II): Doom
+// and Ultimate Doom by episode, SKY1 to SKY4; Doom II by map, SKY1 below
+// 12, SKY2 below 21, else SKY3, and SKY3 is looked up first on every map,
+// so each Doom II level needs it too. The 1994 game keeps an episode's sky
+// from level to level, and each level here is taken with the sky of its own
+// episode or number, as a game started there has it.
+//
+// Under Boom, a side whose line (the last line in order of which it is the
+// front side, with a special) is of type 242 names colormaps in its three
+// fields, and one of type 260 names a translucency map in its middle field
+// (P_LoadSideDefs2): a field that names a colormap (COLORMAP, or a lump
+// between C_START and C_END), or TRANMAP, or a lump of 65,536 bytes, is no
+// texture; any other name there is looked up as a texture.
+//
+// Each texture and flat is then used (by a map, counted per map), needed by
+// the game whatever the maps (the switches, the animations' frames, the
+// placeholder texture 0, the skies and F_SKY1, fed in by the caller but for
+// the last three), or unused: a modder may remove what is unused and the
+// game still starts and loads every level.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "wad/lump_name.h"
+#include "wad/map_data.h"
+#include "wad/map_lumps.h"
+
+namespace keldrave {
+
+// What decides how the maps are played: the game mode (Doom II, or how many
+// episodes) and the target (the 1994 game, or Boom).
+struct MapGame {
+  bool commercial = false;  // Doom II and Final Doom: the maps are MAPxx
+  int episodes = 1;         // of the other games: 1 shareware, 3 registered, 4 Ultimate
+  bool boom = false;
+};
+
+// The lists the game holds when the levels load.
+struct GameNames {
+  // The game's textures in their numbers' order (TEXTURE1's, then
+  // TEXTURE2's): the first is texture 0. Of textures of one name, the game
+  // finds the first (Boom's hash, the last).
+  std::vector<LumpName> textures;
+  // The flats the target finds by name: the 1994 game finds any lump of the
+  // set, Boom only those in the flats' ranges.
+  std::vector<LumpName> flats;
+  // Boom's colormaps (between C_START and C_END) and the lumps whose last
+  // of the name is 65,536 bytes long, for lines of types 242 and 260.
+  std::vector<LumpName> colormaps;
+  std::vector<LumpName> translucency_maps;
+  // What the game needs whatever the maps, besides the placeholder, the
+  // skies and F_SKY1: every switch texture of the game mode, every frame of
+  // each animation whose first frame it has.
+  struct Need {
+    LumpName name;
+    std::string why;  // "switch", "animation"
+  };
+  std::vector<Need> needed_textures;
+  std::vector<Need> needed_flats;
+};
+
+// A name that stops a level, and where: the sides or sectors that name it
+// (the first kFaultNumbers and a count), or none for the sky and F_SKY1.
+struct MapStop {
+  enum class Kind { texture, flat, sky, sky_flat };
+  Kind kind = Kind::texture;
+  LumpName name;
+  std::vector<size_t> numbers;
+  size_t count = 0;
+};
+
+struct MapReport {
+  FoundMap found;
+  bool playable = false;        // the game mode plays it, by its name
+  std::optional<LumpName> sky;  // of a playable map
+  size_t sides = 0;
+  size_t sectors = 0;
+  std::vector<MapStop> stops;
+  std::vector<std::string> faults;  // in words
+};
+
+// How one map names a texture or a flat.
+struct SideUses {
+  size_t sides = 0;  // that name it in any field
+  size_t upper = 0;
+  size_t middle = 0;
+  size_t lower = 0;
+  size_t two_sided = 0;  // of those sides, on lines with a back side
+};
+struct SectorUses {
+  size_t sectors = 0;
+  size_t floor = 0;
+  size_t ceiling = 0;
+};
+
+enum class UseStatus { used, needed, unused };
+const char* status_name(UseStatus status);
+
+class MapUses {
+ public:
+  MapUses(MapGame game, GameNames names);
+
+  // Adds a map: a Doom-format map with its data, read; any other alone.
+  void add(const FoundMap& map, const MapData* data);
+
+  const std::vector<MapReport>& maps() const { return maps_; }
+  // How many maps would stop the game when they load.
+  size_t stopping() const;
+
+  // Of the game's texture of this number, and of a flat by name.
+  UseStatus texture_status(size_t number) const;
+  UseStatus flat_status(const LumpName& name) const;
+  // Why a texture or flat is needed, when it is: "switch", "sky", ...
+  std::string texture_need(size_t number) const;
+  std::string flat_need(const LumpName& name) const;
+  // Per map, in the order of maps(): the maps that name it.
+  const std::vector<std::pair<size_t, SideUses>>& texture_uses(size_t number) const;
+  const std::vector<std::pair<size_t, SectorUses>>& flat_uses(const LumpName& name) const;
+
+  // The texture number the game finds for a name; none when it has none.
+  std::optional<size_t> texture_number(const LumpName& name) const;
+
+ private:
+  void add_sides(MapReport& report, size_t map, const MapData& data);
+  void add_sectors(MapReport& report, size_t map, const MapData& data);
+  bool flat_found(const LumpName& name) const;
+
+  MapGame game_;
+  GameNames names_;
+  std::unordered_map<uint64_t, size_t> texture_numbers_;  // by searched name
+  std::unordered_map<uint64_t, bool> flats_;              // the names found
+  std::unordered_map<uint64_t, bool> colormaps_;
+  std::unordered_map<uint64_t, bool> translucency_maps_;
+  std::vector<MapReport> maps_;
+  std::unordered_map<size_t, std::vector<std::pair<size_t, SideUses>>> texture_uses_;   // by number
+  std::unordered_map<uint64_t, std::vector<std::pair<size_t, SectorUses>>> flat_uses_;  // by name
+  std::unordered_map<size_t, std::string> texture_needs_;
+  std::unordered_map<uint64_t, std::string> flat_needs_;
+};
+
+// A map's stops in one line for standard error: "MAP12: the game stops when
+// MAP12 loads: no texture BADWALL (sides 3, 9), no sky texture SKY2"; at most
+// kFaultNumbers names, then a count.
+std::string stop_line(const MapReport& map);
+
+}  // namespace keldrave

@@ -1,0 +1,142 @@
+#include "wad/map_data.h"
+
+#include <span>
+
+#include "io/little_endian.h"
+#include "io/text.h"
+
+namespace keldrave {
+namespace {
+
+LumpName name_at(std::span<const uint8_t> record, size_t at) {
+  return LumpName::from(record.subspan(at).first<LumpName::kBytes>());
+}
+
+uint16_t u16_at(std::span<const uint8_t> record, size_t at) {
+  return load_le16(record.subspan(at).first<2>());
+}
+
+// A fault of the kind, one record more: the first kFaultNumbers are named.
+void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, size_t number) {
+  if (faults.empty() || faults.back().kind != kind || faults.back().lump != lump) {
+    faults.push_back({kind, lump, {}, 0});
+  }
+  MapFault& fault = faults.back();
+  if (fault.numbers.size() < kFaultNumbers) fault.numbers.push_back(number);
+  ++fault.count;
+}
+
+// The whole records of a lump, read at once: none when the work is used up.
+std::vector<uint8_t> read_records(WadReader& wad, const SetLump& lump, const char* what, size_t record,
+                                  WorkLimit& work, std::vector<MapFault>& faults, bool& out_of_work) {
+  std::vector<uint8_t> bytes;
+  if (out_of_work) return bytes;
+  const int64_t size = lump.size > 0 ? lump.size : 0;
+  if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
+    out_of_work = true;
+    faults.push_back({MapFault::Kind::out_of_work, what, {}, 1});
+    return bytes;
+  }
+  if (lump.size < 0 || lump.offset < 0) {
+    faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
+    return bytes;
+  }
+  wad.read_up_to(lump.offset, size, bytes);
+  if (static_cast<int64_t>(bytes.size()) < size) {
+    faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
+  } else if (static_cast<size_t>(size) % record != 0) {
+    faults.push_back({MapFault::Kind::not_whole, what, {static_cast<size_t>(size)}, 1});
+  }
+  bytes.resize(bytes.size() / record * record);
+  return bytes;
+}
+
+}  // namespace
+
+MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work) {
+  MapData data;
+  bool out_of_work = false;
+  const std::vector<uint8_t> lines =
+      read_records(wad, map.linedefs, "LINEDEFS", kLineBytes, work, data.faults, out_of_work);
+  const std::vector<uint8_t> sides =
+      read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work);
+  const std::vector<uint8_t> sectors =
+      read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work);
+  if (out_of_work) {
+    data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
+    return data;
+  }
+  const std::span<const uint8_t> line_bytes(lines);
+  data.lines.resize(lines.size() / kLineBytes);
+  for (size_t i = 0; i < data.lines.size(); ++i) {
+    const auto record = line_bytes.subspan(i * kLineBytes, kLineBytes);
+    data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12)};
+  }
+  const std::span<const uint8_t> side_bytes(sides);
+  data.sides.resize(sides.size() / kSideBytes);
+  for (size_t i = 0; i < data.sides.size(); ++i) {
+    const auto record = side_bytes.subspan(i * kSideBytes, kSideBytes);
+    data.sides[i] = {name_at(record, 4), name_at(record, 12), name_at(record, 20), u16_at(record, 28)};
+  }
+  const std::span<const uint8_t> sector_bytes(sectors);
+  data.sectors.resize(sectors.size() / kSectorBytes);
+  for (size_t i = 0; i < data.sectors.size(); ++i) {
+    const auto record = sector_bytes.subspan(i * kSectorBytes, kSectorBytes);
+    data.sectors[i] = {name_at(record, 4), name_at(record, 12)};
+  }
+  for (size_t i = 0; i < data.lines.size(); ++i) {
+    for (uint16_t side : {data.lines[i].front, data.lines[i].back}) {
+      if (side != kNoSide && side >= data.sides.size()) {
+        note(data.faults, MapFault::Kind::side_out_of_range, "LINEDEFS", i);
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < data.sides.size(); ++i) {
+    if (data.sides[i].sector >= data.sectors.size()) {
+      note(data.faults, MapFault::Kind::sector_out_of_range, "SIDEDEFS", i);
+    }
+  }
+  return data;
+}
+
+std::string listed_numbers(const std::vector<size_t>& numbers, size_t count) {
+  std::string words;
+  for (size_t i = 0; i < numbers.size() && i < kFaultNumbers; ++i) {
+    if (i > 0) words += ", ";
+    words += number(static_cast<int64_t>(numbers[i]));
+  }
+  const size_t listed = std::min(numbers.size(), kFaultNumbers);
+  if (count > listed) words += " and " + number(static_cast<int64_t>(count - listed)) + " more";
+  return words;
+}
+
+std::string fault_words(const MapFault& fault, const MapData& map) {
+  const std::string many = fault.count > 1 ? "s " : " ";
+  switch (fault.kind) {
+    case MapFault::Kind::not_whole: {
+      const size_t record = fault.lump == "LINEDEFS"   ? kLineBytes
+                            : fault.lump == "SIDEDEFS" ? kSideBytes
+                                                       : kSectorBytes;
+      const size_t size = fault.numbers.empty() ? 0 : fault.numbers[0];
+      return fault.lump + " holds " + number(static_cast<int64_t>(size)) + " bytes, not a whole number of " +
+             number(static_cast<int64_t>(record)) + "-byte records: the game reads " +
+             number(static_cast<int64_t>(size / record));
+    }
+    case MapFault::Kind::outside_file:
+      return fault.lump + " is not all in its file: the game cannot read it";
+    case MapFault::Kind::side_out_of_range:
+      return "line" + many + listed_numbers(fault.numbers, fault.count) +
+             (fault.count > 1 ? " name" : " names") + " a side that the map does not have (it has " +
+             number(static_cast<int64_t>(map.sides.size())) + ")";
+    case MapFault::Kind::sector_out_of_range:
+      return "side" + many + listed_numbers(fault.numbers, fault.count) +
+             (fault.count > 1 ? " name" : " names") + " a sector that the map does not have (it has " +
+             number(static_cast<int64_t>(map.sectors.size())) + ")";
+    case MapFault::Kind::out_of_work:
+      return "not read: the work allowed for the maps was used up";
+  }
+  return {};
+}
+
+}  // namespace keldrave

@@ -1,0 +1,86 @@
+// What a Doom-format map says of its walls and floors, read from its lumps:
+// LINEDEFS (14 bytes a line: two vertices, flags, special, tag, the front
+// and back side), SIDEDEFS (30 bytes a side: two offsets, the upper, lower
+// and middle texture names, the sector) and SECTORS (26 bytes a sector: two
+// heights, the floor and ceiling flat names, light, special, tag). The game
+// takes as many whole records as each lump holds, and so does this.
+//
+// Bad data never stops the run: what does not fit is a fault of the map,
+// said with it, and the rest is read as the game reads it. The bytes read
+// are work (io/work_limit.h): once the work is used up, the map is not read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/work_limit.h"
+#include "wad/lump_name.h"
+#include "wad/map_lumps.h"
+#include "wad/wad_reader.h"
+
+namespace keldrave {
+
+inline constexpr size_t kLineBytes = 14;
+inline constexpr size_t kSideBytes = 30;
+inline constexpr size_t kSectorBytes = 26;
+// A line's side number that means "none".
+inline constexpr uint16_t kNoSide = 0xFFFF;
+
+struct MapLine {
+  uint16_t special = 0;
+  uint16_t front = kNoSide;
+  uint16_t back = kNoSide;
+};
+
+struct MapSide {
+  LumpName upper;
+  LumpName lower;
+  LumpName middle;
+  uint16_t sector = 0;
+};
+
+struct MapSector {
+  LumpName floor;
+  LumpName ceiling;
+};
+
+// A fault of a map's data, of one kind: the records it is found in (at most
+// kFaultNumbers of them) and how many in all.
+struct MapFault {
+  enum class Kind {
+    not_whole,            // a lump's size is not a whole number of records
+    outside_file,         // a lump's bytes are not all in its file
+    side_out_of_range,    // a line's side number is not one of the map's sides
+    sector_out_of_range,  // a side's sector number is not one of the map's sectors
+    out_of_work,          // the work ran out before the map was read
+  };
+  Kind kind = Kind::not_whole;
+  std::string lump;             // the lump it is in
+  std::vector<size_t> numbers;  // of the records, from 0; of not_whole, the lump's size
+  size_t count = 0;
+};
+inline constexpr size_t kFaultNumbers = 8;
+
+struct MapData {
+  std::vector<MapLine> lines;
+  std::vector<MapSide> sides;
+  std::vector<MapSector> sectors;
+  std::vector<MapFault> faults;
+};
+
+// The map's lines, sides and sectors, from the file whose reader this is.
+MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work);
+
+// Numbers as the words of a fault or a stop list them: "4, 7", or the first
+// kFaultNumbers and "and 12 more" after them; count is how many there are in
+// all.
+std::string listed_numbers(const std::vector<size_t>& numbers, size_t count);
+
+// A fault in words: "SIDEDEFS holds 100 bytes, not a whole number of
+// 30-byte records: the game reads 3", "line 4, 7 (2 in all) names a side
+// that the map does not have (it has 3)".
+std::string fault_words(const MapFault& fault, const MapData& map);
+
+}  // namespace keldrave

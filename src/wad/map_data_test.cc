@@ -1,0 +1,137 @@
+#include "wad/map_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/memory_console.h"
+#include "testing/memory_file_system.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+struct Read {
+  std::vector<FoundMap> maps;
+  MapData data;  // of the first map
+  std::vector<std::string> faults;
+};
+
+// Finds the maps of a WAD and reads the first, with this much work.
+Read read_first_map(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} << 30) {
+  MemoryFileSystem fs;
+  MemoryConsole console;
+  fs.put("MAPS.WAD", wad_bytes);
+  Runtime runtime(fs, console);
+  InputFile file(runtime, "MAPS.WAD");
+  file.open();
+  WadReader wad(runtime, file);
+  std::vector<SetLump> lumps;
+  add_set_lumps(wad, 0, lumps);
+  Read read;
+  read.maps = find_maps(lumps);
+  if (read.maps.empty()) return read;
+  WorkLimit work(work_units);
+  read.data = read_doom_map(wad, read.maps[0], work);
+  for (const MapFault& fault : read.data.faults) read.faults.push_back(fault_words(fault, read.data));
+  return read;
+}
+
+MapDef two_rooms() {
+  MapDef map;
+  map.name = "E1M1";
+  map.lines = {{0, 0xFFFF, 0}, {1, 2, 242}};
+  map.sides = {{"-", "STARTAN3", "-", 0}, {"BIGDOOR2", "-", "STEP6", 0}, {"-", "-", "-", 1}};
+  map.sectors = {{"FLOOR4_8", "CEIL3_5"}, {"NUKAGE1", "F_SKY1"}};
+  return map;
+}
+
+TEST(ReadDoomMap, ReadsLinesSidesAndSectorsAsStored) {
+  WadBuilder wad;
+  wad.marker("PLAYPAL");
+  add_map(wad, two_rooms());
+  const Read read = read_first_map(wad.build());
+  ASSERT_EQ(read.maps.size(), 1u);
+  const MapData& data = read.data;
+  ASSERT_EQ(data.lines.size(), 2u);
+  EXPECT_EQ(data.lines[1].special, 242);
+  EXPECT_EQ(data.lines[1].front, 1);
+  EXPECT_EQ(data.lines[1].back, 2);
+  EXPECT_EQ(data.lines[0].back, kNoSide);
+  ASSERT_EQ(data.sides.size(), 3u);
+  EXPECT_EQ(data.sides[0].middle, LumpName::of("STARTAN3"));
+  EXPECT_EQ(data.sides[1].upper, LumpName::of("BIGDOOR2"));
+  EXPECT_EQ(data.sides[1].lower, LumpName::of("STEP6"));
+  EXPECT_EQ(data.sides[2].sector, 1);
+  ASSERT_EQ(data.sectors.size(), 2u);
+  EXPECT_EQ(data.sectors[1].floor, LumpName::of("NUKAGE1"));
+  EXPECT_EQ(data.sectors[1].ceiling, LumpName::of("F_SKY1"));
+  EXPECT_TRUE(read.faults.empty());
+}
+
+// Each fault beside the clean map above: what it says, and what is read.
+TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
+  {
+    SCOPED_TRACE("a SIDEDEFS count that does not fit");
+    MapDef map = two_rooms();
+    Bytes sides = sidedefs_lump(map.sides);
+    sides.resize(sides.size() - 5);
+    WadBuilder wad;
+    wad.marker("E1M1").marker("THINGS").lump("LINEDEFS", linedefs_lump(map.lines)).lump("SIDEDEFS", sides);
+    wad.marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
+    wad.lump("SECTORS", sectors_lump(map.sectors));
+    const Read read = read_first_map(wad.build());
+    EXPECT_EQ(read.data.sides.size(), 2u);
+    EXPECT_EQ(read.faults,
+              (std::vector<std::string>{
+                  "SIDEDEFS holds 85 bytes, not a whole number of 30-byte records: the game reads 2",
+                  "line 1 names a side that the map does not have (it has 2)"}));
+  }
+  {
+    SCOPED_TRACE("side and sector numbers out of range");
+    MapDef map = two_rooms();
+    map.lines.push_back({70, 0xFFFF, 0});
+    for (int i = 0; i < 10; ++i) map.sides.push_back({"-", "-", "-", static_cast<uint16_t>(2 + i)});
+    WadBuilder wad;
+    add_map(wad, map);
+    const Read read = read_first_map(wad.build());
+    EXPECT_EQ(read.data.sides.size(), 13u);
+    EXPECT_EQ(
+        read.faults,
+        (std::vector<std::string>{
+            "line 2 names a side that the map does not have (it has 13)",
+            "sides 3, 4, 5, 6, 7, 8, 9, 10 and 2 more name a sector that the map does not have (it has 2)"}));
+  }
+  {
+    SCOPED_TRACE("SECTORS past the end of the file");
+    MapDef map = two_rooms();
+    WadBuilder wad;
+    wad.marker("E1M1").marker("THINGS").lump("LINEDEFS", linedefs_lump(map.lines));
+    wad.lump("SIDEDEFS", sidedefs_lump(map.sides));
+    wad.marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
+    wad.entry("SECTORS", 100000, 52);
+    const Read read = read_first_map(wad.build());
+    EXPECT_TRUE(read.data.sectors.empty());
+    EXPECT_EQ(read.faults, (std::vector<std::string>{
+                               "SECTORS is not all in its file: the game cannot read it",
+                               "sides 0, 1, 2 name a sector that the map does not have (it has 0)"}));
+  }
+  {
+    SCOPED_TRACE("the work used up");
+    WadBuilder wad;
+    add_map(wad, two_rooms());
+    const Read read = read_first_map(wad.build(), 100);
+    EXPECT_TRUE(read.data.sides.empty());
+    EXPECT_EQ(read.faults, (std::vector<std::string>{"not read: the work allowed for the maps was used up"}));
+  }
+}
+
+TEST(ListedNumbers, EightThenACount) {
+  EXPECT_EQ(listed_numbers({4}, 1), "4");
+  EXPECT_EQ(listed_numbers({4, 7}, 2), "4, 7");
+  EXPECT_EQ(listed_numbers({1, 2, 3, 4, 5, 6, 7, 8}, 12), "1, 2, 3, 4, 5, 6, 7, 8 and 4 more");
+}
+
+}  // namespace
+}  // namespace keldrave
