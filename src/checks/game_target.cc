@@ -1,0 +1,52 @@
+#include "checks/game_target.h"
+
+namespace keldrave {
+
+std::string_view target_name(Target target) { return target == Target::boom ? "boom" : "vanilla"; }
+
+std::optional<Target> target_named(std::string_view name) {
+  if (name == "vanilla") return Target::vanilla;
+  if (name == "boom") return Target::boom;
+  return std::nullopt;
+}
+
+std::string_view game_mode_name(GameMode mode) {
+  switch (mode) {
+    case GameMode::shareware:
+      return "shareware";
+    case GameMode::registered:
+      return "registered";
+    case GameMode::ultimate:
+      return "ultimate";
+    case GameMode::commercial:
+      return "commercial";
+  }
+  return "shareware";
+}
+
+GameMode game_mode_of(std::span<const LumpName> names) {
+  bool e2m1 = false;
+  bool e4m1 = false;
+  for (const LumpName& name : names) {
+    if (name == LumpName::of("MAP01")) return GameMode::commercial;
+    e4m1 = e4m1 || name == LumpName::of("E4M1");
+    e2m1 = e2m1 || name == LumpName::of("E2M1");
+  }
+  if (e4m1) return GameMode::ultimate;
+  return e2m1 ? GameMode::registered : GameMode::shareware;
+}
+
+int switch_episode(GameMode mode) {
+  switch (mode) {
+    case GameMode::shareware:
+      return 1;
+    case GameMode::registered:
+    case GameMode::ultimate:
+      return 2;
+    case GameMode::commercial:
+      return 3;
+  }
+  return 1;
+}
+
+}  // namespace keldrave
