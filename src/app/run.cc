@@ -17,7 +17,7 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
-#include "gallery/listing.h"
+#include "listing/listing.h"
 #include "io/file.h"
 #include "io/folder_lock.h"
 #include "io/record_file.h"

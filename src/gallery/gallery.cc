@@ -8,19 +8,19 @@
 
 #include "fs/error_code.h"
 #include "fs/path.h"
-#include "gallery/composition.h"
-#include "gallery/file_names.h"
 #include "gallery/iwad_patches.h"
-#include "gallery/page.h"
-#include "gallery/page_file.h"
-#include "gallery/palette.h"
-#include "gallery/png.h"
-#include "gallery/wad_lumps.h"
 #include "io/file.h"
 #include "io/printable.h"
 #include "io/record_file.h"
 #include "io/text.h"
+#include "output/text_file.h"
+#include "output/wad_lumps.h"
+#include "page/page.h"
 #include "patches/patch_record.h"
+#include "picture/composition.h"
+#include "picture/palette.h"
+#include "picture/png.h"
+#include "png_export/file_names.h"
 #include "textures/wall_record.h"
 #include "wad/texture_definition.h"
 #include "wad/wad_reader.h"
@@ -215,7 +215,7 @@ class IndexedPatches final : public PatchSource {
 };
 
 // Where the page goes when there is none.
-class NullSink final : public PageSink {
+class NullSink final : public TextOut {
  public:
   NullSink() = default;
   NullSink(const NullSink&) = delete;
@@ -307,46 +307,6 @@ std::vector<std::string> game_lumps(const GameChecks& game, const std::vector<st
   }
   return sentences;
 }
-
-// A texture's PNG file, written whole in one call.
-class ImageFile : public File {
- public:
-  using File::File;
-
-  // Makes the file, or cuts an existing PNG file of keldrave, or an empty
-  // file, to length 0; any other is refused.
-  MayFail create() {
-    open_to_write_over({kPngMarkBytes, [](std::span<const uint8_t> start) { return is_keldrave_png(start); },
-                        "exists and is not a PNG file of keldrave; --png writes a texture only to a new "
-                        "file, an empty one or one that keldrave wrote"});
-    return {};
-  }
-  // The file as a part first, its mark last. Once the mark is written the
-  // file is whole (FileOutcome::whole), until a close that fails.
-  MayFail write(std::span<const uint8_t> png) {
-    runtime_.poll_interrupt();
-    if (!must_be_open(Operation::write)) return {};
-    const std::vector<uint8_t> start = png_start_as_partial(png);
-    bool whole = put(0, start, png.size()) && put(start.size(), png.subspan(start.size()), png.size());
-    if (whole && start.size() > kPngWholeMarkAt)
-      whole = put(kPngWholeMarkAt, png.subspan(kPngWholeMarkAt, start.size() - kPngWholeMarkAt), png.size());
-    if (whole) runtime_.record_outcome(name_, FileOutcome::whole);
-    return {};
-  }
-
- private:
-  // Gives whether the bytes went out whole; records the failure otherwise,
-  // with how many bytes of the file's size went out.
-  bool put(size_t at, std::span<const uint8_t> bytes, size_t file_size) {
-    IoResult put = fs().write_at(handle_, static_cast<int64_t>(at), bytes);
-    if (put.code != 0) {
-      fail(put.code, Operation::write);
-    } else if (put.count < bytes.size()) {
-      runtime_.record_failure({kShortWrite, Operation::write, name_, {put.cause, at + put.count, file_size}});
-    }
-    return put.code == 0 && put.count == bytes.size();
-  }
-};
 
 // What a page may be written over: nothing, or a page of keldrave.
 const OwnFileKind kPageKind{
@@ -451,10 +411,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   if (with_page)
     refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index},
            files.iwad);
-  PageFile page_file(runtime, files.page);
+  TextFile page_file(runtime, files.page);
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
-  PageSink& page_sink = with_page ? static_cast<PageSink&>(page_file) : static_cast<PageSink&>(no_page);
+  TextOut& page_sink = with_page ? static_cast<TextOut&>(page_file) : static_cast<TextOut&>(no_page);
   PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
                               files.game == nullptr || !files.game->out_of_work});
   std::optional<ChecksByRecord> checks;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "gallery/palette.h"
+#include "picture/palette.h"
 #include "io/runtime.h"
 #include "patches/patch_record.h"
 #include "wad/iwad.h"
