@@ -1,5 +1,7 @@
 #include "checks/game_target.h"
 
+#include <vector>
+
 namespace keldrave {
 
 std::string_view target_name(Target target) { return target == Target::boom ? "boom" : "vanilla"; }
@@ -34,6 +36,29 @@ GameMode game_mode_of(std::span<const LumpName> names) {
   }
   if (e4m1) return GameMode::ultimate;
   return e2m1 ? GameMode::registered : GameMode::shareware;
+}
+
+bool target_mends(Target target, CheckKind kind) {
+  if (target != Target::boom) return false;
+  switch (kind) {
+    case CheckKind::medusa:
+    case CheckKind::over_64k:
+    case CheckKind::column_offset_wraps:
+    case CheckKind::lump_number_wraps:
+    case CheckKind::tall_patch:
+    case CheckKind::under_128:
+    case CheckKind::taller_than_128:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void leave_out_mended(Target target, GameChecks& checks) {
+  if (target == Target::vanilla) return;
+  for (CheckedTexture& texture : checks.textures)
+    std::erase_if(texture.checks.kinds,
+                  [&](const KindFound& found) { return target_mends(target, found.kind); });
 }
 
 int switch_episode(GameMode mode) {

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "checks/game_checks.h"
+#include "checks/texture_checks.h"
 #include "wad/lump_name.h"
 
 namespace keldrave {
@@ -37,5 +39,19 @@ GameMode game_mode_of(std::span<const LumpName> names);
 // (linuxdoom-1.10 leaves Ultimate at 1, a fault of that release alone: the
 // game as shipped, and Boom, take 2.)
 int switch_episode(GameMode mode);
+
+// Whether the target draws a texture of the kind right, so that the kind is
+// not reported for it. Boom's ports compose every wall texture whole before
+// drawing it, from each of its patches, in memory of any size, and draw
+// walls from that picture alone (r_patch.c, createTextureCompositePatch;
+// r_segs.c): medusa, over-64k, column-offset-wraps and lump-number-wraps
+// are mended, and a tall patch's posts are read as DeePsea's tall patches
+// are (tall-patch). They draw a column of any height whole (r_drawcolumn.inl,
+// "the Tutti-Frutti fix"): under-128 and taller-than-128. The rest they keep,
+// by their own words ("the original renderer had several bugs which we
+// reproduce here": y-origin-ignored, post-shift), or as the game does.
+bool target_mends(Target target, CheckKind kind);
+// The checks with every kind the target mends left out of each texture.
+void leave_out_mended(Target target, GameChecks& checks);
 
 }  // namespace keldrave

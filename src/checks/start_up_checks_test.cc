@@ -58,6 +58,24 @@ TEST(GameMode, FoundFromTheMapsOfTheSet) {
   }
 }
 
+TEST(TargetMends, BoomLeavesOutTheKindsItsPortsDrawRight) {
+  GameChecks checks;
+  CheckedTexture texture;
+  for (CheckKind kind :
+       {CheckKind::missing_patch, CheckKind::over_64k, CheckKind::medusa, CheckKind::y_origin_ignored,
+        CheckKind::post_shift, CheckKind::tall_patch, CheckKind::column_offset_wraps,
+        CheckKind::lump_number_wraps, CheckKind::under_128, CheckKind::taller_than_128, CheckKind::shadowed})
+    texture.checks.add(kind);
+  checks.textures.push_back(texture);
+  GameChecks vanilla = checks;
+  leave_out_mended(Target::vanilla, vanilla);
+  EXPECT_EQ(vanilla.textures[0].checks.kinds.size(), 11u);
+  leave_out_mended(Target::boom, checks);
+  std::vector<std::string> left;
+  for (const KindFound& found : checks.textures[0].checks.kinds) left.emplace_back(kind_name(found.kind));
+  EXPECT_EQ(left, (std::vector<std::string>{"missing-patch", "y-origin-ignored", "post-shift", "shadowed"}));
+}
+
 TEST(BuiltInLists, SwitchesPerModeAndTheOneAnimationTable) {
   const std::vector<std::pair<GameMode, size_t>> counts = {{GameMode::shareware, 19},
                                                            {GameMode::registered, 29},
