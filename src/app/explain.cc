@@ -263,6 +263,12 @@ std::string misuse_words(const Arguments& arguments) {
     return std::string(kPrefix) + shown(arguments.misused_option) +
            " names a second IWAD; keldrave reads one IWAD, named once";
   }
+  if (!arguments.misused_value.empty()) {
+    return std::string(kPrefix) + shown(arguments.misused_option) +
+           " names no game: --target takes vanilla (the " +
+           "game of 1994, the default) or boom (PrBoom+ and dsda-doom at complevel 9), not " +
+           shown(arguments.misused_value);
+  }
   std::string what = arguments.misused_without.empty()
                          ? "unknown option " + shown(arguments.misused_option)
                          : shown(arguments.misused_option) + " without " + arguments.misused_without;

@@ -14,6 +14,7 @@
 #include "app/surroundings.h"
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
+#include "checks/game_target.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -204,6 +205,8 @@ std::vector<std::string> help_lines(bool windows) {
       "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every",
       "                        wall texture of WALLLIST.DAT and every patch of",
       "                        PATCINDX.DAT, for scripts",
+      "  --target GAME         the rules the checks follow: vanilla (the game of 1994,",
+      "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -370,6 +373,7 @@ int index_wad(Runtime& runtime, RunState& state) {
       std::array<WadReader*, 1> game{&wad};
       state.game = check_game(game, check_work(wad.file_size()), [&] { runtime.poll_interrupt(); });
     }
+    leave_out_mended(asked.target, *state.game);
   }
 
   runtime.check(kCloseWad, wad_file.close());

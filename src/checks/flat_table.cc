@@ -33,10 +33,10 @@ Flat flat_of(std::span<const SetLump> lumps, size_t at, int number) {
 
 }  // namespace
 
-FlatTable FlatTable::of(std::span<const SetLump> lumps, Target target) {
+FlatTable FlatTable::of(std::span<const SetLump> lumps, GameTarget target) {
   FlatTable table;
   table.target_ = target;
-  if (target == Target::boom) {
+  if (target == GameTarget::boom) {
     // The port's own WAD, loaded first, has a range of its own: there is
     // always one, if of no flat of the set.
     table.has_range_ = true;

@@ -52,7 +52,7 @@ struct Flat {
 class FlatTable {
  public:
   // The flats of the set for the target.
-  static FlatTable of(std::span<const SetLump> lumps, Target target);
+  static FlatTable of(std::span<const SetLump> lumps, GameTarget target);
 
   // Every entry of the range of flats, in number order, sub-markers of zero
   // size among them: they count in the numbers but are not flats.
@@ -77,7 +77,7 @@ class FlatTable {
   const Flat* at(int number) const;
 
  private:
-  Target target_ = Target::vanilla;
+  GameTarget target_ = GameTarget::vanilla;
   bool has_range_ = false;
   std::vector<Flat> range_;
   std::vector<Flat> outside_;

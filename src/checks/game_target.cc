@@ -4,11 +4,11 @@
 
 namespace keldrave {
 
-std::string_view target_name(Target target) { return target == Target::boom ? "boom" : "vanilla"; }
+std::string_view target_name(GameTarget target) { return target == GameTarget::boom ? "boom" : "vanilla"; }
 
-std::optional<Target> target_named(std::string_view name) {
-  if (name == "vanilla") return Target::vanilla;
-  if (name == "boom") return Target::boom;
+std::optional<GameTarget> target_named(std::string_view name) {
+  if (name == "vanilla") return GameTarget::vanilla;
+  if (name == "boom") return GameTarget::boom;
   return std::nullopt;
 }
 
@@ -38,8 +38,8 @@ GameMode game_mode_of(std::span<const LumpName> names) {
   return e2m1 ? GameMode::registered : GameMode::shareware;
 }
 
-bool target_mends(Target target, CheckKind kind) {
-  if (target != Target::boom) return false;
+bool target_mends(GameTarget target, CheckKind kind) {
+  if (target != GameTarget::boom) return false;
   switch (kind) {
     case CheckKind::medusa:
     case CheckKind::over_64k:
@@ -54,8 +54,8 @@ bool target_mends(Target target, CheckKind kind) {
   }
 }
 
-void leave_out_mended(Target target, GameChecks& checks) {
-  if (target == Target::vanilla) return;
+void leave_out_mended(GameTarget target, GameChecks& checks) {
+  if (target == GameTarget::vanilla) return;
   for (CheckedTexture& texture : checks.textures)
     std::erase_if(texture.checks.kinds,
                   [&](const KindFound& found) { return target_mends(target, found.kind); });

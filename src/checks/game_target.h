@@ -16,12 +16,12 @@
 
 namespace keldrave {
 
-enum class Target : uint8_t { vanilla, boom };
+enum class GameTarget : uint8_t { vanilla, boom };
 
 // "vanilla" or "boom", as --target takes it and the listing gives it.
-std::string_view target_name(Target target);
+std::string_view target_name(GameTarget target);
 // The target of a name as --target takes it, or none.
-std::optional<Target> target_named(std::string_view name);
+std::optional<GameTarget> target_named(std::string_view name);
 
 enum class GameMode : uint8_t { shareware, registered, ultimate, commercial };
 
@@ -50,8 +50,8 @@ int switch_episode(GameMode mode);
 // "the Tutti-Frutti fix"): under-128 and taller-than-128. The rest they keep,
 // by their own words ("the original renderer had several bugs which we
 // reproduce here": y-origin-ignored, post-shift), or as the game does.
-bool target_mends(Target target, CheckKind kind);
+bool target_mends(GameTarget target, CheckKind kind);
 // The checks with every kind the target mends left out of each texture.
-void leave_out_mended(Target target, GameChecks& checks);
+void leave_out_mended(GameTarget target, GameChecks& checks);
 
 }  // namespace keldrave

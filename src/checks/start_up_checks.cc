@@ -58,7 +58,7 @@ size_t StartUpChecks::stopping() const {
                                            [](const StartUpFinding& found) { return found.stops; }));
 }
 
-StartUpChecks check_start_up(Target target, GameMode mode, std::span<const SetTexture> textures,
+StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const SetTexture> textures,
                              const FlatTable& flats, const StartUpLists& lists) {
   StartUpChecks checks;
   checks.texture_animation.resize(textures.size());
@@ -68,7 +68,7 @@ StartUpChecks check_start_up(Target target, GameMode mode, std::span<const SetTe
   auto add = [&](StartUpKind kind, bool stops, const LumpName& subject, std::string words) {
     found.push_back({kind, stops, subject, std::move(words)});
   };
-  const bool vanilla = target == Target::vanilla;
+  const bool vanilla = target == GameTarget::vanilla;
 
   // Flats.
   if (vanilla && !flats.has_range())

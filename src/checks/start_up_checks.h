@@ -91,7 +91,7 @@ struct StartUpLists {
   RecordsFault switches_fault = RecordsFault::none;
 };
 
-StartUpChecks check_start_up(Target target, GameMode mode, std::span<const SetTexture> textures,
+StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const SetTexture> textures,
                              const FlatTable& flats, const StartUpLists& lists);
 
 // Standard error's lines for the findings on which the game stops: one

@@ -68,9 +68,9 @@ TEST(TargetMends, BoomLeavesOutTheKindsItsPortsDrawRight) {
     texture.checks.add(kind);
   checks.textures.push_back(texture);
   GameChecks vanilla = checks;
-  leave_out_mended(Target::vanilla, vanilla);
+  leave_out_mended(GameTarget::vanilla, vanilla);
   EXPECT_EQ(vanilla.textures[0].checks.kinds.size(), 11u);
-  leave_out_mended(Target::boom, checks);
+  leave_out_mended(GameTarget::boom, checks);
   std::vector<std::string> left;
   for (const KindFound& found : checks.textures[0].checks.kinds) left.emplace_back(kind_name(found.kind));
   EXPECT_EQ(left, (std::vector<std::string>{"missing-patch", "y-origin-ignored", "post-shift", "shadowed"}));
@@ -97,7 +97,7 @@ TEST(BuiltInLists, SwitchesPerModeAndTheOneAnimationTable) {
 TEST(FlatTable, VanillaTakesTheLastStartAndTheLastEndEachOnItsOwn) {
   // The IWAD alone: the sub-markers are numbered but are not flats.
   const auto iwad = set_of(iwad_flats());
-  FlatTable alone = FlatTable::of(iwad, Target::vanilla);
+  FlatTable alone = FlatTable::of(iwad, GameTarget::vanilla);
   EXPECT_TRUE(alone.has_range());
   EXPECT_EQ(names_of(alone.range(), true), (std::vector<std::string>{"F1_START@0", "FLOOR1@1", "NUKAGE1@2",
                                                                      "NUKAGE2@3", "NUKAGE3@4", "F1_END@5"}));
@@ -107,7 +107,7 @@ TEST(FlatTable, VanillaTakesTheLastStartAndTheLastEndEachOnItsOwn) {
   // by name with negative numbers.
   const auto own =
       set_of(with(iwad_flats(), {{"F_START", 0, 1}, {"MYFLAT", -1, 1}, {"NUKAGE2", -1, 1}, {"F_END", 0, 1}}));
-  FlatTable hidden = FlatTable::of(own, Target::vanilla);
+  FlatTable hidden = FlatTable::of(own, GameTarget::vanilla);
   EXPECT_EQ(names_of(hidden.range()), (std::vector<std::string>{"MYFLAT@0", "NUKAGE2@1"}));
   EXPECT_EQ(names_of(hidden.outside()),
             (std::vector<std::string>{"FLOOR1@-7", "NUKAGE1@-6", "NUKAGE2@-5", "NUKAGE3@-4"}));
@@ -119,14 +119,14 @@ TEST(FlatTable, VanillaTakesTheLastStartAndTheLastEndEachOnItsOwn) {
 
   // FF_START..F_END spans from the IWAD's F_START and hides nothing.
   const auto added = set_of(with(iwad_flats(), {{"FF_START", 0, 1}, {"MYFLAT", -1, 1}, {"F_END", 0, 1}}));
-  FlatTable spanned = FlatTable::of(added, Target::vanilla);
+  FlatTable spanned = FlatTable::of(added, GameTarget::vanilla);
   EXPECT_EQ(names_of(spanned.range()),
             (std::vector<std::string>{"FLOOR1@1", "NUKAGE1@2", "NUKAGE2@3", "NUKAGE3@4", "MYFLAT@8"}));
   EXPECT_EQ(spanned.outside().size(), 0u);
 
   // No F_END at all, and an F_END before the F_START.
-  EXPECT_FALSE(FlatTable::of(set_of({{"F_START", 0, 0}, {"FLOOR1", -1, 0}}), Target::vanilla).has_range());
-  EXPECT_FALSE(FlatTable::of(set_of({{"F_END", 0, 0}, {"F_START", 0, 0}}), Target::vanilla).has_range());
+  EXPECT_FALSE(FlatTable::of(set_of({{"F_START", 0, 0}, {"FLOOR1", -1, 0}}), GameTarget::vanilla).has_range());
+  EXPECT_FALSE(FlatTable::of(set_of({{"F_END", 0, 0}, {"F_START", 0, 0}}), GameTarget::vanilla).has_range());
 }
 
 TEST(FlatTable, BoomMergesEveryRangeAndFindsFlatsInItAlone) {
@@ -139,7 +139,7 @@ TEST(FlatTable, BoomMergesEveryRangeAndFindsFlatsInItAlone) {
                                               {"FF_END", 0, 2},
                                               {"ff_start", 0, 2},
                                               {"AFTER", -1, 2}}));
-  FlatTable boom = FlatTable::of(own, Target::boom);
+  FlatTable boom = FlatTable::of(own, GameTarget::boom);
   EXPECT_EQ(names_of(boom.range()), (std::vector<std::string>{"FLOOR1@1", "NUKAGE1@2", "NUKAGE2@3",
                                                               "NUKAGE3@4", "MYFLAT@6", "nukage2@7"}));
   EXPECT_EQ(boom.outside().size(), 0u);
@@ -186,7 +186,7 @@ std::vector<Found> found_in(const StartUpChecks& checks) {
   return found;
 }
 
-StartUpChecks check(Target target, const std::vector<std::pair<std::string, size_t>>& textures,
+StartUpChecks check(GameTarget target, const std::vector<std::pair<std::string, size_t>>& textures,
                     const std::vector<SetLump>& lumps,
                     std::span<const AnimationDef> animations = built_in_animations()) {
   const std::vector<SetTexture> set = textures_of(textures);
@@ -197,7 +197,7 @@ StartUpChecks check(Target target, const std::vector<std::pair<std::string, size
 TEST(StartUpChecks, ACleanSetHasNoneAndItsFramesAndSwitchesAreKnown) {
   auto textures = shareware_switches();
   textures.insert(textures.end(), {{"BLODGR1", 0}, {"BLODGR2", 0}, {"BLODGR3", 0}, {"BLODGR4", 0}});
-  for (Target target : {Target::vanilla, Target::boom}) {
+  for (GameTarget target : {GameTarget::vanilla, GameTarget::boom}) {
     StartUpChecks checks = check(target, textures, set_of(iwad_flats()));
     EXPECT_EQ(found_in(checks), std::vector<Found>{}) << target_name(target);
     ASSERT_EQ(checks.animations.size(), 2u);  // NUKAGE1..NUKAGE3, BLODGR1..BLODGR4; the rest are skipped
@@ -216,7 +216,7 @@ TEST(StartUpChecks, AnimationsThatStopTheGameOrAnimateAnotherPack) {
   backward.insert(backward.end(), {{"BLODGR4", 0}, {"BLODGR2", 0}, {"BLODGR1", 0}, {"SLADRIP1", 0}});
   const auto flats_of_two =
       set_of(with(iwad_flats(), {{"FF_START", 0, 1}, {"LAVA1", -1, 1}, {"F_END", 0, 1}}));
-  StartUpChecks vanilla = check(Target::vanilla, backward, flats_of_two);
+  StartUpChecks vanilla = check(GameTarget::vanilla, backward, flats_of_two);
   EXPECT_EQ(
       found_in(vanilla),
       (std::vector<Found>{
@@ -231,7 +231,7 @@ TEST(StartUpChecks, AnimationsThatStopTheGameOrAnimateAnotherPack) {
            "cycle from BLODGR1 to BLODGR4)"},
       }));
   // Boom's ports take their own flat for a missing last flat.
-  StartUpChecks boom = check(Target::boom, backward, flats_of_two);
+  StartUpChecks boom = check(GameTarget::boom, backward, flats_of_two);
   ASSERT_EQ(found_in(boom).size(), 3u);
   EXPECT_EQ(found_in(boom)[0].stops, false);
   EXPECT_EQ(found_in(boom)[0].words,
@@ -245,7 +245,7 @@ TEST(StartUpChecks, AnimationsThatStopTheGameOrAnimateAnotherPack) {
       set_of({{"F_START", 0, 0}, {"NUKAGE1", -1, 0}, {"OTHER", -1, 1}, {"NUKAGE3", -1, 0}, {"F_END", 0, 0}});
   auto frames = shareware_switches();
   frames.insert(frames.end(), {{"BLODGR1", 0}, {"OTEX1", 1}, {"BLODGR4", 0}});
-  EXPECT_EQ(found_in(check(Target::vanilla, frames, between)),
+  EXPECT_EQ(found_in(check(GameTarget::vanilla, frames, between)),
             (std::vector<Found>{
                 {"foreign-frame", false, "OTHER",
                  "is a frame of NUKAGE1..NUKAGE3 from another file than its first frame: the game animates "
@@ -262,11 +262,11 @@ TEST(StartUpChecks, AMissingSwitchStopsTheGameAndBoomSkipsIt) {
   auto textures = shareware_switches();
   textures.erase(textures.begin() + 5);  // SW2BRN2
   const auto flats = set_of(iwad_flats());
-  EXPECT_EQ(found_in(check(Target::vanilla, textures, flats)),
+  EXPECT_EQ(found_in(check(GameTarget::vanilla, textures, flats)),
             (std::vector<Found>{{"switch-missing", true, "SW2BRN2",
                                  "switch texture SW2BRN2 is missing: the game stops as it starts "
                                  "(R_TextureNumForName: SW2BRN2 not found)"}}));
-  StartUpChecks boom = check(Target::boom, textures, flats);
+  StartUpChecks boom = check(GameTarget::boom, textures, flats);
   EXPECT_EQ(found_in(boom),
             (std::vector<Found>{{"switch-missing", false, "SW2BRN2",
                                  "switch texture SW2BRN2 is missing: the port warns "
@@ -283,7 +283,7 @@ TEST(StartUpChecks, FlatsOfTheWrongSizeTwiceOrOutsideTheRange) {
                                                 {"MINE", -1, 1},
                                                 {"MINE", -1, 1},
                                                 {"F_END", 0, 1}}));
-  std::vector<Found> vanilla = found_in(check(Target::vanilla, shareware_switches(), lumps));
+  std::vector<Found> vanilla = found_in(check(GameTarget::vanilla, shareware_switches(), lumps));
   EXPECT_EQ(
       vanilla,
       (std::vector<Found>{
@@ -304,12 +304,12 @@ TEST(StartUpChecks, FlatsOfTheWrongSizeTwiceOrOutsideTheRange) {
           {"flat-twice", false, "MINE", "flat 2 has the name of a later flat: the game draws the later one"},
       }))
       << "the IWAD's NUKAGE1..NUKAGE3 animates, its numbers outside the range";
-  std::vector<Found> boom = found_in(check(Target::boom, shareware_switches(), lumps));
+  std::vector<Found> boom = found_in(check(GameTarget::boom, shareware_switches(), lumps));
   ASSERT_EQ(boom.size(), 3u);  // Boom hides no flat
   EXPECT_EQ(boom[2], (Found{"flat-twice", false, "MINE",
                             "flat 8 has the name of a later flat: the game draws the later one"}));
   EXPECT_EQ(
-      found_in(check(Target::vanilla, shareware_switches(), set_of({{"FLOOR1", -1, 0}}))),
+      found_in(check(GameTarget::vanilla, shareware_switches(), set_of({{"FLOOR1", -1, 0}}))),
       (std::vector<Found>{{"no-flat-range", true, "F_START",
                            "the set has no F_START and F_END in that order: the game stops as it starts or "
                            "finds no flat"}}));
@@ -364,12 +364,12 @@ TEST(BoomLumps, RecordsUpToTheTerminatorAndTheFaultsOfTheLump) {
   // As the checks give them: a speed of 0, and the lump read past its end.
   auto textures = shareware_switches();
   textures.insert(textures.end(), {{"BLODGR1", 0}, {"BLODGR4", 0}});
-  const FlatTable flats = FlatTable::of(set_of(iwad_flats()), Target::boom);
+  const FlatTable flats = FlatTable::of(set_of(iwad_flats()), GameTarget::boom);
   const std::vector<SetTexture> set = textures_of(textures);
   StartUpLists lists{cut.animations, built_in_switches(), RecordsFault::cut_short, RecordsFault::none};
   lists.animations = whole.animations;
   lists.animated_fault = RecordsFault::cut_short;
-  std::vector<Found> found = found_in(check_start_up(Target::boom, GameMode::shareware, set, flats, lists));
+  std::vector<Found> found = found_in(check_start_up(GameTarget::boom, GameMode::shareware, set, flats, lists));
   EXPECT_EQ(
       found,
       (std::vector<Found>{
