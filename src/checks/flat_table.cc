@@ -27,13 +27,13 @@ bool vanilla_end(const LumpName& name) {
   return name == LumpName::of("F_END") || name == LumpName::of("FF_END");
 }
 
-Flat flat_of(std::span<const SetLump> lumps, size_t at, int number) {
+Flat flat_of(std::span<const LumpInSet> lumps, size_t at, int number) {
   return {at, number, lumps[at].name, lumps[at].file, lumps[at].size};
 }
 
 }  // namespace
 
-FlatTable FlatTable::of(std::span<const SetLump> lumps, GameTarget target) {
+FlatTable FlatTable::of(std::span<const LumpInSet> lumps, GameTarget target) {
   FlatTable table;
   table.target_ = target;
   if (target == GameTarget::boom) {

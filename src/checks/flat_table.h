@@ -33,7 +33,7 @@
 namespace keldrave {
 
 // One entry of the set's directory.
-struct SetLump {
+struct LumpInSet {
   LumpName name;
   int32_t size = 0;
   size_t file = 0;  // the file's place in the load order, from 0
@@ -52,7 +52,7 @@ struct Flat {
 class FlatTable {
  public:
   // The flats of the set for the target.
-  static FlatTable of(std::span<const SetLump> lumps, GameTarget target);
+  static FlatTable of(std::span<const LumpInSet> lumps, GameTarget target);
 
   // Every entry of the range of flats, in number order, sub-markers of zero
   // size among them: they count in the numbers but are not flats.

@@ -16,8 +16,8 @@ namespace {
 
 // A directory of the set: each lump's name, size and file. A size of -1
 // stands for a flat (4,096 bytes).
-std::vector<SetLump> set_of(const std::vector<std::tuple<std::string, int32_t, size_t>>& lumps) {
-  std::vector<SetLump> set;
+std::vector<LumpInSet> set_of(const std::vector<std::tuple<std::string, int32_t, size_t>>& lumps) {
+  std::vector<LumpInSet> set;
   for (const auto& [name, size, file] : lumps)
     set.push_back({LumpName::of(name), size < 0 ? kFlatBytes : size, file});
   return set;
@@ -187,7 +187,7 @@ std::vector<Found> found_in(const StartUpChecks& checks) {
 }
 
 StartUpChecks check(GameTarget target, const std::vector<std::pair<std::string, size_t>>& textures,
-                    const std::vector<SetLump>& lumps,
+                    const std::vector<LumpInSet>& lumps,
                     std::span<const AnimationDef> animations = built_in_animations()) {
   const std::vector<SetTexture> set = textures_of(textures);
   const FlatTable flats = FlatTable::of(lumps, target);
