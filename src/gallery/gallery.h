@@ -23,7 +23,7 @@
 #include "page/page.h"
 #include "picture/composition.h"
 #include "png_export/png_export.h"
-#include "wad/iwad.h"
+#include "wad/loaded_set.h"
 
 namespace keldrave {
 
@@ -35,9 +35,9 @@ struct GalleryFiles {
   std::string wall_list;
   std::string patch_index;
   std::string page;  // empty: no page
-  // The IWAD the WAD is played with, open, and what the index found in it;
-  // none when there is none (gallery/iwad_patches.h).
-  Iwad* iwad = nullptr;
+  // The loaded set, its files open, and what the index found in it; none
+  // for the WAD alone (gallery/iwad_patches.h).
+  LoadedSet* set = nullptr;
   // What the game's rules find in the textures; none when not checked.
   const GameChecks* game = nullptr;
 };
