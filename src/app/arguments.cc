@@ -21,7 +21,7 @@ std::string trimmed(const std::string& arg) {
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
          ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR, --png "
-         "DIR, -l FILE and --list FILE";
+         "DIR, -l FILE, --list FILE and --target GAME";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -84,6 +84,15 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       // One IWAD: a later version may take several, in the game's order.
       if (!iwad.empty() && !result.iwad.empty()) misuse(word, "", true);
       if (!iwad.empty()) result.iwad = iwad;
+    } else if (std::string target; valued(word, i, "--target", "--target", "its game", target)) {
+      if (!target.empty()) {
+        if (std::optional<GameTarget> named = target_named(target)) {
+          result.target = *named;
+        } else if (!decided) {
+          misuse("--target", "");
+          result.misused_value = target;
+        }
+      }
     } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
                !valued(word, i, "-g", "--gallery", "its file", result.gallery) &&
                !valued(word, i, "-p", "--png", "its folder", result.png_folder) &&

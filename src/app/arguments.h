@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/game_target.h"
 #include "fs/path.h"
 
 namespace keldrave {
@@ -37,6 +38,9 @@ struct Arguments {
   std::string png_folder;
   // The listing to write after the index: -l FILE; empty for none.
   std::string listing;
+  // The game whose rules the checks follow: --target vanilla (the default)
+  // or --target boom.
+  GameTarget target = GameTarget::vanilla;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without
@@ -45,6 +49,8 @@ struct Arguments {
   std::string misused_without;
   // For Action::misused: the option named a second IWAD.
   bool misused_twice = false;
+  // For Action::misused: the value given to --target that names no target.
+  std::string misused_value;
 };
 
 // args are the arguments after the program's name. The first of -h, --help,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/explain.h"
+
 namespace keldrave {
 namespace {
 
@@ -138,4 +140,39 @@ TEST(Arguments, TheListingTakesItsFileAsTheOtherOptionsTakeTheirs) {
 }
 
 }  // namespace
+TEST(Arguments, TheTargetIsVanillaOrBoom) {
+  struct Case {
+    std::vector<std::string> args;
+    GameTarget target;
+    std::string misused_option;
+    std::string misused_value;
+  } cases[] = {
+      {{"mytex.wad"}, GameTarget::vanilla, "", ""},
+      {{"--target", "boom", "mytex.wad"}, GameTarget::boom, "", ""},
+      {{"mytex.wad", "--target=vanilla"}, GameTarget::vanilla, "", ""},
+      {{"--target=boom", "--target", "vanilla"}, GameTarget::vanilla, "", ""},  // the last holds
+      {{"--target", "Boom"}, GameTarget::vanilla, "--target", "Boom"},
+      {{"--target=zdoom"}, GameTarget::vanilla, "--target", "zdoom"},
+      {{"mytex.wad", "--target"}, GameTarget::vanilla, "--target", ""},
+      {{"-t", "boom"}, GameTarget::vanilla, "-t", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Arguments got = parse_arguments(c.args, false);
+    EXPECT_EQ(got.target, c.target);
+    EXPECT_EQ(got.action, c.misused_option.empty() ? Action::index : Action::misused);
+    EXPECT_EQ(got.misused_option, c.misused_option);
+    EXPECT_EQ(got.misused_value, c.misused_value);
+  }
+  EXPECT_EQ(
+      misuse_words(parse_arguments({"--target=zdoom"}, false)),
+      "keldrave: --target names no game: --target takes vanilla (the game of 1994, the default) or boom "
+      "(PrBoom+ and dsda-doom at complevel 9), not zdoom");
+  EXPECT_EQ(
+      misuse_words(parse_arguments({"--target"}, false)),
+      "keldrave: --target without its game; the options are -h, --help, --version, -o DIR, --output DIR, -g "
+      "FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR, --png DIR, -l FILE, --list FILE and --target "
+      "GAME");
+}
+
 }  // namespace keldrave

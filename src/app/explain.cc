@@ -263,6 +263,12 @@ std::string misuse_words(const Arguments& arguments) {
     return std::string(kPrefix) + shown(arguments.misused_option) +
            " names a second IWAD; keldrave reads one IWAD, named once";
   }
+  if (!arguments.misused_value.empty()) {
+    return std::string(kPrefix) + shown(arguments.misused_option) +
+           " names no game: --target takes vanilla (the " +
+           "game of 1994, the default) or boom (PrBoom+ and dsda-doom at complevel 9), not " +
+           shown(arguments.misused_value);
+  }
   std::string what = arguments.misused_without.empty()
                          ? "unknown option " + shown(arguments.misused_option)
                          : shown(arguments.misused_option) + " without " + arguments.misused_without;
@@ -318,7 +324,7 @@ std::vector<std::string> iwad_open_failure_words(const std::string& path, int co
           (folder ? "it is a folder" : fs.reason(code))};
 }
 
-std::vector<std::string> iwad_unreadable_words(const std::string& path, const IwadHeader& header,
+std::vector<std::string> iwad_unreadable_words(const std::string& path, const SetFileHeader& header,
                                                const Failure& failed, const FileSystem& fs) {
   const std::string iwad = std::string(kPrefix) + "the IWAD " + shown(path);
   if (!header.not_a_wad.empty()) return {iwad + " does not begin with IWAD or PWAD: " + header.not_a_wad};
@@ -328,7 +334,7 @@ std::vector<std::string> iwad_unreadable_words(const std::string& path, const Iw
   return lines;
 }
 
-std::vector<std::string> iwad_header_warnings(const std::string& path, const IwadHeader& header) {
+std::vector<std::string> iwad_header_warnings(const std::string& path, const SetFileHeader& header) {
   const std::string iwad = std::string(kPrefix) + "warning: the IWAD " + shown(path);
   std::vector<std::string> lines;
   if (header.pwad) {

@@ -13,7 +13,7 @@
 #include "io/failure.h"
 #include "io/runtime.h"
 #include "patches/patch_index.h"
-#include "wad/iwad.h"
+#include "wad/loaded_set.h"
 
 namespace keldrave {
 
@@ -53,15 +53,15 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
 
 // Why the IWAD at path could not be opened, one line.
 std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs);
-// What keeps the IWAD, open, from being read (wad/iwad.h), in the words a
+// What keeps the IWAD, open, from being read (wad/loaded_set.h), in the words a
 // WAD gets: a file that does not begin with IWAD or PWAD, which the game
 // does not load either, is not a WAD; else what does not fit, and the
 // failed read behind it, where one failed. Empty when nothing does.
-std::vector<std::string> iwad_unreadable_words(const std::string& path, const IwadHeader& header,
+std::vector<std::string> iwad_unreadable_words(const std::string& path, const SetFileHeader& header,
                                                const Failure& failed, const FileSystem& fs);
 // What is odd in the header of an IWAD that can be read: PWAD for its
 // first bytes, and a lump count of 0 or less. A warning each.
-std::vector<std::string> iwad_header_warnings(const std::string& path, const IwadHeader& header);
+std::vector<std::string> iwad_header_warnings(const std::string& path, const SetFileHeader& header);
 // The IWAD named is the WAD itself, under this name or another.
 std::string iwad_is_wad_words(const std::string& iwad, const std::string& wad);
 

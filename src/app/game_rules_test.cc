@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/game_target.h"
 #include "checks/texture_checks.h"
 #include "testing/check_cases.h"
 #include "testing/gallery_page.h"
@@ -90,6 +91,48 @@ TEST(GameRules, EachCaseOnThePageAndInTheListing) {
       listed[texture["name"].get<std::string>()] = listed_checks(texture["checks"]);
     EXPECT_EQ(listed, expected);
   }
+}
+
+// "medusa 31; under-128; shadowed" without the kinds Boom's ports mend.
+std::string as_boom(const std::string& checks) {
+  std::string kept;
+  std::istringstream kinds(checks);
+  for (std::string kind; std::getline(kinds, kind, ';');) {
+    if (kind.starts_with(' ')) kind.erase(0, 1);
+    const std::optional<CheckKind> named = kind_named(kind.substr(0, kind.find(' ')));
+    if (named && target_mends(GameTarget::boom, *named)) continue;
+    kept += (kept.empty() ? "" : "; ") + kind;
+  }
+  return kept.empty() ? "clean" : kept;
+}
+
+TEST(GameRules, BoomLeavesOutTheKindsItsPortsDrawRight) {
+  size_t left_out = 0;
+  for (const CheckCase& row : check_cases()) {
+    SCOPED_TRACE(row.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", wad_of(row));
+    const RunOutcome outcome = run_in_memory(fs, {"--target", "boom", "-g", "page.html", "-l", "list.json"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::map<std::string, std::string> expected = by_texture(row.expected);
+    for (auto& [name, checks] : expected) {
+      left_out += as_boom(checks) != checks ? 1 : 0;
+      checks = as_boom(checks);
+    }
+    expected["FIRST"] = "never-drawn";
+    std::map<std::string, std::string> labelled;
+    const Bytes page = fs.contents("page.html");
+    for (const PageFigure& figure : read_gallery_page(std::string(page.begin(), page.end())).figures)
+      labelled[figure.name] = figure.checks;
+    EXPECT_EQ(labelled, expected);
+    std::map<std::string, std::string> listed;
+    const Bytes listing = fs.contents("list.json");
+    const Json document = Json::parse(listing.begin(), listing.end());
+    for (const Json& texture : document["textures"])
+      listed[texture["name"].get<std::string>()] = listed_checks(texture["checks"]);
+    EXPECT_EQ(listed, expected);
+  }
+  EXPECT_GE(left_out, 7u) << "the cases hold each kind Boom mends";
 }
 
 }  // namespace

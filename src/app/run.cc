@@ -14,14 +14,15 @@
 #include "app/surroundings.h"
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
+#include "checks/game_target.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
-#include "gallery/listing.h"
 #include "io/file.h"
 #include "io/folder_lock.h"
 #include "io/record_file.h"
 #include "io/runtime.h"
+#include "listing/listing.h"
 #include "patches/patch_index.h"
 #include "textures/texture_list.h"
 #include "textures/wall_list.h"
@@ -107,7 +108,9 @@ struct RunState {
   bool not_a_wad = false;            // the WAD, read whole, does not begin with IWAD or PWAD
   std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
   std::optional<PageSummary> page;   // what the page shows, once it is written
-  std::optional<Iwad> iwad;          // open from the WAD's opening to the end of the run
+  // Every file the game loads, the WAD among them, open from the WAD's
+  // opening to the end of the run.
+  std::optional<LoadedSet> set;
   // The folder of the PNG files when it is not the output folder, held as
   // that one is.
   std::optional<HeldFolder> png_folder;
@@ -204,6 +207,8 @@ std::vector<std::string> help_lines(bool windows) {
       "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every",
       "                        wall texture of WALLLIST.DAT and every patch of",
       "                        PATCINDX.DAT, for scripts",
+      "  --target GAME         the rules the checks follow: vanilla (the game of 1994,",
+      "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -255,14 +260,16 @@ int open_iwad(Runtime& runtime, RunState& state) {
     runtime.warn(iwad_is_wad_words(path, state.wad_path));
     return kUsageStatus;
   }
-  Iwad& iwad = state.iwad.emplace(runtime, path);
-  iwad.file.open().left_pending();  // taken here, as the WAD's is
+  LoadedSet& set = *state.set;
+  set.add(path);
+  InputFile& iwad = set.file(set.size() - 1);
+  iwad.open().left_pending();  // taken here, as the WAD's is
   std::vector<std::string> words;
   if (int code = runtime.take_failure().code; code != 0) {
     words = iwad_open_failure_words(path, code, fs);
   } else {
     Failure failed;
-    const IwadHeader header = read_iwad_header(iwad.file, failed);
+    const SetFileHeader header = read_set_file_header(iwad, failed);
     words = iwad_unreadable_words(path, header, failed, fs);
     if (words.empty()) {
       for (const std::string& line : iwad_header_warnings(path, header)) runtime.warn(line);
@@ -325,9 +332,11 @@ int index_wad(Runtime& runtime, RunState& state) {
     usage(runtime);
     return kUsageStatus;
   }
+  LoadedSet& set = state.set.emplace(runtime);
   if (!state.arguments.iwad.empty()) {
     if (int status = open_iwad(runtime, state); status != 0) return status;
   }
+  set.add_wad(wad_file);
   // No folder is made, and no file, before what can be refused without
   // them is: their words then say that the files are untouched, as those
   // of the refusals after the lock do.
@@ -355,21 +364,19 @@ int index_wad(Runtime& runtime, RunState& state) {
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
   write_wall_list(runtime, {paths.list1, paths.list2, paths.wall_list});
   RecordFile index(runtime, paths.patch_index);
-  write_patch_index(runtime, wad, index, state.patches, state.iwad ? &*state.iwad : nullptr);
+  write_patch_index(runtime, wad, index, state.patches, &set);
   state.not_a_wad = !wad.not_a_wad().empty();
 
   const Arguments& asked = state.arguments;
   if (!asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty()) {
-    // The game's directory: the IWAD's entries, then the WAD's.
-    if (state.iwad) {
-      WadReader iwad(runtime, state.iwad->file, WadReader::ReadFailures::left_pending);
-      std::array<WadReader*, 2> game{&iwad, &wad};
-      state.game =
-          check_game(game, check_work(wad.file_size() + iwad.file_size()), [&] { runtime.poll_interrupt(); });
-    } else {
-      std::array<WadReader*, 1> game{&wad};
-      state.game = check_game(game, check_work(wad.file_size()), [&] { runtime.poll_interrupt(); });
-    }
+    // The game's directory: the entries of each file of the set in turn,
+    // the WAD's read as the index reads them.
+    if (set.has_others()) set.find_game_lumps();
+    std::vector<WadReader*> game;
+    for (size_t file = 0; file < set.size(); ++file)
+      game.push_back(file == set.wad() ? &wad : &set.reader(file));
+    state.game = check_game(game, check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
+    leave_out_mended(asked.target, *state.game);
   }
 
   runtime.check(kCloseWad, wad_file.close());
@@ -378,7 +385,7 @@ int index_wad(Runtime& runtime, RunState& state) {
                              paths.wall_list,
                              paths.patch_index,
                              state.arguments.gallery,
-                             state.iwad ? &*state.iwad : nullptr,
+                             &set,
                              state.game ? &*state.game : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
@@ -398,7 +405,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     const std::optional<std::string> iwad =
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
     // The IWAD's bytes count as the WAD's: the checks listed read both.
-    const int64_t game_bytes = wad_file.size() + (state.iwad ? state.iwad->file.size() : 0);
+    const int64_t game_bytes = set.bytes();
     state.listing_cut = write_listing(
         runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
         page_work(game_bytes),

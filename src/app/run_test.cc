@@ -298,7 +298,9 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "                        drawn as the page draws it\r\n"
                   "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every\r\n"
                   "                        wall texture of WALLLIST.DAT and every patch of\r\n"
-                  "                        PATCINDX.DAT, for scripts\r\n") +
+                  "                        PATCINDX.DAT, for scripts\r\n"
+                  "  --target GAME         the rules the checks follow: vanilla (the game of 1994,\r\n"
+                  "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"
@@ -355,7 +357,10 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
         std::pair{&in_reference, &names_in_reference}, std::pair{&in_manual, &names_in_manual}}) {
     for (const std::string& spelling : *words) {
       SCOPED_TRACE(spelling);
-      EXPECT_NE(parse_arguments({spelling, "VALUE"}, true).action, Arguments::Action::misused);
+      // --target takes a game's name alone.
+      const bool target = spelling.starts_with("--target");
+      const std::string word = target && spelling.find('=') != std::string::npos ? "--target=boom" : spelling;
+      EXPECT_NE(parse_arguments({word, target ? "boom" : "VALUE"}, true).action, Arguments::Action::misused);
       if (spelling == "/?" && !kWindows) continue;
       names->insert(option_name(spelling));
     }
@@ -758,7 +763,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
                               "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -p DIR, --png DIR, -l FILE and --list FILE\n";
+                              "FILE, -p DIR, --png DIR, -l FILE, --list FILE and --target GAME\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

@@ -10,9 +10,9 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
-#include "gallery/listing.h"
-#include "gallery/page.h"
-#include "gallery/png.h"
+#include "listing/listing.h"
+#include "page/page.h"
+#include "picture/png.h"
 #include "io/text.h"
 
 namespace keldrave {

@@ -8,19 +8,19 @@
 
 #include "fs/error_code.h"
 #include "fs/path.h"
-#include "gallery/composition.h"
-#include "gallery/file_names.h"
 #include "gallery/iwad_patches.h"
-#include "gallery/page.h"
-#include "gallery/page_file.h"
-#include "gallery/palette.h"
-#include "gallery/png.h"
-#include "gallery/wad_lumps.h"
 #include "io/file.h"
 #include "io/printable.h"
 #include "io/record_file.h"
 #include "io/text.h"
+#include "output/text_file.h"
+#include "output/wad_lumps.h"
+#include "page/page.h"
 #include "patches/patch_record.h"
+#include "picture/composition.h"
+#include "picture/palette.h"
+#include "picture/png.h"
+#include "png_export/file_names.h"
 #include "textures/wall_record.h"
 #include "wad/texture_definition.h"
 #include "wad/wad_reader.h"
@@ -59,12 +59,14 @@ constexpr size_t kMaxPatches = 65536;
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
 
 void refuse(Runtime& runtime, Place place, const std::string& page, const std::string& wad,
-            const std::vector<std::string>& outputs, const Iwad* iwad) {
+            const std::vector<std::string>& outputs, LoadedSet* set) {
   const FileSystem& fs = runtime.file_system();
   std::string reason;
   if (fs.same_file(page, wad)) reason = "it is the WAD being read";
-  if (reason.empty() && iwad && fs.same_file(page, iwad->file.name()))
-    reason = "it is the IWAD, which keldrave only reads";
+  for (size_t file = 0; set != nullptr && file < set->size(); ++file) {
+    if (reason.empty() && file != set->wad() && fs.same_file(page, set->path(file)))
+      reason = "it is the IWAD, which keldrave only reads";
+  }
   for (const std::string& output : outputs) {
     if (reason.empty() && fs.same_file(page, output)) reason = "it is " + output + ", which this run writes";
   }
@@ -145,7 +147,7 @@ class IndexedPatches final : public PatchSource {
         read_before_(lumps_.size(), false) {}
 
   std::string name(uint16_t patch) const {
-    return in_iwad(patch) ? iwad_->named(own_name(patch)) : own_name(patch);
+    return in_iwad(patch) ? iwad_->named(patch, own_name(patch)) : own_name(patch);
   }
   // Its name alone, whichever file it is drawn from: what the filter finds.
   std::string own_name(uint16_t patch) const {
@@ -165,7 +167,7 @@ class IndexedPatches final : public PatchSource {
     // game finds it.
     const bool iwad = in_iwad(patch);
     const PatchRecord lump = iwad ? *iwad_->lump(patch) : lumps_[patch];
-    WadReader& wad = iwad ? iwad_->reader() : wad_;
+    WadReader& wad = iwad ? iwad_->reader(patch) : wad_;
     const int64_t file = wad.file_size();
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
@@ -215,7 +217,7 @@ class IndexedPatches final : public PatchSource {
 };
 
 // Where the page goes when there is none.
-class NullSink final : public PageSink {
+class NullSink final : public TextOut {
  public:
   NullSink() = default;
   NullSink(const NullSink&) = delete;
@@ -308,46 +310,6 @@ std::vector<std::string> game_lumps(const GameChecks& game, const std::vector<st
   return sentences;
 }
 
-// A texture's PNG file, written whole in one call.
-class ImageFile : public File {
- public:
-  using File::File;
-
-  // Makes the file, or cuts an existing PNG file of keldrave, or an empty
-  // file, to length 0; any other is refused.
-  MayFail create() {
-    open_to_write_over({kPngMarkBytes, [](std::span<const uint8_t> start) { return is_keldrave_png(start); },
-                        "exists and is not a PNG file of keldrave; --png writes a texture only to a new "
-                        "file, an empty one or one that keldrave wrote"});
-    return {};
-  }
-  // The file as a part first, its mark last. Once the mark is written the
-  // file is whole (FileOutcome::whole), until a close that fails.
-  MayFail write(std::span<const uint8_t> png) {
-    runtime_.poll_interrupt();
-    if (!must_be_open(Operation::write)) return {};
-    const std::vector<uint8_t> start = png_start_as_partial(png);
-    bool whole = put(0, start, png.size()) && put(start.size(), png.subspan(start.size()), png.size());
-    if (whole && start.size() > kPngWholeMarkAt)
-      whole = put(kPngWholeMarkAt, png.subspan(kPngWholeMarkAt, start.size() - kPngWholeMarkAt), png.size());
-    if (whole) runtime_.record_outcome(name_, FileOutcome::whole);
-    return {};
-  }
-
- private:
-  // Gives whether the bytes went out whole; records the failure otherwise,
-  // with how many bytes of the file's size went out.
-  bool put(size_t at, std::span<const uint8_t> bytes, size_t file_size) {
-    IoResult put = fs().write_at(handle_, static_cast<int64_t>(at), bytes);
-    if (put.code != 0) {
-      fail(put.code, Operation::write);
-    } else if (put.count < bytes.size()) {
-      runtime_.record_failure({kShortWrite, Operation::write, name_, {put.cause, at + put.count, file_size}});
-    }
-    return put.code == 0 && put.count == bytes.size();
-  }
-};
-
 // What a page may be written over: nothing, or a page of keldrave.
 const OwnFileKind kPageKind{
     kPageStartBytes,
@@ -422,14 +384,15 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   const WadLumps lumps = find_lumps(wad);
   runtime.check(kReadDirectory);
   std::optional<IwadPatches> iwad;
-  if (files.iwad) iwad.emplace(runtime, *files.iwad);
+  if (files.set != nullptr && files.set->has_others()) iwad.emplace(*files.set);
   IwadPatches* from_iwad = iwad ? &*iwad : nullptr;
   std::string colours;
   const Palette palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
   std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
   std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
   // The IWAD's bytes count as the WAD's: the page draws from both.
-  const uint64_t units = work.value_or(page_work(wad.file_size() + (iwad ? iwad->reader().file_size() : 0)));
+  const uint64_t units =
+      work.value_or(page_work(files.set != nullptr ? files.set->bytes() : wad.file_size()));
   // Ctrl-C is looked for inside the drawing of a texture too.
   WorkBudget budget(units, [&] { runtime.poll_interrupt(); });
   IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad);
@@ -449,20 +412,22 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   // The page is made only now: a name that has become one of these files
   // since the run began (a link, say) is refused all the same.
   if (with_page)
-    refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index},
-           files.iwad);
-  PageFile page_file(runtime, files.page);
+    refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index}, files.set);
+  TextFile page_file(runtime, files.page);
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
-  PageSink& page_sink = with_page ? static_cast<PageSink&>(page_file) : static_cast<PageSink&>(no_page);
+  TextOut& page_sink = with_page ? static_cast<TextOut&>(page_file) : static_cast<TextOut&>(no_page);
   PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
                               files.game == nullptr || !files.game->out_of_work});
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
   std::vector<std::string> game_files;
-  if (files.iwad != nullptr) game_files.push_back(files.iwad->file.name());
-  game_files.push_back(files.wad);
+  if (files.set != nullptr) {
+    for (size_t file = 0; file < files.set->size(); ++file) game_files.push_back(files.set->path(file));
+  } else {
+    game_files.push_back(files.wad);
+  }
   runtime.check(kWriteHead);
 
   PageSummary summary;

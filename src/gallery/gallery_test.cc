@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fs/path.h"
-#include "gallery/composition.h"
+#include "picture/composition.h"
 #include "testing/gallery_page.h"
 #include "testing/memory_console.h"
 #include "testing/run_in_memory.h"

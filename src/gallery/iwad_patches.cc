@@ -7,33 +7,44 @@
 #include "io/text.h"
 
 namespace keldrave {
+namespace {
 
-IwadPatches::IwadPatches(Runtime& runtime, Iwad& iwad)
-    : iwad_(iwad),
-      reader_(runtime, iwad.file, WadReader::ReadFailures::left_pending),
-      file_name_(printable(split(iwad.file.name()).name, kBackslashInPaths)),
+std::string file_name(const std::string& path) { return printable(split(path).name, kBackslashInPaths); }
+
+}  // namespace
+
+IwadPatches::IwadPatches(LoadedSet& set)
+    : set_(set),
       head_("Patches with no lump in the WAD are drawn from the IWAD " +
-            printable(iwad.file.name(), kBackslashInPaths) + ".") {}
+            printable(set.path(0), kBackslashInPaths) + ".") {}
 
 std::optional<PatchRecord> IwadPatches::lump(uint16_t patch) const {
-  if (patch >= iwad_.patches.size() || !iwad_.patches[patch]) return std::nullopt;
-  return PatchRecord{iwad_.patches[patch]->offset, iwad_.patches[patch]->size};
+  if (patch >= set_.patches.size() || !set_.patches[patch]) return std::nullopt;
+  return PatchRecord{set_.patches[patch]->entry.offset, set_.patches[patch]->entry.size};
+}
+
+std::string IwadPatches::named(uint16_t patch, const std::string& name) const {
+  return name + " (" + file_name(set_.path(set_.patches.at(patch)->file)) + ")";
 }
 
 std::optional<Palette> IwadPatches::palette(std::string& colours, const std::string& grey) {
-  if (!iwad_.palette) {
-    colours = "Neither the WAD nor " + file_name_ + " has a PLAYPAL lump" + grey;
+  const std::string iwad = file_name(set_.path(0));
+  const std::optional<SetLump>& found = set_.game().palette;
+  if (!found || found->file == set_.wad()) {
+    colours = "Neither the WAD nor " + iwad + " has a PLAYPAL lump" + grey;
     return std::nullopt;
   }
-  const DirectoryEntry& lump = *iwad_.palette;
+  const DirectoryEntry& lump = found->entry;
+  const std::string holder = file_name(set_.path(found->file));
   std::array<uint8_t, Palette::kBytes> bytes{};
-  const size_t delivered = lump.size >= int32_t{Palette::kBytes} ? reader_.read(lump.offset, bytes).count : 0;
+  const size_t delivered =
+      lump.size >= int32_t{Palette::kBytes} ? set_.reader(found->file).read(lump.offset, bytes).count : 0;
   if (delivered < bytes.size()) {
-    colours = "The WAD has no PLAYPAL lump, and that of " + file_name_ + " (offset " + number(lump.offset) +
+    colours = "The WAD has no PLAYPAL lump, and that of " + holder + " (offset " + number(lump.offset) +
               ", size " + number(lump.size) + ") does not hold a palette of 768 bytes in the file" + grey;
     return std::nullopt;
   }
-  colours = "The WAD has no PLAYPAL lump: colours of the first palette of the PLAYPAL of " + file_name_ + ".";
+  colours = "The WAD has no PLAYPAL lump: colours of the first palette of the PLAYPAL of " + holder + ".";
   return Palette::from(bytes);
 }
 

@@ -1,43 +1,44 @@
-// The page's side of the IWAD (wad/iwad.h): where a patch that PATCINDX.DAT
-// records as 0, 0 (no lump in the WAD) is drawn from, as the game finds it,
-// the colours of a WAD without PLAYPAL, and the words that name the IWAD on
-// the page. Its reads go through a reader of their own, whose failures are
-// runtime errors at the page's next check, as the WAD's are.
+// The page's side of the other files of the loaded set (wad/loaded_set.h),
+// the IWAD's say: where a patch that PATCINDX.DAT records as 0, 0 (no lump
+// in the WAD) is drawn from, as the game finds it, the colours of a WAD
+// without PLAYPAL, and the words that name the IWAD on the page. Its reads
+// go through the set's readers, whose failures are runtime errors at the
+// page's next check, as the WAD's are.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "gallery/palette.h"
 #include "io/runtime.h"
 #include "patches/patch_record.h"
-#include "wad/iwad.h"
+#include "picture/palette.h"
+#include "wad/loaded_set.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
 
 class IwadPatches {
  public:
-  IwadPatches(Runtime& runtime, Iwad& iwad);
+  explicit IwadPatches(LoadedSet& set);
 
-  // The last lump of the patch's name in the IWAD; none when it has none.
+  // The last lump of the patch's name in the other files; none when they
+  // have none.
   std::optional<PatchRecord> lump(uint16_t patch) const;
-  WadReader& reader() { return reader_; }
-  // A patch drawn from the IWAD, as the page names it: "W13_1
-  // (freedoom2.wad)", the IWAD by its file name; its folder is in the head.
-  std::string named(const std::string& name) const { return name + " (" + file_name_ + ")"; }
+  // The reader of the file that holds that lump.
+  WadReader& reader(uint16_t patch) { return set_.reader(set_.patches.at(patch)->file); }
+  // A patch drawn from another file, as the page names it: "W13_1
+  // (freedoom2.wad)", the file by its name; its folder is in the head.
+  std::string named(uint16_t patch, const std::string& name) const;
   // What the head says of the IWAD, one sentence.
   const std::string& head() const { return head_; }
-  // The first palette of the IWAD's last PLAYPAL, for a WAD without one,
-  // and the sentence that says where the colours come from; none when the
-  // IWAD has none whole in the file either, and the sentence says so.
+  // The first palette of the set's last PLAYPAL, for a WAD without one, and
+  // the sentence that says where the colours come from; none when no other
+  // file has one whole in the file either, and the sentence says so.
   std::optional<Palette> palette(std::string& colours, const std::string& grey);
 
  private:
-  Iwad& iwad_;
-  WadReader reader_;
-  std::string file_name_;
+  LoadedSet& set_;
   std::string head_;
 };
 

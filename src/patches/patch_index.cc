@@ -103,7 +103,8 @@ bool inside_file(const DirectoryEntry& entry, int64_t file_size) {
 
 }  // namespace
 
-void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report, Iwad* iwad) {
+void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report,
+                       LoadedSet* set) {
   runtime.check(kCreateIndex, index.create());
   WadReader::Found pnames = wad.require_lump(kPatchNames);
   runtime.check(kFoundPatchNames, runtime.write("PNAMES found.  "));
@@ -141,9 +142,10 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
 
   PatchLumps lumps(names);
   lumps.scan(runtime, wad, first_patch);
-  if (iwad) {
-    report.iwad = iwad->file.name();
-    find_in_iwad(runtime, *iwad, names);
+  const bool others = set != nullptr && set->has_others();
+  if (others) {
+    report.iwad = set->path(0);
+    set->patches = set->last_of(names, set->wad());
   }
   for (size_t i = 0; i < name_count; ++i) {
     if (i >= complete) {
@@ -151,7 +153,7 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
                   lumps.shortfall());
     }
     std::optional<DirectoryEntry> found = find_patch(wad, lumps, names[i]);
-    if (!found && iwad && iwad->patches[i]) {
+    if (!found && others && set->patches[i]) {
       runtime.keep([&] { ++report.in_iwad; });
     } else if (!found || !inside_file(*found, report.file_size)) {
       runtime.keep([&] { (found ? report.outside_file : report.without_lump).push_back({names[i], i + 1}); });

@@ -9,9 +9,10 @@
 // any, offset 0 and size 0, and the run warns of it. Names are matched in
 // upper case (a to z only).
 //
-// With an IWAD (wad/iwad.h), a name without a lump in the WAD is looked up
-// there too, as the game looks it up: its record is 0, 0 all the same, and
-// the run counts it in place of naming it.
+// With other files in the loaded set (wad/loaded_set.h), the IWAD's say, a
+// name without a lump in the WAD is looked up there too, as the game looks
+// it up: its record is 0, 0 all the same, and the run counts it in place of
+// naming it.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +21,7 @@
 
 #include "io/record_file.h"
 #include "io/runtime.h"
-#include "wad/iwad.h"
+#include "wad/loaded_set.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
@@ -51,9 +52,10 @@ struct PatchReport {
 
 // Creates the index file and fills it; the file stays open, for the run to
 // close once it has closed the WAD.
-// With an IWAD, its directory is read once, here, and what the page needs
-// of it kept in it.
+// With other files in the set, their directories are read once, here, and
+// the last lump of each name kept in the set (LoadedSet::patches), for the
+// page.
 void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report,
-                       Iwad* iwad = nullptr);
+                       LoadedSet* set = nullptr);
 
 }  // namespace keldrave

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/png.h"
+#include "picture/png.h"
 #include "testing/png_file.h"
 
 namespace keldrave {

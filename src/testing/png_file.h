@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "gallery/png.h"
+#include "picture/png.h"
 
 namespace keldrave {
 

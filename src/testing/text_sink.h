@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "gallery/page.h"
+#include "output/text_file.h"
 
 namespace keldrave {
 
-class TextSink final : public PageSink {
+class TextSink final : public TextOut {
  public:
   TextSink() = default;
   TextSink(const TextSink&) = delete;

@@ -55,6 +55,7 @@ struct DirectoryEntry {
   int32_t offset = 0;  // of the lump's data in the file
   int32_t size = 0;
   LumpName name;
+  friend bool operator==(const DirectoryEntry&, const DirectoryEntry&) = default;
 
   static DirectoryEntry decode(std::span<const uint8_t, kBytes> bytes) {
     return {load_le32(bytes.subspan<kOffsetAt, 4>()), load_le32(bytes.subspan<kSizeAt, 4>()),

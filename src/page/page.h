@@ -8,7 +8,7 @@
 //   marked ones (id "marked");
 // - each drawn texture is an <img> whose data-texture attribute is its name
 //   (escaped as keldrave's words on standard error escape names) and whose
-//   src is a PNG data URI (gallery/png.h: 8-bit paletted with the page's
+//   src is a PNG data URI (picture/png.h: 8-bit paletted with the page's
 //   palette, RGBA only where no index is left for transparent pixels), its
 //   width and height attributes the texture's size;
 // - beside it, in the same <figure>: its size, its lump (TEXTURE1 or
@@ -38,21 +38,9 @@
 
 #include "checks/texture_checks.h"
 #include "io/file.h"
+#include "output/text_file.h"
 
 namespace keldrave {
-
-// Where the page goes: appended text, and the top line written over once
-// the counts are known.
-class PageSink {
- public:
-  virtual void append(std::string_view text) = 0;
-  virtual void overwrite(uint64_t at, std::string_view text) = 0;
-  // Bytes appended so far.
-  virtual uint64_t appended() const = 0;
-
- protected:
-  ~PageSink() = default;
-};
 
 struct PageHead {
   std::string wad;              // the WAD's path, as given; shown as standard error shows it
@@ -76,7 +64,7 @@ struct TextureEntry {
   size_t patch_count = 0;           // all of them
   std::vector<std::string> marks;
   std::span<const uint8_t> png;  // the image; empty when it is not drawn
-  std::string file_name;         // the name its PNG file is saved as (gallery/file_names.h)
+  std::string file_name;         // the name its PNG file is saved as (png_export/file_names.h)
   // Every patch's own name, as the page shows it, for the filter: without
   // the file it is drawn from.
   std::vector<std::string> patch_names;
@@ -100,13 +88,13 @@ struct PageSummary {
 class PageWriter {
  public:
   // Writes everything before the first texture.
-  PageWriter(PageSink& sink, const PageHead& head);
+  PageWriter(TextOut& sink, const PageHead& head);
   void texture(const TextureEntry& entry);
   // Writes the end of the page and its top line.
   void finish(const PageSummary& summary);
 
  private:
-  PageSink& sink_;
+  TextOut& sink_;
   bool checked_ = false;
   bool checks_complete_ = true;
   uint64_t summary_at_ = 0;

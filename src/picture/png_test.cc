@@ -1,4 +1,4 @@
-#include "gallery/png.h"
+#include "picture/png.h"
 
 #include <gtest/gtest.h>
 

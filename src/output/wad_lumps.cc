@@ -1,4 +1,4 @@
-#include "gallery/wad_lumps.h"
+#include "output/wad_lumps.h"
 
 #include "wad/lump_name.h"
 

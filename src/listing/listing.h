@@ -48,8 +48,8 @@
 #include <vector>
 
 #include "checks/texture_checks.h"
-#include "gallery/page.h"
 #include "io/runtime.h"
+#include "output/text_file.h"
 #include "patches/patch_record.h"
 #include "wad/lump_name.h"
 #include "wad/texture_definition.h"
@@ -135,7 +135,7 @@ struct ListingCut {
 // when made, then the textures, then (after end_textures) the patches.
 class ListingWriter {
  public:
-  ListingWriter(PageSink& sink, const ListingHead& head);
+  ListingWriter(TextOut& sink, const ListingHead& head);
   void texture(const ListedTexture& texture, const ListedChecks& checks);
   void end_textures();
   void patch(const std::optional<LumpName>& name, const PatchRecord& lump, std::span<const LumpName> used_by);
@@ -143,7 +143,7 @@ class ListingWriter {
 
  private:
   void separate();
-  PageSink& sink_;
+  TextOut& sink_;
   bool first_ = true;
 };
 

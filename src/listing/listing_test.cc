@@ -2,7 +2,7 @@
 // JSON library as a script would: builder WADs whose every value the tests
 // know, names and paths with bytes beyond ASCII, and a listing cut at its
 // limit of work.
-#include "gallery/listing.h"
+#include "listing/listing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gallery/page.h"
+#include "page/page.h"
 
 #include <algorithm>
 #include <array>
@@ -179,7 +179,7 @@ struct HeadPlaces {
 };
 
 // Everything before the first texture.
-HeadPlaces write_head(PageSink& sink, const PageHead& head) {
+HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
   sink.append(std::string(kPageStart) + std::string(kPageMark) + KELDRAVE_VERSION + std::string(kPartialEnd) +
               "\n" + std::string(kTitleStart) + wad + "</title>\n");
@@ -260,7 +260,7 @@ std::string base64(std::span<const uint8_t> bytes) {
   return text;
 }
 
-PageWriter::PageWriter(PageSink& sink, const PageHead& head)
+PageWriter::PageWriter(TextOut& sink, const PageHead& head)
     : sink_(sink), checked_(head.checked), checks_complete_(head.checks_complete) {
   const HeadPlaces places = write_head(sink, head);
   summary_at_ = places.summary;

@@ -10,7 +10,7 @@
 // The picture's format is wad/patch_picture.h; of its header, the
 // composition uses the width only. The texture is composed in palette
 // indices: colours are given to them only where an image is encoded
-// (gallery/png.h).
+// (picture/png.h).
 //
 // Nothing is read outside the bytes a picture is given. What is wrong is
 // told in marks, and drawn as far as the data holds.

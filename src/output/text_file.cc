@@ -1,26 +1,26 @@
-#include "gallery/page_file.h"
+#include "output/text_file.h"
 
 #include <span>
 
 namespace keldrave {
 
-void PageFile::append(std::string_view text) {
+void TextFile::append(std::string_view text) {
   buffer_ += text;
   if (buffer_.size() >= kBufferBytes) write_out();
 }
 
-void PageFile::overwrite(uint64_t at, std::string_view text) {
+void TextFile::overwrite(uint64_t at, std::string_view text) {
   write_out();
   put(at, text);
 }
 
-void PageFile::write_out() {
+void TextFile::write_out() {
   put(written_, buffer_);
   written_ += buffer_.size();
   buffer_.clear();
 }
 
-void PageFile::put(uint64_t at, std::string_view bytes) {
+void TextFile::put(uint64_t at, std::string_view bytes) {
   runtime_.poll_interrupt();
   // Only a page whose create succeeded is written: the run stops otherwise.
   if (failed_ || bytes.empty()) return;

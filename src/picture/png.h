@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gallery/composition.h"
-#include "gallery/palette.h"
+#include "picture/composition.h"
+#include "picture/palette.h"
 #include "io/file.h"
 
 namespace keldrave {

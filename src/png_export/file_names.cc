@@ -1,4 +1,4 @@
-#include "gallery/file_names.h"
+#include "png_export/file_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "gallery/listing.h"
+#include "listing/listing.h"
 
 #include <algorithm>
 #include <array>
@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "fs/error_code.h"
-#include "gallery/composition.h"
-#include "gallery/gallery.h"
-#include "gallery/page_file.h"
-#include "gallery/wad_lumps.h"
 #include "io/file.h"
 #include "io/record_file.h"
+#include "output/text_file.h"
+#include "output/wad_lumps.h"
+#include "output/work.h"
+#include "picture/composition.h"
 #include "textures/wall_record.h"
 #include "wad/wad_reader.h"
 
@@ -183,7 +183,7 @@ Mark listing_mark(std::string_view start) {
   return value.ends_with(kPartialEnd) ? Mark::partial : Mark::whole;
 }
 
-ListingWriter::ListingWriter(PageSink& sink, const ListingHead& head) : sink_(sink) {
+ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sink) {
   // The generator first: it is what tells a listing that keldrave wrote.
   std::string text = std::string(kGenerator) + KELDRAVE_VERSION + std::string(kPartialEnd) +
                      ",\"wad\":" + dumped_path(head.wad) +
@@ -303,7 +303,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   // The listing is made only now: a name that has become one of these files
   // since the run began (a link, say) is refused all the same.
   refuse_again(runtime, files);
-  PageFile listing_file(runtime, files.listing);
+  TextFile listing_file(runtime, files.listing);
   runtime.check(kCreateListing,
                 listing_file.create({kListingStartBytes,
                                      [](std::span<const uint8_t> start) {

@@ -1,4 +1,4 @@
-#include "gallery/composition.h"
+#include "picture/composition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-// The file the gallery page goes to. Text waits in a buffer and goes out in
+// The text files a run writes beside the index, the page and the listing,
+// and where their text goes. Text waits in a buffer and goes out in
 // one call when kBufferBytes have gathered, before the top line is written
 // over, and at the close. A write that fails records its failure in the
-// runtime, for the gallery's next check, and the file writes nothing more.
+// runtime, for the next check of its writer, and the file writes nothing more.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,25 @@
 #include <string>
 #include <string_view>
 
-#include "gallery/page.h"
 #include "io/file.h"
 
 namespace keldrave {
 
-class PageFile : public File, public PageSink {
+// Where a page or a listing goes: appended text, and the top line written
+// over once the counts are known.
+class TextOut {
+ public:
+  virtual void append(std::string_view text) = 0;
+  virtual void overwrite(uint64_t at, std::string_view text) = 0;
+  // Bytes appended so far.
+  virtual uint64_t appended() const = 0;
+
+ protected:
+  ~TextOut() = default;
+};
+
+// The file of a page or a listing.
+class TextFile : public File, public TextOut {
  public:
   static constexpr size_t kBufferBytes = size_t{64} * 1024;
 
