@@ -72,7 +72,6 @@ MapUses::MapUses(MapGame game, GameNames names) : game_(game), names_(std::move(
       texture_numbers_.try_emplace(key, i);
     }
   }
-  flats_ = name_set(names_.flats);
   colormaps_ = name_set(names_.colormaps);
   translucency_maps_ = name_set(names_.translucency_maps);
   if (!names_.textures.empty()) texture_needs_[0] = "placeholder";
@@ -81,6 +80,7 @@ MapUses::MapUses(MapGame game, GameNames names) : game_(game), names_(std::move(
     if (std::optional<size_t> number = texture_number(need.name))
       texture_needs_.try_emplace(*number, need.why);
   }
+  for (const auto& [number, why] : names_.needed_texture_numbers) texture_needs_.try_emplace(number, why);
   for (const GameNames::Need& need : names_.needed_flats) {
     flat_needs_.try_emplace(searched_name(need.name).key(), need.why);
   }
@@ -92,13 +92,13 @@ std::optional<size_t> MapUses::texture_number(const LumpName& name) const {
   return it->second;
 }
 
-bool MapUses::flat_found(const LumpName& name) const { return in(flats_, name); }
+bool MapUses::flat_found(const LumpName& name) const { return names_.flat_found && names_.flat_found(name); }
 
 void MapUses::add(const FoundMap& map, const MapData* data) {
   MapReport report;
   report.found = map;
   const std::optional<MapNumber> number = map_number(searched_name(map.name));
-  if (map.format == MapFormat::doom && number && stored_name(map.name) == searched_name(map.name)) {
+  if (map.format == MapFormat::doom && number && as_stored(map.name) == searched_name(map.name)) {
     if (game_.commercial) {
       report.playable = number->episode == 0 && number->map >= 1 && number->map <= 32;
     } else {

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -58,9 +59,10 @@ struct GameNames {
   // TEXTURE2's): the first is texture 0. Of textures of one name, the game
   // finds the first (Boom's hash, the last).
   std::vector<LumpName> textures;
-  // The flats the target finds by name: the 1994 game finds any lump of the
-  // set, Boom only those in the flats' ranges.
-  std::vector<LumpName> flats;
+  // Whether the target finds a flat of this name (R_FlatNumForName): the
+  // 1994 game finds any lump of the set, Boom only those in the flats'
+  // ranges.
+  std::function<bool(const LumpName&)> flat_found;
   // Boom's colormaps (between C_START and C_END) and the lumps whose last
   // of the name is 65,536 bytes long, for lines of types 242 and 260.
   std::vector<LumpName> colormaps;
@@ -74,6 +76,8 @@ struct GameNames {
   };
   std::vector<Need> needed_textures;
   std::vector<Need> needed_flats;
+  // The same of textures by their number, where names may be shadowed.
+  std::vector<std::pair<size_t, std::string>> needed_texture_numbers;
 };
 
 // A name that stops a level, and where: the sides or sectors that name it

@@ -44,11 +44,15 @@ MapUses uses_of(const std::vector<Bytes>& set, MapGame game,
   GameNames names;
   names.textures = names_of(textures);
   bool colormaps = false;
+  auto every_lump = std::make_shared<std::vector<LumpName>>();
+  names.flat_found = [every_lump](const LumpName& name) {
+    return std::find(every_lump->begin(), every_lump->end(), searched_name(name)) != every_lump->end();
+  };
   for (const SetLump& lump : lumps) {
-    names.flats.push_back(lump.name);
-    if (lump.name == LumpName::of("C_END")) colormaps = false;
-    if (colormaps) names.colormaps.push_back(lump.name);
-    if (lump.name == LumpName::of("C_START")) colormaps = true;
+    every_lump->push_back(searched_name(lump.entry.name));
+    if (lump.entry.name == LumpName::of("C_END")) colormaps = false;
+    if (colormaps) names.colormaps.push_back(lump.entry.name);
+    if (lump.entry.name == LumpName::of("C_START")) colormaps = true;
   }
   names.needed_textures = std::move(needs);
   MapUses uses(game, std::move(names));

@@ -31,17 +31,17 @@ std::vector<uint8_t> read_records(WadReader& wad, const SetLump& lump, const cha
                                   WorkLimit& work, std::vector<MapFault>& faults, bool& out_of_work) {
   std::vector<uint8_t> bytes;
   if (out_of_work) return bytes;
-  const int64_t size = lump.size > 0 ? lump.size : 0;
+  const int64_t size = lump.entry.size > 0 ? lump.entry.size : 0;
   if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
     out_of_work = true;
     faults.push_back({MapFault::Kind::out_of_work, what, {}, 1});
     return bytes;
   }
-  if (lump.size < 0 || lump.offset < 0) {
+  if (lump.entry.size < 0 || lump.entry.offset < 0) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
     return bytes;
   }
-  wad.read_up_to(lump.offset, size, bytes);
+  wad.read_up_to(lump.entry.offset, size, bytes);
   if (static_cast<int64_t>(bytes.size()) < size) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
   } else if (static_cast<size_t>(size) % record != 0) {

@@ -33,42 +33,37 @@ const SetLump* next_in_file(std::span<const SetLump> lumps, size_t at, size_t st
 // The map whose marker is lumps[at], if it is one.
 std::optional<FoundMap> map_at(std::span<const SetLump> lumps, size_t at) {
   FoundMap map;
-  map.name = lumps[at].name;
+  map.name = lumps[at].entry.name;
   map.file = lumps[at].file;
   map.marker = at;
   const SetLump* first = next_in_file(lumps, at, 1);
   if (first == nullptr) return std::nullopt;
-  if (first->name == kTextMap) {
+  if (first->entry.name == kTextMap) {
     map.format = MapFormat::udmf;
     return map;
   }
   for (size_t k = 0; k < kDoomLumps.size(); ++k) {
     const SetLump* lump = next_in_file(lumps, at, k + 1);
-    if (lump == nullptr || lump->name != kDoomLumps[k]) return std::nullopt;
+    if (lump == nullptr || lump->entry.name != kDoomLumps[k]) return std::nullopt;
   }
   map.linedefs = lumps[at + 1 + kLinedefsAt];
   map.sidedefs = lumps[at + 1 + kSidedefsAt];
   map.sectors = lumps[at + 1 + kSectorsAt];
   for (size_t step = kDoomLumps.size() + 1; const SetLump* lump = next_in_file(lumps, at, step); ++step) {
-    if (lump->name == kBehavior) {
+    if (lump->entry.name == kBehavior) {
       map.format = MapFormat::hexen;
       break;
     }
-    if (std::find(kBeforeBehavior.begin(), kBeforeBehavior.end(), lump->name) == kBeforeBehavior.end()) break;
+    if (std::find(kBeforeBehavior.begin(), kBeforeBehavior.end(), lump->entry.name) == kBeforeBehavior.end())
+      break;
   }
   return map;
 }
 
 }  // namespace
 
-LumpName stored_name(LumpName name) {
-  auto nul = std::find(name.bytes.begin(), name.bytes.end(), uint8_t{0});
-  std::fill(nul, name.bytes.end(), uint8_t{0});
-  return name;
-}
-
 LumpName searched_name(LumpName name) {
-  name = stored_name(name);
+  name = as_stored(name);
   for (uint8_t& byte : name.bytes) byte = static_cast<uint8_t>(upper(static_cast<char>(byte)));
   return name;
 }
@@ -86,7 +81,7 @@ std::optional<MapNumber> map_number(const LumpName& name) {
 
 WadReader::ScanOutcome add_set_lumps(WadReader& wad, size_t file, std::vector<SetLump>& lumps) {
   return wad.scan(0, [&](size_t index, const DirectoryEntry& entry) {
-    lumps.push_back({entry.name, entry.offset, entry.size, file, index});
+    lumps.push_back({file, index, entry});
     return true;
   });
 }
@@ -97,7 +92,7 @@ std::vector<FoundMap> find_maps(std::span<const SetLump> lumps) {
   for (size_t at = 0; at < lumps.size(); ++at) {
     std::optional<FoundMap> map = map_at(lumps, at);
     if (!map) continue;
-    auto [it, added] = by_name.try_emplace(stored_name(map->name).key(), maps.size());
+    auto [it, added] = by_name.try_emplace(as_stored(map->name).key(), maps.size());
     if (added) {
       maps.push_back(*map);
     } else {

@@ -15,24 +15,14 @@
 #include <span>
 #include <vector>
 
+#include "wad/loaded_set.h"
 #include "wad/lump_name.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
 
-// One lump of the set, in load order: the files in turn, each one's
-// directory in order.
-struct SetLump {
-  LumpName name;
-  int32_t offset = 0;  // of its data in its file
-  int32_t size = 0;
-  size_t file = 0;   // the file's place in the load order
-  size_t index = 0;  // its entry in that file's directory
-};
-
-// A name as the game keeps a lump's: its bytes up to the first NUL.
-LumpName stored_name(LumpName name);
-// A name as the game looks a lump up by it: the same, in upper case.
+// A name as the game looks a lump up by it: its bytes up to the first NUL
+// (as_stored()), in upper case.
 LumpName searched_name(LumpName name);
 
 enum class MapFormat { doom, hexen, udmf };
@@ -62,7 +52,7 @@ struct FoundMap {
 // set; the directory is read through the reader, in pieces.
 WadReader::ScanOutcome add_set_lumps(WadReader& wad, size_t file, std::vector<SetLump>& lumps);
 
-// Every map of the set, each name once: the last map of the name, in the
+// Every map of the set's lumps, in load order, each name once: the last map of the name, in the
 // order of the markers' first appearance.
 std::vector<FoundMap> find_maps(std::span<const SetLump> lumps);
 

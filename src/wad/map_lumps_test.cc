@@ -22,7 +22,7 @@ std::vector<SetLump> lumps_of(const std::vector<std::string>& names) {
       index = 0;
       continue;
     }
-    lumps.push_back({LumpName::of(name), static_cast<int32_t>(16 * lumps.size()), 16, file, index++});
+    lumps.push_back({file, index++, {static_cast<int32_t>(16 * lumps.size()), 16, LumpName::of(name)}});
   }
   return lumps;
 }
