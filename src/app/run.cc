@@ -15,6 +15,7 @@
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
+#include "checks/set_maps.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -23,6 +24,7 @@
 #include "io/record_file.h"
 #include "io/runtime.h"
 #include "listing/listing.h"
+#include "listing/map_listing.h"
 #include "patches/patch_index.h"
 #include "textures/texture_list.h"
 #include "textures/wall_list.h"
@@ -123,6 +125,7 @@ struct RunState {
   bool png_done = false;                  // the pass over the textures ended
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
+  std::optional<MapUses> maps;            // what the maps of the set use, read with the checks
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -315,6 +318,27 @@ ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths) {
   };
 }
 
+// The listing's checks of each record with what the maps make of its
+// texture: its uses by the game's number of it; null where the game does
+// not load it.
+ChecksOf with_map_uses(ChecksOf checks, const GameChecks& game, const MapUses& maps) {
+  auto records = std::make_shared<ChecksByRecord>(game);
+  return [checks = std::move(checks), records, &maps](const ListedTexture& texture,
+                                                      const TextureDefinition& definition) {
+    TextureFindings listed = checks(texture, definition);
+    const CheckedTexture* found = records->next(texture.offset);
+    listed.uses = found != nullptr ? listed_texture_uses(maps, found->number) : "null";
+    return listed;
+  };
+}
+
+// The paths of the set's files, in load order.
+std::vector<std::string> set_paths(const LoadedSet& set) {
+  std::vector<std::string> paths;
+  for (size_t file = 0; file < set.size(); ++file) paths.push_back(set.path(file));
+  return paths;
+}
+
 // The four phases, one after the other; each leaves only files behind.
 // indexing is set once the WAD is open and the files are about to be made.
 int index_wad(Runtime& runtime, RunState& state) {
@@ -377,6 +401,7 @@ int index_wad(Runtime& runtime, RunState& state) {
       game.push_back(file == set.wad() ? &wad : &set.reader(file));
     state.game = check_game(game, check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
     leave_out_mended(asked.target, *state.game);
+    state.maps.emplace(read_set_maps(set, *state.game, asked.target, [&] { runtime.poll_interrupt(); }));
   }
 
   runtime.check(kCloseWad, wad_file.close());
@@ -406,11 +431,14 @@ int index_wad(Runtime& runtime, RunState& state) {
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
     // The IWAD's bytes count as the WAD's: the checks listed read both.
     const int64_t game_bytes = set.bytes();
-    state.listing_cut = write_listing(
-        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
-        page_work(game_bytes),
-        listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path}),
-        ChecksCount{state.game->textures.size(), state.game->texture_count});
+    state.listing_cut =
+        write_listing(runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
+                      page_work(game_bytes),
+                      with_map_uses(listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path}
+                                                                    : std::vector{state.wad_path}),
+                                    *state.game, *state.maps),
+                      ChecksCount{state.game->textures.size(), state.game->texture_count},
+                      listed_maps(*state.maps, set_paths(set)));
   }
   return 0;
 }
@@ -564,6 +592,10 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     lines.insert(lines.end(), game_lines.begin(), game_lines.end());
     const std::vector<std::string> cut_lines = checks_cut_words(*state.game);
     lines.insert(lines.end(), cut_lines.begin(), cut_lines.end());
+  }
+  if (state.maps) {
+    const std::vector<std::string> map_lines = map_words(*state.maps);
+    lines.insert(lines.end(), map_lines.begin(), map_lines.end());
   }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());

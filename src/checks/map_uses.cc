@@ -283,4 +283,17 @@ std::string stop_line(const MapReport& map) {
   return line;
 }
 
+std::vector<std::string> map_words(const MapUses& uses) {
+  constexpr std::string_view kWarning = "keldrave: warning: ";
+  std::vector<std::string> lines;
+  for (const MapReport& map : uses.maps()) {
+    for (const std::string& fault : map.faults)
+      lines.push_back(std::string(kWarning) + printable_name(map.found.name) + ": " + fault);
+  }
+  for (const MapReport& map : uses.maps()) {
+    if (!map.stops.empty()) lines.push_back(std::string(kWarning) + stop_line(map));
+  }
+  return lines;
+}
+
 }  // namespace keldrave

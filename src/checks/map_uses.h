@@ -164,4 +164,9 @@ class MapUses {
 // kFaultNumbers names, then a count.
 std::string stop_line(const MapReport& map);
 
+// Standard error's lines of the maps: a warning for each fault of a map's
+// data ("keldrave: warning: MAP03: SIDEDEFS holds ..."), then one for each
+// map that would stop the game.
+std::vector<std::string> map_words(const MapUses& uses);
+
 }  // namespace keldrave

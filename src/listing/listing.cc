@@ -196,7 +196,9 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
                                            {"columns", has_columns(kind)},
                                            {"meaning", std::string(kind_meaning(kind))}};
   }
-  sink_.append(text + ",\"kinds\":" + dumped(kinds) + ",\"textures\":[");
+  text += ",\"kinds\":" + dumped(kinds);
+  if (head.maps) text += ",\"maps\":" + *head.maps;
+  sink_.append(text + ",\"textures\":[");
 }
 
 void ListingWriter::separate() {
@@ -252,6 +254,7 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
   } else {
     text += "null";
   }
+  if (texture.uses) text += R"(,"uses":)" + *texture.uses;
   text += "}";
   separate();
   sink_.append(text);
@@ -284,7 +287,7 @@ Place listing_refused_place() { return kRefuseListing; }
 
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
                                         std::optional<uint64_t> work, const ChecksOf& checks,
-                                        std::optional<ChecksCount> count) {
+                                        std::optional<ChecksCount> count, std::optional<std::string> maps) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   // Every failed read of the WAD is a runtime error at the next check.
@@ -312,7 +315,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
                                      },
                                      "exists and is not a keldrave listing; the listing is written only to a "
                                      "new file or over an earlier listing"}));
-  ListingWriter listing(listing_file, {files.wad, files.iwad, count});
+  ListingWriter listing(listing_file, {files.wad, files.iwad, count, std::move(maps)});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the
@@ -361,6 +364,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       texture.patches[k].game = std::move(found.game_lumps[k]);
     texture.unchecked = found.unchecked;
     texture.missing_patches = std::move(found.missing_patches);
+    texture.uses = std::move(found.uses);
     const uint64_t before = listing_file.appended();
     listing.texture(texture, found.checks);
     runtime.check(kWriteTexture);

@@ -15,7 +15,8 @@
 // {"stops", "columns", "meaning"}: whether the game stops or does what is
 // undefined on it, whether it carries column ranges, one line of what it
 // means), "textures", "patches", and "cut" (null when the listing is whole;
-// otherwise where it ends: {"textures": listed, "of": in WALLLIST.DAT}). A
+// otherwise where it ends: {"textures": listed, "of": in WALLLIST.DAT}), and
+// "maps" after "kinds" when the run read the maps (listing/map_listing.h). A
 // texture: "name", "lump" ("TEXTURE1" or "TEXTURE2"; null when its
 // definition lies in neither alone), "offset", "width", "height" (null when
 // its definition is not whole in the file), "patches" (each "name", "x",
@@ -27,7 +28,8 @@
 // "unchecked" (null when checked; else why not, one word of
 // kUncheckedReasons) and "missing_patches" (the PNAMES names of its patches
 // that have no lump anywhere in the game's directory, each once, in patch
-// order; null when the checks did not look the lumps up). A patch: "name",
+// order; null when the checks did not look the lumps up), and "uses" when
+// the run read the maps. A patch: "name",
 // "offset", "size", "used_by" (the listed textures that use it, in
 // WALLLIST.DAT's order).
 //
@@ -111,6 +113,9 @@ struct ListedTexture {
   // Its patches' names that have no lump in the game's directory; none when
   // not looked up.
   std::optional<std::vector<LumpName>> missing_patches;
+  // What the maps make of it, as JSON (listing/map_listing.h); none when the
+  // maps were not read, null when the game does not load it.
+  std::optional<std::string> uses = std::nullopt;
 };
 
 // How many textures the game's checks reached of those the game loads.
@@ -123,6 +128,9 @@ struct ListingHead {
   std::string wad;                    // the WAD's path, as given
   std::optional<std::string> iwad;    // the IWAD's, when the run has one
   std::optional<ChecksCount> checks;  // none when the run did not check
+  // The maps of the set, as JSON (listing/map_listing.h); none when they
+  // were not read.
+  std::optional<std::string> maps = std::nullopt;
 };
 
 // Where a cut listing ends: the first `listed` textures of `of`.
@@ -176,6 +184,7 @@ struct TextureFindings {
   std::vector<std::optional<GameLump>> game_lumps;
   std::optional<std::string_view> unchecked;
   std::optional<std::vector<LumpName>> missing_patches;
+  std::optional<std::string> uses = std::nullopt;  // as ListedTexture's
 };
 using ChecksOf =
     std::function<TextureFindings(const ListedTexture& texture, const TextureDefinition& definition)>;
@@ -187,6 +196,7 @@ using ChecksOf =
 // says of the checks.
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
                                         std::optional<uint64_t> work = {}, const ChecksOf& checks = {},
-                                        std::optional<ChecksCount> count = {});
+                                        std::optional<ChecksCount> count = {},
+                                        std::optional<std::string> maps = {});
 
 }  // namespace keldrave

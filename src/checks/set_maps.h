@@ -1,0 +1,22 @@
+// The maps of a loaded set, read and weighed against the game's lists: the
+// textures the game's checks found (their numbers as the game gives them),
+// the target's flats, and what the game sets up as it starts (the switches
+// of its mode, the frames of its animations), which it needs whatever the
+// maps. The maps are read only when a page, a listing or PNG files are
+// asked for; their reads are bounded by their own limit of work.
+#pragma once
+
+#include <functional>
+
+#include "checks/game_checks.h"
+#include "checks/game_target.h"
+#include "checks/map_uses.h"
+#include "wad/loaded_set.h"
+
+namespace keldrave {
+
+// poll is called between maps and at least once every kLookUnits units.
+MapUses read_set_maps(LoadedSet& set, const GameChecks& game, GameTarget target,
+                      const std::function<void()>& poll = {});
+
+}  // namespace keldrave

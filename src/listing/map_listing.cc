@@ -1,0 +1,125 @@
+#include "listing/map_listing.h"
+
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace keldrave {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Bytes as code points U+0000 to U+00FF, as the listing writes every name.
+std::string bytes_as_code_points(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | byte >> 6);
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
+
+std::string name_string(const LumpName& name) {
+  size_t length = name.bytes.size();
+  while (length > 0 && name.bytes[length - 1] == 0) --length;
+  return bytes_as_code_points({reinterpret_cast<const char*>(name.bytes.data()), length});
+}
+
+Json path_json(const std::string& path) {
+  // A path that is not UTF-8 is written byte by byte, as the listing's own.
+  try {
+    (void)Json(path).dump();
+    return Json(path);
+  } catch (const Json::type_error&) {
+    return Json(bytes_as_code_points(path));
+  }
+}
+
+std::string dumped(const Json& value) { return value.dump(-1, ' ', true); }
+
+const char* format_name(MapFormat format) {
+  switch (format) {
+    case MapFormat::doom:
+      return "doom";
+    case MapFormat::hexen:
+      return "hexen";
+    case MapFormat::udmf:
+      return "udmf";
+  }
+  return "";
+}
+
+const char* stop_kind_name(MapStop::Kind kind) {
+  switch (kind) {
+    case MapStop::Kind::texture:
+      return "texture";
+    case MapStop::Kind::flat:
+      return "flat";
+    case MapStop::Kind::sky:
+      return "sky";
+    case MapStop::Kind::sky_flat:
+      return "sky-flat";
+  }
+  return "";
+}
+
+Json why_json(const std::string& why) { return why.empty() ? Json(nullptr) : Json(why); }
+
+}  // namespace
+
+std::string listed_maps(const MapUses& uses, const std::vector<std::string>& files) {
+  Json maps = Json::array();
+  for (const MapReport& map : uses.maps()) {
+    Json stops = Json::array();
+    for (const MapStop& stop : map.stops) {
+      stops.push_back({{"name", name_string(stop.name)},
+                       {"kind", stop_kind_name(stop.kind)},
+                       {"numbers", stop.numbers},
+                       {"count", stop.count}});
+    }
+    const size_t file = map.found.file;
+    maps.push_back({{"name", name_string(map.found.name)},
+                    {"file", file < files.size() ? path_json(files[file]) : Json(nullptr)},
+                    {"format", format_name(map.found.format)},
+                    {"playable", map.playable},
+                    {"sky", map.sky ? Json(name_string(*map.sky)) : Json(nullptr)},
+                    {"sides", map.sides},
+                    {"sectors", map.sectors},
+                    {"stops", stops},
+                    {"faults", map.faults}});
+  }
+  return dumped(maps);
+}
+
+std::string listed_texture_uses(const MapUses& uses, size_t number) {
+  Json by_map = Json::object();
+  for (const auto& [map, use] : uses.texture_uses(number)) {
+    by_map[name_string(uses.maps()[map].found.name)] = {{"sides", use.sides},
+                                                        {"upper", use.upper},
+                                                        {"middle", use.middle},
+                                                        {"lower", use.lower},
+                                                        {"two_sided", use.two_sided}};
+  }
+  const UseStatus status = uses.texture_status(number);
+  return dumped({{"status", status_name(status)},
+                 {"why", why_json(status == UseStatus::needed ? uses.texture_need(number) : "")},
+                 {"maps", by_map}});
+}
+
+std::string listed_flat_uses(const MapUses& uses, const LumpName& name) {
+  Json by_map = Json::object();
+  for (const auto& [map, use] : uses.flat_uses(name)) {
+    by_map[name_string(uses.maps()[map].found.name)] = {
+        {"sectors", use.sectors}, {"floor", use.floor}, {"ceiling", use.ceiling}};
+  }
+  const UseStatus status = uses.flat_status(name);
+  return dumped({{"status", status_name(status)},
+                 {"why", why_json(status == UseStatus::needed ? uses.flat_need(name) : "")},
+                 {"maps", by_map}});
+}
+
+}  // namespace keldrave
