@@ -320,9 +320,10 @@ ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths) {
 
 // The listing's checks of each record with what the maps make of its
 // texture: its uses by the game's number of it; null where the game does
-// not load it.
+// not load it. A set without maps lists none.
 ChecksOf with_map_uses(ChecksOf checks, const GameChecks& game, const MapUses& maps) {
   auto records = std::make_shared<ChecksByRecord>(game);
+  if (maps.maps().empty()) return checks;
   return [checks = std::move(checks), records, &maps](const ListedTexture& texture,
                                                       const TextureDefinition& definition) {
     TextureFindings listed = checks(texture, definition);
@@ -411,7 +412,8 @@ int index_wad(Runtime& runtime, RunState& state) {
                              paths.patch_index,
                              state.arguments.gallery,
                              &set,
-                             state.game ? &*state.game : nullptr};
+                             state.game ? &*state.game : nullptr,
+                             state.maps ? &*state.maps : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
                   [&](const std::vector<TextureFile>& files) {

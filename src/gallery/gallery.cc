@@ -365,6 +365,35 @@ void write_png_file(Runtime& runtime, const TextureFile& file, std::span<const u
   runtime.check(kClosePngFile, closed);
 }
 
+// "1 side", "4 sides".
+std::string number_words(size_t count, const std::string& what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+// What the maps make of the game's texture of this number, for its entry.
+void add_map_uses(const MapUses& maps, size_t number, TextureEntry& entry) {
+  constexpr size_t kNamedMaps = 8;
+  const UseStatus status = maps.texture_status(number);
+  entry.status = status_name(status);
+  const auto& uses = maps.texture_uses(number);
+  for (const auto& [map, use] : uses) entry.maps.push_back(printable_name(maps.maps()[map].found.name));
+  if (status == UseStatus::needed) {
+    entry.uses = "needed by the game whatever the maps (" + maps.texture_need(number) + ")";
+  } else if (status == UseStatus::unused) {
+    entry.uses = "used by no map, needed by nothing";
+  } else {
+    entry.uses = "used by";
+    for (size_t i = 0; i < uses.size() && i < kNamedMaps; ++i) {
+      const SideUses& use = uses[i].second;
+      entry.uses += std::string(i == 0 ? " " : ", ") + entry.maps[i] + " (" + number_words(use.sides, "side");
+      if (use.two_sided != 0) entry.uses += ", " + std::to_string(use.two_sided) + " two-sided";
+      entry.uses += ")";
+    }
+    if (uses.size() > kNamedMaps)
+      entry.uses += " and " + number_words(uses.size() - kNamedMaps, "map") + " more";
+  }
+}
+
 }  // namespace
 
 Place page_refused_place() { return kRefusePage; }
@@ -418,7 +447,9 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   NullSink no_page;
   TextOut& page_sink = with_page ? static_cast<TextOut&>(page_file) : static_cast<TextOut&>(no_page);
   PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
-                              files.game == nullptr || !files.game->out_of_work});
+                              files.game == nullptr || !files.game->out_of_work, files.maps != nullptr,
+                              files.maps != nullptr ? files.maps->maps().size() : 0,
+                              files.maps != nullptr ? files.maps->stopping() : 0});
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
@@ -446,6 +477,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
       entry.checks = checked != nullptr ? &checked->checks : nullptr;
       if (checked != nullptr && checked->checks.has(CheckKind::patch_differs))
         entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
+      if (checked != nullptr && files.maps != nullptr && !files.maps->maps().empty())
+        add_map_uses(*files.maps, checked->number, entry);
     }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checks/game_checks.h"
+#include "checks/map_uses.h"
 #include "io/runtime.h"
 #include "output/work.h"
 #include "page/page.h"
@@ -40,6 +41,8 @@ struct GalleryFiles {
   LoadedSet* set = nullptr;
   // What the game's rules find in the textures; none when not checked.
   const GameChecks* game = nullptr;
+  // What the maps of the set use; none when they were not read.
+  const MapUses* maps = nullptr;
 };
 
 // The place of the report when the run refuses a page before it writes

@@ -62,19 +62,16 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
        "patches": [{"name": "P2", "x": 0, "y": 0, "offset": 178, "size": 2},
                    {"name": null, "x": 5, "y": 6, "offset": null, "size": null}],
        "checks": {"bad-patch-index": [], "hole": [[0, 63]], "under-128": []},
-       "unchecked": null, "missing_patches": [],
-       "uses": {"status": "unused", "why": null, "maps": {}}},
+       "unchecked": null, "missing_patches": []},
       {"name": "SKY", "lump": "TEXTURE1", "offset": 66, "width": 256, "height": 128,
        "patches": [{"name": "GONE", "x": 0, "y": 0, "offset": 0, "size": 0}],
        "checks": {"missing-patch": [], "hole": [[0, 255]]},
-       "unchecked": null, "missing_patches": ["GONE"],
-       "uses": {"status": "unused", "why": null, "maps": {}}},
+       "unchecked": null, "missing_patches": ["GONE"]},
       {"name": "WALL", "lump": "TEXTURE1", "offset": 24, "width": 64, "height": 128,
        "patches": [{"name": "P1", "x": 0, "y": 0, "offset": 176, "size": 2},
                    {"name": "P2", "x": 32, "y": -8, "offset": 178, "size": 2}],
        "checks": {"hole": [[0, 63]], "never-drawn": []},
-       "unchecked": null, "missing_patches": [],
-       "uses": {"status": "needed", "why": "placeholder", "maps": {}}}
+       "unchecked": null, "missing_patches": []}
     ],
     "patches": [
       {"name": "P1", "offset": 176, "size": 2, "used_by": ["WALL"]},
@@ -417,7 +414,7 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
        kShortWrite,
        "Runtime error 101 at 0007:00D0.\r\n",
        "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
-           " (1000 of 65723 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           " (1000 of 65662 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
            "are "
            "complete\n"},
   };

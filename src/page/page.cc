@@ -16,6 +16,8 @@ constexpr size_t kSummaryBytes = 400;
 // The same for the line of the kinds, which holds a button of at most
 // about 140 bytes for each of the kinds.
 constexpr size_t kKindsBytes = 4096;
+// And the line of the maps.
+constexpr size_t kMapsBytes = 512;
 // The page's first lines, then its mark (with the version) or, on a page of
 // keldrave 1.1.0, which had no mark, the start of its title.
 constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
@@ -72,11 +74,14 @@ document.addEventListener('DOMContentLoaded', () => {
   const figures = document.querySelectorAll('main figure');
   const filter = document.getElementById('filter');
   const shown = document.getElementById('shown');
-  // One word of the filter: part of a name, patch:NAME, is:KIND, is:stops or is:marked.
+  // One word of the filter: part of a name, patch:NAME, is:KIND, is:stops, is:marked,
+  // is:used, is:needed, is:unused or map:NAME.
   const matches = (figure, word) => {
     if (word.startsWith('patch:')) return (figure.dataset.patches || '').split('\t').includes(word.slice(6));
     if (word === 'is:stops') return figure.classList.contains('stops');
     if (word === 'is:marked') return figure.classList.contains('marked');
+    if (['is:used', 'is:needed', 'is:unused'].includes(word)) return figure.dataset.status === word.slice(3);
+    if (word.startsWith('map:')) return (figure.dataset.maps || '').split(' ').includes(word.slice(4));
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
     return figure.dataset.name.includes(word);
   };
@@ -91,7 +96,7 @@ document.addEventListener('DOMContentLoaded', () => {
   };
   filter.addEventListener('input', apply);
   apply();
-  document.getElementById('kinds').addEventListener('click', (event) => {
+  document.querySelector('header').addEventListener('click', (event) => {
     const button = event.target.closest('button[data-filter]');
     if (!button) return;
     filter.value = button.dataset.filter;
@@ -173,9 +178,28 @@ std::string kinds_line(const std::array<uint64_t, kCheckKinds>& counts, uint64_t
   return text + ".";
 }
 
+// The line of the head that says what the maps use: each count of the
+// textures is a button that filters the page by it.
+std::string maps_line(uint64_t maps, uint64_t stopping, const std::array<uint64_t, 3>& counts) {
+  std::string text = "The maps: " + number(static_cast<int64_t>(maps)) + (maps == 1 ? " map" : " maps");
+  if (stopping != 0) {
+    text += ", <span class=\"kind stop\">" + number(static_cast<int64_t>(stopping)) +
+            (stopping == 1 ? " stops" : " stop") + " the game as it loads</span>";
+  }
+  if (maps == 0) return text + ".";
+  text += "; of the textures here, ";
+  constexpr std::array<const char*, 3> kStatuses = {"used", "needed", "unused"};
+  for (size_t i = 0; i < kStatuses.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::string("<button class=\"kind\" data-filter=\"is:") + kStatuses[i] +
+            "\">" + number(static_cast<int64_t>(counts[i])) + " " + kStatuses[i] + "</button>";
+  }
+  return text + ".";
+}
+
 struct HeadPlaces {
   uint64_t summary = 0;  // where the top line is
   uint64_t kinds = 0;    // and the line of the kinds
+  uint64_t maps = 0;     // and the line of the maps, when they were read
 };
 
 // Everything before the first texture.
@@ -192,8 +216,10 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   const uint64_t kinds_at = sink.appended();
   sink.append(padded_element("kinds", head.checked ? "Checking the textures by the game's rules..." : "",
                              kKindsBytes));
+  const uint64_t maps_at = sink.appended();
+  if (head.maps_read) sink.append(padded_element("maps", "Reading the maps...", kMapsBytes));
   sink.append(
-      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked" )"
+      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, map:NAME" )"
       R"(aria-label="Filter" size="64"> <span id="shown"></span> )"
       R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
       R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
@@ -202,7 +228,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
 </header>
 <main>
 )");
-  return {summary_at, kinds_at};
+  return {summary_at, kinds_at, maps_at};
 }
 
 }  // namespace
@@ -261,10 +287,16 @@ std::string base64(std::span<const uint8_t> bytes) {
 }
 
 PageWriter::PageWriter(TextOut& sink, const PageHead& head)
-    : sink_(sink), checked_(head.checked), checks_complete_(head.checks_complete) {
+    : sink_(sink),
+      checked_(head.checked),
+      checks_complete_(head.checks_complete),
+      maps_read_(head.maps_read),
+      maps_(head.maps),
+      maps_stopping_(head.maps_stopping) {
   const HeadPlaces places = write_head(sink, head);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
+  maps_at_ = places.maps;
 }
 
 void PageWriter::texture(const TextureEntry& entry) {
@@ -337,6 +369,15 @@ void PageWriter::texture(const TextureEntry& entry) {
               (stops ? "stops" : "") + "\"";
   if (!entry.png.empty())
     figure += " style=\"--w:" + number(entry.width) + "px;--h:" + number(entry.height) + "px\"";
+  if (!entry.status.empty()) {
+    figure += " data-status=\"" + entry.status + "\" data-maps=\"";
+    for (size_t i = 0; i < entry.maps.size(); ++i)
+      figure += (i == 0 ? "" : " ") + html_escaped(lower(entry.maps[i]));
+    figure += "\"";
+    for (size_t i = 0; i < status_counts_.size(); ++i) {
+      if (entry.status == std::array<const char*, 3>{"used", "needed", "unused"}[i]) ++status_counts_[i];
+    }
+  }
   sink_.append(figure + ">\n");
   if (entry.png.empty()) {
     sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
@@ -369,6 +410,7 @@ void PageWriter::texture(const TextureEntry& entry) {
   if (!labels.empty()) caption += "<br>\n<span class=\"labels\">" + labels + "</span>";
   for (const std::string& lump : entry.game_lumps)
     caption += "<br>\n<span class=\"game\">" + html_escaped(lump) + "</span>";
+  if (!entry.uses.empty()) caption += "<br>\n<span class=\"uses\">" + html_escaped(entry.uses) + "</span>";
   if (!entry.marks.empty()) {
     caption += "\n<ul class=\"marks\">";
     for (const std::string& mark : entry.marks)
@@ -386,6 +428,10 @@ void PageWriter::finish(const PageSummary& summary) {
         kinds_at_,
         padded_element("kinds", kinds_line(kind_counts_, clean_, stopping_, unchecked_, checks_complete_),
                        kKindsBytes));
+  }
+  if (maps_read_) {
+    sink_.overwrite(maps_at_,
+                    padded_element("maps", maps_line(maps_, maps_stopping_, status_counts_), kMapsBytes));
   }
   // The mark of a whole page, last.
   sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(),

@@ -24,9 +24,9 @@
 //   class "k-" and the kind's name, --x its first column and --n how many);
 //   the head (id "kinds") counts the textures of each kind.
 // For a person: a filter box (by name, patch:NAME, is:KIND, is:stops,
-// is:marked) that counts the textures it shows, a switch for the columns
-// with a legend of their tints, zoom 1x, 2x and 4x with sharp pixels, and a
-// link under each image that saves it as a PNG file as it is.
+// is:marked, is:used, is:needed, is:unused, map:NAME) that counts the textures it shows, a switch for the
+// columns with a legend of their tints, zoom 1x, 2x and 4x with sharp pixels, and a link under each image
+// that saves it as a PNG file as it is.
 #pragma once
 
 #include <array>
@@ -47,6 +47,11 @@ struct PageHead {
   std::string colours;          // where the colours come from, one sentence
   bool checked = false;         // the game's rules are checked: the page gives their counts
   bool checks_complete = true;  // and their work did not run out
+  // The maps of the set were read: the page gives what they use. Their
+  // number, and how many of them would stop the game as they load.
+  bool maps_read = false;
+  uint64_t maps = 0;
+  uint64_t maps_stopping = 0;
 };
 
 struct PatchEntry {
@@ -72,6 +77,12 @@ struct TextureEntry {
   // Where the game draws a patch from another lump than the index records:
   // one sentence for each such patch, after the labels.
   std::vector<std::string> game_lumps;
+  // What the maps make of it, when they were read: "used", "needed" or
+  // "unused"; the maps that name it, as the page shows them; and one line
+  // of it for the caption ("used by MAP01 (4 sides), MAP07 (1 side)").
+  std::string status = {};
+  std::vector<std::string> maps = {};
+  std::string uses = {};
 };
 
 // Patches listed beside a texture at most; the count says how many more.
@@ -104,6 +115,11 @@ class PageWriter {
   uint64_t clean_ = 0;
   uint64_t stopping_ = 0;
   uint64_t unchecked_ = 0;
+  bool maps_read_ = false;
+  uint64_t maps_ = 0;
+  uint64_t maps_stopping_ = 0;
+  uint64_t maps_at_ = 0;
+  std::array<uint64_t, 3> status_counts_{};  // used, needed, unused
 };
 
 // How many first bytes of a file tell whether keldrave wrote it as a page.
