@@ -28,7 +28,7 @@ bool vanilla_end(const LumpName& name) {
 }
 
 Flat flat_of(std::span<const LumpInSet> lumps, size_t at, int number) {
-  return {at, number, lumps[at].name, lumps[at].file, lumps[at].size};
+  return {at, number, lumps[at].name, lumps[at].file, lumps[at].size, lumps[at].offset};
 }
 
 }  // namespace

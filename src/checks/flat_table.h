@@ -36,6 +36,7 @@ namespace keldrave {
 struct LumpInSet {
   LumpName name;
   int32_t size = 0;
+  int32_t offset = 0;  // of its data in its file
   size_t file = 0;  // the file's place in the load order, from 0
 };
 
@@ -47,6 +48,7 @@ struct Flat {
   LumpName name;
   size_t file = 0;
   int32_t size = 0;
+  int32_t offset = 0;
 };
 
 class FlatTable {

@@ -60,6 +60,10 @@ struct StartUpFinding {
   bool stops = false;  // the game stops, or does what is undefined
   LumpName subject;    // the texture, flat or lump it is about
   std::string words;   // what the game does, for a person
+  // The texture's number (a switch's or a frame's), or the flat's entry in
+  // the set's directory, when it is about one.
+  std::optional<int> texture;
+  std::optional<size_t> flat_lump;
 };
 
 // An animation as the game sets it up: its definition and the numbers of
