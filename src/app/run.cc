@@ -15,6 +15,7 @@
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
+#include "checks/set_start_up.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -123,6 +124,7 @@ struct RunState {
   bool png_done = false;                  // the pass over the textures ended
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
+  std::optional<StartUp> start_up;        // the game's start-up, with the same
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -377,6 +379,7 @@ int index_wad(Runtime& runtime, RunState& state) {
       game.push_back(file == set.wad() ? &wad : &set.reader(file));
     state.game = check_game(game, check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
     leave_out_mended(asked.target, *state.game);
+    state.start_up = check_set_start_up(set, *state.game, asked.target);
   }
 
   runtime.check(kCloseWad, wad_file.close());
@@ -564,6 +567,10 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     lines.insert(lines.end(), game_lines.begin(), game_lines.end());
     const std::vector<std::string> cut_lines = checks_cut_words(*state.game);
     lines.insert(lines.end(), cut_lines.begin(), cut_lines.end());
+  }
+  if (state.start_up) {
+    const std::vector<std::string> start_lines = start_up_stop_words(state.start_up->checks);
+    lines.insert(lines.end(), start_lines.begin(), start_lines.end());
   }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());

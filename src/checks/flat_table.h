@@ -37,7 +37,7 @@ struct LumpInSet {
   LumpName name;
   int32_t size = 0;
   int32_t offset = 0;  // of its data in its file
-  size_t file = 0;  // the file's place in the load order, from 0
+  size_t file = 0;     // the file's place in the load order, from 0
 };
 
 inline constexpr int32_t kFlatBytes = 4096;

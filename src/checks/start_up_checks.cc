@@ -189,8 +189,7 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
         true, LumpName::of("SWITCHES"),
         records_words(lists.switches_fault, "SWITCHES", kSwitchesRecordBytes));
   const int episode = switch_episode(mode);
-  for (size_t i = 0; i < lists.switches.size(); ++i) {
-    const SwitchPair& pair = lists.switches[i];
+  for (const SwitchPair& pair : lists.switches) {
     if (pair.episode > episode) continue;
     std::optional<int> off = texture_numbers.of(pair.off);
     std::optional<int> on = texture_numbers.of(pair.on);
@@ -208,8 +207,9 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
                       ") and leaves the switch " + name_word(pair.off) + "/" + name_word(pair.on) + " out");
     }
     if (off && on) {
-      checks.texture_switch[static_cast<size_t>(*off)] = i;
-      checks.texture_switch[static_cast<size_t>(*on)] = i;
+      checks.texture_switch[static_cast<size_t>(*off)] = checks.switches.size();
+      checks.texture_switch[static_cast<size_t>(*on)] = checks.switches.size();
+      checks.switches.push_back(pair);
     }
   }
 
@@ -230,6 +230,16 @@ std::vector<std::string> start_up_stop_words(const StartUpChecks& checks) {
       if (found.stops && static_cast<size_t>(found.kind) == k) names.push_back(printable_name(found.subject));
     if (names.empty()) continue;
     const auto kind = static_cast<StartUpKind>(k);
+    if (kind == StartUpKind::flat_outside) {
+      // One line for them all: a PWAD's own F_START..F_END leaves out every
+      // flat before it.
+      lines.push_back(
+          std::string(kPrefix) + "warning: " + std::to_string(names.size()) +
+          (names.size() == 1 ? " flat lies" : " flats lie") +
+          " outside the game's range of flats (a later F_START..F_END leaves them out): a map or an "
+          "animation using one reads outside the game's tables");
+      continue;
+    }
     lines.push_back(std::string(kPrefix) + "warning: the game would stop or misbehave on " +
                     std::to_string(names.size()) + " " + std::string(start_up_kind_name(kind)) + ":");
     // As many names to a line as fit; the eighth line keeps room for the

@@ -392,8 +392,15 @@ TEST(StartUpStopWords, OneLinePerKindCountedAndAtMostEightLinesOfNames) {
         {StartUpKind::switch_missing, true, LumpName::of("SW1T" + std::to_string(i)), "", {}, {}});
   checks.findings.push_back({StartUpKind::foreign_frame, false, LumpName::of("OTHER"), "", {}, {}});
   checks.findings.push_back({StartUpKind::bad_cycle, true, LumpName::of("BLODGR1"), "", {}, {}});
+  for (const char* flat : {"FLOOR1", "FLOOR2"})
+    checks.findings.push_back({StartUpKind::flat_outside, true, LumpName::of(flat), "", {}, {}});
   std::vector<std::string> lines = start_up_stop_words(checks);
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(
+      lines[0],
+      "keldrave: warning: 2 flats lie outside the game's range of flats (a later F_START..F_END leaves them "
+      "out): a map or an animation using one reads outside the game's tables");
+  lines.erase(lines.begin());
   EXPECT_EQ(lines[0], "keldrave: warning: the game would stop or misbehave on 1 bad-cycle:");
   EXPECT_EQ(lines[1], "keldrave: BLODGR1");
   EXPECT_EQ(lines[2], "keldrave: warning: the game would stop or misbehave on 90 switch-missing:");
