@@ -15,6 +15,7 @@
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
+#include "app/start_up_output.h"
 #include "checks/set_start_up.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
@@ -288,14 +289,18 @@ int open_iwad(Runtime& runtime, RunState& state) {
 // draws its patches from where these are not the index's (another lump, or
 // one of another file), each WAD by its path (the game's directory's, in
 // order).
-ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths) {
+ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths, const StartUp* start_up = nullptr) {
   auto records = std::make_shared<ChecksByRecord>(game);
-  return [&game, records, paths = std::move(paths)](const ListedTexture& texture,
-                                                    const TextureDefinition& definition) {
+  return [&game, records, paths = std::move(paths), start_up](const ListedTexture& texture,
+                                                              const TextureDefinition& definition) {
     TextureFindings listed;
     if (const CheckedTexture* found = records->next(texture.offset); found != nullptr) {
       for (const KindFound& kind : found->checks.kinds)
         listed.checks.push_back({std::string(kind_name(kind.kind)), kind.columns});
+      if (start_up) {
+        listed.animation = texture_animation(*start_up, found->number);
+        listed.switch_pair = texture_switch(*start_up, found->number);
+      }
     } else {
       listed.unchecked = game.out_of_work ? kUncheckedWork : kUncheckedNotLoaded;
     }
@@ -405,6 +410,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     state.page = write_gallery(runtime, gallery);
   }
   if (!state.arguments.listing.empty()) {
+    const ListedStartUp start_up_listed = listed_start_up(*state.start_up, set);
     const std::optional<std::string> iwad =
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
     // The IWAD's bytes count as the WAD's: the checks listed read both.
@@ -412,8 +418,9 @@ int index_wad(Runtime& runtime, RunState& state) {
     state.listing_cut = write_listing(
         runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
         page_work(game_bytes),
-        listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path}),
-        ChecksCount{state.game->textures.size(), state.game->texture_count});
+        listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path},
+                      &*state.start_up),
+        ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed);
   }
   return 0;
 }

@@ -196,7 +196,35 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
                                            {"columns", has_columns(kind)},
                                            {"meaning", std::string(kind_meaning(kind))}};
   }
-  sink_.append(text + ",\"kinds\":" + dumped(kinds) + ",\"textures\":[");
+  text += ",\"kinds\":" + dumped(kinds);
+  const ListedStartUp* start = head.start_up;
+  text += ",\"target\":" + (start ? dumped(Json(start->target)) : "\"vanilla\"");
+  text += ",\"mode\":" + (start && start->mode ? dumped(Json(*start->mode)) : "null");
+  if (start && start->mode) {
+    Json findings = Json::array();
+    for (const ListedFinding& found : start->findings)
+      findings.push_back({{"kind", found.kind},
+                          {"stops", found.stops},
+                          {"name", bytes_as_code_points(name_bytes(found.name))},
+                          {"words", found.words}});
+    text += ",\"start_up\":" + dumped(Json{{"textures_checked", start->textures_checked},
+                                           {"findings", findings},
+                                           {"animations", start->animations},
+                                           {"switches", start->switches}});
+    text += ",\"flats\":[";
+    for (size_t i = 0; i < start->flats.size(); ++i) {
+      const ListedFlat& flat = start->flats[i];
+      text += (i == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(flat.name) + R"(,"file":)" +
+              dumped_path(flat.file) + R"(,"offset":)" + std::to_string(flat.offset) + R"(,"size":)" +
+              std::to_string(flat.size) + R"(,"number":)" + std::to_string(flat.number) + R"(,"animation":)" +
+              (flat.animation ? dumped(Json(*flat.animation)) : "null") + R"(,"checks":)" +
+              dumped(Json(flat.checks)) + "}";
+    }
+    text += "]";
+  } else {
+    text += ",\"start_up\":null,\"flats\":null";
+  }
+  sink_.append(text + ",\"textures\":[");
 }
 
 void ListingWriter::separate() {
@@ -252,6 +280,8 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
   } else {
     text += "null";
   }
+  text += R"(,"animation":)" + (texture.animation ? dumped(Json(*texture.animation)) : "null");
+  text += R"(,"switch":)" + (texture.switch_pair ? dumped(Json(*texture.switch_pair)) : "null");
   text += "}";
   separate();
   sink_.append(text);
@@ -284,7 +314,7 @@ Place listing_refused_place() { return kRefuseListing; }
 
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
                                         std::optional<uint64_t> work, const ChecksOf& checks,
-                                        std::optional<ChecksCount> count) {
+                                        std::optional<ChecksCount> count, const ListedStartUp* start_up) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   // Every failed read of the WAD is a runtime error at the next check.
@@ -312,7 +342,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
                                      },
                                      "exists and is not a keldrave listing; the listing is written only to a "
                                      "new file or over an earlier listing"}));
-  ListingWriter listing(listing_file, {files.wad, files.iwad, count});
+  ListingWriter listing(listing_file, {files.wad, files.iwad, count, start_up});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the
@@ -328,6 +358,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     ListedTexture texture{record.name,
                           texture_lump_of(lumps, record.definition_offset),
                           record.definition_offset,
+                          {},
+                          {},
                           {},
                           {},
                           {},
@@ -361,6 +393,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       texture.patches[k].game = std::move(found.game_lumps[k]);
     texture.unchecked = found.unchecked;
     texture.missing_patches = std::move(found.missing_patches);
+    texture.animation = std::move(found.animation);
+    texture.switch_pair = std::move(found.switch_pair);
     const uint64_t before = listing_file.appended();
     listing.texture(texture, found.checks);
     runtime.check(kWriteTexture);
