@@ -240,10 +240,17 @@ TEST(StartUpChecks, AnimationsThatStopTheGameOrAnimateAnotherPack) {
             "flat in "
             "its place, and the animation runs to it");
 
-  // A pack's flat between two frames of the IWAD's, and a texture of
-  // another file between two frames.
-  const auto between =
-      set_of({{"F_START", 0, 0}, {"NUKAGE1", -1, 0}, {"OTHER", -1, 1}, {"NUKAGE3", -1, 0}, {"F_END", 0, 0}});
+  // A pack's NUKAGE3 after a flat of its own: the cycle from the IWAD's
+  // NUKAGE1 runs over the pack's flats; and a texture of another file
+  // between two frames.
+  const auto between = set_of({{"F_START", 0, 0},
+                               {"NUKAGE1", -1, 0},
+                               {"NUKAGE2", -1, 0},
+                               {"F_END", 0, 0},
+                               {"FF_START", 0, 1},
+                               {"OTHER", -1, 1},
+                               {"NUKAGE3", -1, 1},
+                               {"F_END", 0, 1}});
   auto frames = shareware_switches();
   frames.insert(frames.end(), {{"BLODGR1", 0}, {"OTEX1", 1}, {"BLODGR4", 0}});
   const StartUpChecks foreign = check(GameTarget::vanilla, frames, between);
@@ -253,12 +260,15 @@ TEST(StartUpChecks, AnimationsThatStopTheGameOrAnimateAnotherPack) {
           {"foreign-frame", false, "OTHER",
            "is a frame of NUKAGE1..NUKAGE3 from another file than its first frame: the game animates it in "
            "the cycle"},
+          {"foreign-frame", false, "NUKAGE3",
+           "is a frame of NUKAGE1..NUKAGE3 from another file than its first frame: the game animates it in "
+           "the cycle"},
           {"foreign-frame", false, "OTEX1",
            "is a frame of BLODGR1..BLODGR4 from another file than its first frame: the game animates it in "
            "the cycle"},
       }));
-  EXPECT_EQ(foreign.findings[0].flat_lump, 2u);  // its entry in the set's directory
-  EXPECT_EQ(foreign.findings[1].texture, 39);
+  EXPECT_EQ(foreign.findings[0].flat_lump, 5u);  // its entry in the set's directory
+  EXPECT_EQ(foreign.findings[2].texture, 39);
 }
 
 TEST(StartUpChecks, AMissingSwitchStopsTheGameAndBoomSkipsIt) {
