@@ -11,11 +11,13 @@
 
 #include "app/arguments.h"
 #include "app/explain.h"
+#include "app/start_up_output.h"
 #include "app/surroundings.h"
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
 #include "checks/set_maps.h"
+#include "checks/set_start_up.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -126,6 +128,7 @@ struct RunState {
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
   std::optional<MapUses> maps;            // what the maps of the set use, read with the checks
+  std::optional<StartUp> start_up;        // the game's start-up, with the same
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -289,14 +292,19 @@ int open_iwad(Runtime& runtime, RunState& state) {
 // draws its patches from where these are not the index's (another lump, or
 // one of another file), each WAD by its path (the game's directory's, in
 // order).
-ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths) {
+ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths,
+                       const StartUp* start_up = nullptr) {
   auto records = std::make_shared<ChecksByRecord>(game);
-  return [&game, records, paths = std::move(paths)](const ListedTexture& texture,
-                                                    const TextureDefinition& definition) {
+  return [&game, records, paths = std::move(paths), start_up](const ListedTexture& texture,
+                                                              const TextureDefinition& definition) {
     TextureFindings listed;
     if (const CheckedTexture* found = records->next(texture.offset); found != nullptr) {
       for (const KindFound& kind : found->checks.kinds)
         listed.checks.push_back({std::string(kind_name(kind.kind)), kind.columns});
+      if (start_up) {
+        listed.animation = texture_animation(*start_up, found->number);
+        listed.switch_pair = texture_switch(*start_up, found->number);
+      }
     } else {
       listed.unchecked = game.out_of_work ? kUncheckedWork : kUncheckedNotLoaded;
     }
@@ -331,6 +339,16 @@ ChecksOf with_map_uses(ChecksOf checks, const GameChecks& game, const MapUses& m
     listed.uses = found != nullptr ? listed_texture_uses(maps, found->number) : "null";
     return listed;
   };
+}
+
+// What the maps make of each flat listed: the flat the target finds by its
+// name has the uses of the name, another of the same name none.
+void add_flat_uses(const MapUses& maps, const FlatTable& flats, std::vector<ListedFlat>& listed) {
+  if (maps.maps().empty()) return;
+  for (ListedFlat& flat : listed) {
+    flat.uses = flats.number_of(flat.name) == flat.number ? listed_flat_uses(maps, flat.name)
+                                                          : R"({"status":"unused","why":null,"maps":{}})";
+  }
 }
 
 // The paths of the set's files, in load order.
@@ -402,7 +420,8 @@ int index_wad(Runtime& runtime, RunState& state) {
       game.push_back(file == set.wad() ? &wad : &set.reader(file));
     state.game = check_game(game, check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
     leave_out_mended(asked.target, *state.game);
-    state.maps.emplace(read_set_maps(set, *state.game, asked.target, [&] { runtime.poll_interrupt(); }));
+    state.start_up = check_set_start_up(set, *state.game, asked.target);
+    state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); }));
   }
 
   runtime.check(kCloseWad, wad_file.close());
@@ -429,18 +448,21 @@ int index_wad(Runtime& runtime, RunState& state) {
     state.page = write_gallery(runtime, gallery);
   }
   if (!state.arguments.listing.empty()) {
+    ListedStartUp start_up_listed = listed_start_up(*state.start_up, set);
+    add_flat_uses(*state.maps, state.start_up->flats, start_up_listed.flats);
     const std::optional<std::string> iwad =
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
     // The IWAD's bytes count as the WAD's: the checks listed read both.
     const int64_t game_bytes = set.bytes();
-    state.listing_cut =
-        write_listing(runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
-                      page_work(game_bytes),
-                      with_map_uses(listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path}
-                                                                    : std::vector{state.wad_path}),
-                                    *state.game, *state.maps),
-                      ChecksCount{state.game->textures.size(), state.game->texture_count},
-                      listed_maps(*state.maps, set_paths(set)));
+    state.listing_cut = write_listing(
+        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
+        page_work(game_bytes),
+        with_map_uses(listed_checks(*state.game,
+                                    iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path},
+                                    &*state.start_up),
+                      *state.game, *state.maps),
+        ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed,
+        listed_maps(*state.maps, set_paths(set)));
   }
   return 0;
 }
@@ -594,6 +616,10 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
     lines.insert(lines.end(), game_lines.begin(), game_lines.end());
     const std::vector<std::string> cut_lines = checks_cut_words(*state.game);
     lines.insert(lines.end(), cut_lines.begin(), cut_lines.end());
+  }
+  if (state.start_up) {
+    const std::vector<std::string> start_lines = start_up_stop_words(state.start_up->checks);
+    lines.insert(lines.end(), start_lines.begin(), start_lines.end());
   }
   if (state.maps) {
     const std::vector<std::string> map_lines = map_words(*state.maps);

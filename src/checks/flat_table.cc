@@ -28,7 +28,7 @@ bool vanilla_end(const LumpName& name) {
 }
 
 Flat flat_of(std::span<const LumpInSet> lumps, size_t at, int number) {
-  return {at, number, lumps[at].name, lumps[at].file, lumps[at].size};
+  return {at, number, lumps[at].name, lumps[at].file, lumps[at].size, lumps[at].offset};
 }
 
 }  // namespace
@@ -67,19 +67,30 @@ FlatTable FlatTable::of(std::span<const LumpInSet> lumps, GameTarget target) {
   table.has_range_ = start && end && *end > *start;
   for (size_t at = 0; at < lumps.size(); ++at)
     table.numbers_[lumps[at].name.key()] = static_cast<int>(at) - static_cast<int>(first);
-  if (table.has_range_)
-    for (size_t at = first; at < *end; ++at)
-      table.range_.push_back(flat_of(lumps, at, static_cast<int>(at - first)));
 
+  // The entries each file marks as flats, its own start and end markers
+  // around them (a file's markers stop at its end).
+  std::vector<bool> marked(lumps.size(), false);
   bool marking = false;
   for (size_t at = 0; at < lumps.size(); ++at) {
+    if (at > 0 && lumps[at].file != lumps[at - 1].file) marking = false;
     if (vanilla_start(lumps[at].name)) {
       marking = true;
     } else if (vanilla_end(lumps[at].name)) {
       marking = false;
-    } else if (marking && lumps[at].size != 0 && !(table.has_range_ && at >= first && at < *end)) {
-      table.outside_.push_back(flat_of(lumps, at, static_cast<int>(at) - static_cast<int>(first)));
+    } else {
+      marked[at] = marking;
     }
+  }
+  if (table.has_range_) {
+    for (size_t at = first; at < *end; ++at) {
+      table.range_.push_back(flat_of(lumps, at, static_cast<int>(at - first)));
+      table.range_.back().marked = marked[at];
+    }
+  }
+  for (size_t at = 0; at < lumps.size(); ++at) {
+    if (marked[at] && lumps[at].size != 0 && !(table.has_range_ && at >= first && at < *end))
+      table.outside_.push_back(flat_of(lumps, at, static_cast<int>(at) - static_cast<int>(first)));
   }
   return table;
 }

@@ -36,7 +36,8 @@ namespace keldrave {
 struct LumpInSet {
   LumpName name;
   int32_t size = 0;
-  size_t file = 0;  // the file's place in the load order, from 0
+  int32_t offset = 0;  // of its data in its file
+  size_t file = 0;     // the file's place in the load order, from 0
 };
 
 inline constexpr int32_t kFlatBytes = 4096;
@@ -47,6 +48,12 @@ struct Flat {
   LumpName name;
   size_t file = 0;
   int32_t size = 0;
+  int32_t offset = 0;
+  // Between a start and an end marker of its own file: a lump the file
+  // means as a flat. The 1994 game's range may span other lumps too (a
+  // PWAD's texture lumps between the IWAD's F_END and the PWAD's FF_START),
+  // which count in the numbers but are not flats.
+  bool marked = true;
 };
 
 class FlatTable {
@@ -87,7 +94,8 @@ class FlatTable {
   std::unordered_map<uint64_t, int> numbers_;
 };
 
-// Whether a range entry is a flat the page shows, not a marker.
-inline bool is_flat(const Flat& flat) { return flat.size != 0; }
+// Whether a range entry is a flat the page shows: not a marker of zero
+// size, nor another lump that the range spans.
+inline bool is_flat(const Flat& flat) { return flat.size != 0 && flat.marked; }
 
 }  // namespace keldrave

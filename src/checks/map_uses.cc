@@ -127,11 +127,12 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
       skies.push_back(LumpName::of("SKY" + std::to_string(number->episode)));
     }
     report.sky = skies.back();
-    if (!flat_found(kSkyFlat)) stops.note(MapStop::Kind::sky_flat, kSkyFlat, std::nullopt);
+    if (names_.flat_found && !flat_found(kSkyFlat))
+      stops.note(MapStop::Kind::sky_flat, kSkyFlat, std::nullopt);
     for (const LumpName& sky : skies) {
       if (std::optional<size_t> found = texture_number(sky)) {
         texture_needs_.try_emplace(*found, "sky");
-      } else {
+      } else if (names_.textures_known) {
         stops.note(MapStop::Kind::sky, sky, std::nullopt);
       }
     }
@@ -169,7 +170,7 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
       if (not_texture(name, middle)) return;
       std::optional<size_t> number = texture_number(name);
       if (!number) {
-        stops.note(MapStop::Kind::texture, name, s);
+        if (names_.textures_known) stops.note(MapStop::Kind::texture, name, s);
         return;
       }
       SideUses& use = uses[*number];
@@ -195,7 +196,7 @@ void MapUses::add_sectors(MapReport& report, size_t map, const MapData& data) {
     const MapSector& sector = data.sectors[s];
     bool counted_floor = false;
     for (const LumpName* name : {&sector.floor, &sector.ceiling}) {
-      if (!flat_found(*name)) {
+      if (names_.flat_found && !flat_found(*name)) {
         stops.note(MapStop::Kind::flat, *name, s);
         continue;
       }

@@ -59,9 +59,13 @@ struct GameNames {
   // TEXTURE2's): the first is texture 0. Of textures of one name, the game
   // finds the first (Boom's hash, the last).
   std::vector<LumpName> textures;
+  // Whether the list is whole: when the game's checks did not reach every
+  // texture, a name not in it is not said to stop a level.
+  bool textures_known = true;
   // Whether the target finds a flat of this name (R_FlatNumForName): the
   // 1994 game finds any lump of the set, Boom only those in the flats'
-  // ranges.
+  // ranges. None where the set has no flats to find them in (a pack
+  // without its IWAD): the flats' names are then counted, not checked.
   std::function<bool(const LumpName&)> flat_found;
   // Boom's colormaps (between C_START and C_END) and the lumps whose last
   // of the name is 65,536 bytes long, for lines of types 242 and 260.

@@ -11,12 +11,17 @@
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
 #include "checks/map_uses.h"
+#include "checks/set_start_up.h"
 #include "wad/loaded_set.h"
 
 namespace keldrave {
 
-// poll is called between maps and at least once every kLookUnits units.
-MapUses read_set_maps(LoadedSet& set, const GameChecks& game, GameTarget target,
+// With the start-up the run checked over the same set (its mode, its flats,
+// what it sets up). A set the game does not start from (no flats: a pack
+// without its IWAD) has its flats' names counted, not checked; so have the
+// textures when the game's checks did not reach them all. poll is called
+// between maps and at least once every kLookUnits units.
+MapUses read_set_maps(LoadedSet& set, const GameChecks& game, const StartUp& start_up,
                       const std::function<void()>& poll = {});
 
 }  // namespace keldrave

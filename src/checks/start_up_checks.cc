@@ -65,8 +65,9 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
   checks.texture_switch.resize(textures.size());
   checks.flat_animation.resize(flats.range().size());
   std::vector<StartUpFinding> found;
-  auto add = [&](StartUpKind kind, bool stops, const LumpName& subject, std::string words) {
-    found.push_back({kind, stops, subject, std::move(words)});
+  auto add = [&](StartUpKind kind, bool stops, const LumpName& subject,
+                 std::string words) -> StartUpFinding& {
+    return found.emplace_back(StartUpFinding{kind, stops, subject, std::move(words), {}, {}});
   };
   const bool vanilla = target == GameTarget::vanilla;
 
@@ -89,12 +90,14 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
     const bool short_lump = flat.size < kFlatBytes;
     add(StartUpKind::flat_size, short_lump, flat.name,
         "is " + std::to_string(flat.size) + " bytes; the game reads 4,096" +
-            (short_lump ? ", past the lump's end" : " and leaves the rest"));
+            (short_lump ? ", past the lump's end" : " and leaves the rest"))
+        .flat_lump = flat.lump;
   }
   for (const Flat& flat : flats.outside())
     add(StartUpKind::flat_outside, true, flat.name,
         "lies outside the game's range of flats (number " + std::to_string(flat.number) +
-            "): a map or an animation using it reads outside the game's tables");
+            "): a map or an animation using it reads outside the game's tables")
+        .flat_lump = flat.lump;
 
   // Animations.
   const TextureNumbers texture_numbers(textures);
@@ -126,44 +129,57 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
       }
       continue;
     }
+    // What a finding of the whole animation is about: its first frame.
+    auto about_first = [&](StartUpFinding& finding) {
+      if (def.textures)
+        finding.texture = *first;
+      else if (const Flat* flat = flats.at(*first))
+        finding.flat_lump = flat->lump;
+    };
     if (*last - *first + 1 < 2) {
-      add(StartUpKind::bad_cycle, true, def.first,
-          "the last frame of " + span +
-              " is not after the first: the game stops (P_InitPicAnims: bad cycle from " +
-              name_word(def.first) + " to " + name_word(def.last) + ")");
+      about_first(add(StartUpKind::bad_cycle, true, def.first,
+                      "the last frame of " + span +
+                          " is not after the first: the game stops (P_InitPicAnims: bad cycle from " +
+                          name_word(def.first) + " to " + name_word(def.last) + ")"));
       continue;
     }
     if (def.speed == 0)
-      add(StartUpKind::speed_zero, true, def.first,
-          "ANIMATED gives " + span + " a speed of 0: the game divides by zero at a level's first tic");
+      about_first(
+          add(StartUpKind::speed_zero, true, def.first,
+              "ANIMATED gives " + span + " a speed of 0: the game divides by zero at a level's first tic"));
     const size_t index = checks.animations.size();
     checks.animations.push_back({def, *first, *last});
     // The frames: their file against the first frame's.
     std::optional<size_t> first_file;
-    std::vector<LumpName> foreign;
+    std::vector<StartUpFinding> foreign;
     for (int number = *first; number <= *last; ++number) {
       std::optional<size_t> file;
-      LumpName name;
+      StartUpFinding frame{StartUpKind::foreign_frame,
+                           false,
+                           {},
+                           "is a frame of " + span +
+                               " from another file than its first frame: the game animates it in the cycle",
+                           {},
+                           {}};
       if (def.textures) {
         if (number < 0 || static_cast<size_t>(number) >= textures.size()) continue;
         checks.texture_animation[static_cast<size_t>(number)] = index;
         file = textures[static_cast<size_t>(number)].file;
-        name = textures[static_cast<size_t>(number)].name;
+        frame.subject = textures[static_cast<size_t>(number)].name;
+        frame.texture = number;
       } else if (const Flat* flat = flats.at(number)) {
         checks.flat_animation[static_cast<size_t>(number)] = index;
         if (is_flat(*flat)) file = flat->file;
-        name = flat->name;
+        frame.subject = flat->name;
+        frame.flat_lump = flat->lump;
       }
       if (!file) continue;
       if (!first_file)
         first_file = file;
       else if (*file != *first_file)
-        foreign.push_back(name);
+        foreign.push_back(std::move(frame));
     }
-    for (const LumpName& name : foreign)
-      add(StartUpKind::foreign_frame, false, name,
-          "is a frame of " + span +
-              " from another file than its first frame: the game animates it in the cycle");
+    for (StartUpFinding& frame : foreign) found.push_back(std::move(frame));
   }
 
   // Switches.
@@ -173,27 +189,27 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
         true, LumpName::of("SWITCHES"),
         records_words(lists.switches_fault, "SWITCHES", kSwitchesRecordBytes));
   const int episode = switch_episode(mode);
-  for (size_t i = 0; i < lists.switches.size(); ++i) {
-    const SwitchPair& pair = lists.switches[i];
+  for (const SwitchPair& pair : lists.switches) {
     if (pair.episode > episode) continue;
     std::optional<int> off = texture_numbers.of(pair.off);
     std::optional<int> on = texture_numbers.of(pair.on);
     for (const auto& [name, number] : {std::pair{pair.off, off}, std::pair{pair.on, on}}) {
       if (number) continue;
       if (vanilla)
-        add(StartUpKind::switch_missing, true, name,
-            "switch texture " + name_word(name) +
-                " is missing: the game stops as it starts (R_TextureNumForName: " + name_word(name) +
-                " not found)");
+        (void)add(StartUpKind::switch_missing, true, name,
+                  "switch texture " + name_word(name) +
+                      " is missing: the game stops as it starts (R_TextureNumForName: " + name_word(name) +
+                      " not found)");
       else
-        add(StartUpKind::switch_missing, false, name,
-            "switch texture " + name_word(name) +
-                " is missing: the port warns (P_InitSwitchList: unknown texture " + name_word(name) +
-                ") and leaves the switch " + name_word(pair.off) + "/" + name_word(pair.on) + " out");
+        (void)add(StartUpKind::switch_missing, false, name,
+                  "switch texture " + name_word(name) +
+                      " is missing: the port warns (P_InitSwitchList: unknown texture " + name_word(name) +
+                      ") and leaves the switch " + name_word(pair.off) + "/" + name_word(pair.on) + " out");
     }
     if (off && on) {
-      checks.texture_switch[static_cast<size_t>(*off)] = i;
-      checks.texture_switch[static_cast<size_t>(*on)] = i;
+      checks.texture_switch[static_cast<size_t>(*off)] = checks.switches.size();
+      checks.texture_switch[static_cast<size_t>(*on)] = checks.switches.size();
+      checks.switches.push_back(pair);
     }
   }
 
@@ -214,6 +230,16 @@ std::vector<std::string> start_up_stop_words(const StartUpChecks& checks) {
       if (found.stops && static_cast<size_t>(found.kind) == k) names.push_back(printable_name(found.subject));
     if (names.empty()) continue;
     const auto kind = static_cast<StartUpKind>(k);
+    if (kind == StartUpKind::flat_outside) {
+      // One line for them all: a PWAD's own F_START..F_END leaves out every
+      // flat before it.
+      lines.push_back(
+          std::string(kPrefix) + "warning: " + std::to_string(names.size()) +
+          (names.size() == 1 ? " flat lies" : " flats lie") +
+          " outside the game's range of flats (a later F_START..F_END leaves them out): a map or an "
+          "animation using one reads outside the game's tables");
+      continue;
+    }
     lines.push_back(std::string(kPrefix) + "warning: the game would stop or misbehave on " +
                     std::to_string(names.size()) + " " + std::string(start_up_kind_name(kind)) + ":");
     // As many names to a line as fit; the eighth line keeps room for the

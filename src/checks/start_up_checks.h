@@ -60,6 +60,10 @@ struct StartUpFinding {
   bool stops = false;  // the game stops, or does what is undefined
   LumpName subject;    // the texture, flat or lump it is about
   std::string words;   // what the game does, for a person
+  // The texture's number (a switch's or a frame's), or the flat's entry in
+  // the set's directory, when it is about one.
+  std::optional<int> texture;
+  std::optional<size_t> flat_lump;
 };
 
 // An animation as the game sets it up: its definition and the numbers of
@@ -73,9 +77,10 @@ struct Animation {
 struct StartUpChecks {
   std::vector<StartUpFinding> findings;  // in kind order, then in list order
   std::vector<Animation> animations;     // those the game sets up (first and last found, in order)
+  std::vector<SwitchPair> switches;      // those the game sets up (both textures found, in order)
   // By texture number and by flat number (of the range): the animation
-  // (into animations) whose frame it is, and the switch (into the list
-  // checked) whose texture it is.
+  // (into animations) whose frame it is, and the switch (into switches)
+  // whose texture it is.
   std::vector<std::optional<size_t>> texture_animation;
   std::vector<std::optional<size_t>> texture_switch;
   std::vector<std::optional<size_t>> flat_animation;
@@ -96,7 +101,7 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
 
 // Standard error's lines for the findings on which the game stops: one
 // line per kind, counted, and the names, as many to a line as fit in 80
-// columns, on at most 8 lines.
+// columns, on at most 8 lines; flats left outside the range in one line.
 std::vector<std::string> start_up_stop_words(const StartUpChecks& checks);
 
 }  // namespace keldrave

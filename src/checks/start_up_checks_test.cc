@@ -19,7 +19,7 @@ namespace {
 std::vector<LumpInSet> set_of(const std::vector<std::tuple<std::string, int32_t, size_t>>& lumps) {
   std::vector<LumpInSet> set;
   for (const auto& [name, size, file] : lumps)
-    set.push_back({LumpName::of(name), size < 0 ? kFlatBytes : size, file});
+    set.push_back({LumpName::of(name), size < 0 ? kFlatBytes : size, 0, file});
   return set;
 }
 
@@ -125,7 +125,8 @@ TEST(FlatTable, VanillaTakesTheLastStartAndTheLastEndEachOnItsOwn) {
   EXPECT_EQ(spanned.outside().size(), 0u);
 
   // No F_END at all, and an F_END before the F_START.
-  EXPECT_FALSE(FlatTable::of(set_of({{"F_START", 0, 0}, {"FLOOR1", -1, 0}}), GameTarget::vanilla).has_range());
+  EXPECT_FALSE(
+      FlatTable::of(set_of({{"F_START", 0, 0}, {"FLOOR1", -1, 0}}), GameTarget::vanilla).has_range());
   EXPECT_FALSE(FlatTable::of(set_of({{"F_END", 0, 0}, {"F_START", 0, 0}}), GameTarget::vanilla).has_range());
 }
 
@@ -239,23 +240,35 @@ TEST(StartUpChecks, AnimationsThatStopTheGameOrAnimateAnotherPack) {
             "flat in "
             "its place, and the animation runs to it");
 
-  // A pack's flat between two frames of the IWAD's, and a texture of
-  // another file between two frames.
-  const auto between =
-      set_of({{"F_START", 0, 0}, {"NUKAGE1", -1, 0}, {"OTHER", -1, 1}, {"NUKAGE3", -1, 0}, {"F_END", 0, 0}});
+  // A pack's NUKAGE3 after a flat of its own: the cycle from the IWAD's
+  // NUKAGE1 runs over the pack's flats; and a texture of another file
+  // between two frames.
+  const auto between = set_of({{"F_START", 0, 0},
+                               {"NUKAGE1", -1, 0},
+                               {"NUKAGE2", -1, 0},
+                               {"F_END", 0, 0},
+                               {"FF_START", 0, 1},
+                               {"OTHER", -1, 1},
+                               {"NUKAGE3", -1, 1},
+                               {"F_END", 0, 1}});
   auto frames = shareware_switches();
   frames.insert(frames.end(), {{"BLODGR1", 0}, {"OTEX1", 1}, {"BLODGR4", 0}});
-  EXPECT_EQ(found_in(check(GameTarget::vanilla, frames, between)),
-            (std::vector<Found>{
-                {"foreign-frame", false, "OTHER",
-                 "is a frame of NUKAGE1..NUKAGE3 from another file than its first frame: the game animates "
-                 "it in the "
-                 "cycle"},
-                {"foreign-frame", false, "OTEX1",
-                 "is a frame of BLODGR1..BLODGR4 from another file than its first frame: the game animates "
-                 "it in the "
-                 "cycle"},
-            }));
+  const StartUpChecks foreign = check(GameTarget::vanilla, frames, between);
+  EXPECT_EQ(
+      found_in(foreign),
+      (std::vector<Found>{
+          {"foreign-frame", false, "OTHER",
+           "is a frame of NUKAGE1..NUKAGE3 from another file than its first frame: the game animates it in "
+           "the cycle"},
+          {"foreign-frame", false, "NUKAGE3",
+           "is a frame of NUKAGE1..NUKAGE3 from another file than its first frame: the game animates it in "
+           "the cycle"},
+          {"foreign-frame", false, "OTEX1",
+           "is a frame of BLODGR1..BLODGR4 from another file than its first frame: the game animates it in "
+           "the cycle"},
+      }));
+  EXPECT_EQ(foreign.findings[0].flat_lump, 5u);  // its entry in the set's directory
+  EXPECT_EQ(foreign.findings[2].texture, 39);
 }
 
 TEST(StartUpChecks, AMissingSwitchStopsTheGameAndBoomSkipsIt) {
@@ -273,6 +286,7 @@ TEST(StartUpChecks, AMissingSwitchStopsTheGameAndBoomSkipsIt) {
                                  "(P_InitSwitchList: unknown texture SW2BRN2) and leaves the switch "
                                  "SW1BRN2/SW2BRN2 out"}}));
   EXPECT_EQ(boom.texture_switch[4], std::nullopt);  // SW1BRN2: in no switch
+  EXPECT_EQ(boom.findings[0].texture, std::nullopt);
   EXPECT_EQ(boom.stopping(), 0u);
 }
 
@@ -369,7 +383,8 @@ TEST(BoomLumps, RecordsUpToTheTerminatorAndTheFaultsOfTheLump) {
   StartUpLists lists{cut.animations, built_in_switches(), RecordsFault::cut_short, RecordsFault::none};
   lists.animations = whole.animations;
   lists.animated_fault = RecordsFault::cut_short;
-  std::vector<Found> found = found_in(check_start_up(GameTarget::boom, GameMode::shareware, set, flats, lists));
+  std::vector<Found> found =
+      found_in(check_start_up(GameTarget::boom, GameMode::shareware, set, flats, lists));
   EXPECT_EQ(
       found,
       (std::vector<Found>{
@@ -384,11 +399,18 @@ TEST(StartUpStopWords, OneLinePerKindCountedAndAtMostEightLinesOfNames) {
   StartUpChecks checks;
   for (int i = 0; i < 90; ++i)
     checks.findings.push_back(
-        {StartUpKind::switch_missing, true, LumpName::of("SW1T" + std::to_string(i)), ""});
-  checks.findings.push_back({StartUpKind::foreign_frame, false, LumpName::of("OTHER"), ""});
-  checks.findings.push_back({StartUpKind::bad_cycle, true, LumpName::of("BLODGR1"), ""});
+        {StartUpKind::switch_missing, true, LumpName::of("SW1T" + std::to_string(i)), "", {}, {}});
+  checks.findings.push_back({StartUpKind::foreign_frame, false, LumpName::of("OTHER"), "", {}, {}});
+  checks.findings.push_back({StartUpKind::bad_cycle, true, LumpName::of("BLODGR1"), "", {}, {}});
+  for (const char* flat : {"FLOOR1", "FLOOR2"})
+    checks.findings.push_back({StartUpKind::flat_outside, true, LumpName::of(flat), "", {}, {}});
   std::vector<std::string> lines = start_up_stop_words(checks);
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(
+      lines[0],
+      "keldrave: warning: 2 flats lie outside the game's range of flats (a later F_START..F_END leaves them "
+      "out): a map or an animation using one reads outside the game's tables");
+  lines.erase(lines.begin());
   EXPECT_EQ(lines[0], "keldrave: warning: the game would stop or misbehave on 1 bad-cycle:");
   EXPECT_EQ(lines[1], "keldrave: BLODGR1");
   EXPECT_EQ(lines[2], "keldrave: warning: the game would stop or misbehave on 90 switch-missing:");

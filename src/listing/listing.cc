@@ -197,6 +197,33 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
                                            {"meaning", std::string(kind_meaning(kind))}};
   }
   text += ",\"kinds\":" + dumped(kinds);
+  const ListedStartUp* start = head.start_up;
+  text += ",\"target\":" + (start ? dumped(Json(start->target)) : "\"vanilla\"");
+  text += ",\"mode\":" + (start && start->mode ? dumped(Json(*start->mode)) : "null");
+  if (start && start->mode) {
+    Json findings = Json::array();
+    for (const ListedFinding& found : start->findings)
+      findings.push_back({{"kind", found.kind},
+                          {"stops", found.stops},
+                          {"name", bytes_as_code_points(name_bytes(found.name))},
+                          {"words", found.words}});
+    text += ",\"start_up\":" + dumped(Json{{"textures_checked", start->textures_checked},
+                                           {"findings", findings},
+                                           {"animations", start->animations},
+                                           {"switches", start->switches}});
+    text += ",\"flats\":[";
+    for (size_t i = 0; i < start->flats.size(); ++i) {
+      const ListedFlat& flat = start->flats[i];
+      text += (i == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(flat.name) + R"(,"file":)" +
+              dumped_path(flat.file) + R"(,"offset":)" + std::to_string(flat.offset) + R"(,"size":)" +
+              std::to_string(flat.size) + R"(,"number":)" + std::to_string(flat.number) + R"(,"animation":)" +
+              (flat.animation ? dumped(Json(*flat.animation)) : "null") + R"(,"checks":)" +
+              dumped(Json(flat.checks)) + (flat.uses ? R"(,"uses":)" + *flat.uses : "") + "}";
+    }
+    text += "]";
+  } else {
+    text += ",\"start_up\":null,\"flats\":null";
+  }
   if (head.maps) text += ",\"maps\":" + *head.maps;
   sink_.append(text + ",\"textures\":[");
 }
@@ -254,6 +281,8 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
   } else {
     text += "null";
   }
+  text += R"(,"animation":)" + (texture.animation ? dumped(Json(*texture.animation)) : "null");
+  text += R"(,"switch":)" + (texture.switch_pair ? dumped(Json(*texture.switch_pair)) : "null");
   if (texture.uses) text += R"(,"uses":)" + *texture.uses;
   text += "}";
   separate();
@@ -287,7 +316,8 @@ Place listing_refused_place() { return kRefuseListing; }
 
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
                                         std::optional<uint64_t> work, const ChecksOf& checks,
-                                        std::optional<ChecksCount> count, std::optional<std::string> maps) {
+                                        std::optional<ChecksCount> count, const ListedStartUp* start_up,
+                                        std::optional<std::string> maps) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   // Every failed read of the WAD is a runtime error at the next check.
@@ -315,7 +345,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
                                      },
                                      "exists and is not a keldrave listing; the listing is written only to a "
                                      "new file or over an earlier listing"}));
-  ListingWriter listing(listing_file, {files.wad, files.iwad, count, std::move(maps)});
+  ListingWriter listing(listing_file, {files.wad, files.iwad, count, start_up, std::move(maps)});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the
@@ -331,6 +361,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     ListedTexture texture{record.name,
                           texture_lump_of(lumps, record.definition_offset),
                           record.definition_offset,
+                          {},
+                          {},
                           {},
                           {},
                           {},
@@ -365,6 +397,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     texture.unchecked = found.unchecked;
     texture.missing_patches = std::move(found.missing_patches);
     texture.uses = std::move(found.uses);
+    texture.animation = std::move(found.animation);
+    texture.switch_pair = std::move(found.switch_pair);
     const uint64_t before = listing_file.appended();
     listing.texture(texture, found.checks);
     runtime.check(kWriteTexture);

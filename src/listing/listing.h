@@ -11,6 +11,16 @@
 // tells an earlier listing), "wad", "iwad" (null without one), "checks"
 // ({"checked": textures the game's checks reached, "of": textures the game
 // loads, TEXTURE1's and TEXTURE2's}; null when the run did not check),
+// "target" ("vanilla" or "boom", the rules the checks follow), "mode"
+// (the game mode found from the set's maps: "shareware", "registered",
+// "ultimate" or "commercial"; null when the start-up was not checked),
+// "start_up" (null when not checked; else {"textures_checked": whether the
+// animations and switches were checked, "findings": each {"kind", "stops",
+// "name", "words"}, "animations": each "FIRST..LAST" the game sets up,
+// "switches": each "OFF/ON"}), "flats" (null when not checked; else each
+// flat as the target finds it, and each one the 1994 game leaves outside its
+// range: {"name", "file", "offset", "size", "number", "animation": its
+// "FIRST..LAST" or null, "checks": the kinds of start-up found in it}),
 // "kinds" (every kind the checks may find, in their order, each
 // {"stops", "columns", "meaning"}: whether the game stops or does what is
 // undefined on it, whether it carries column ranges, one line of what it
@@ -28,8 +38,10 @@
 // "unchecked" (null when checked; else why not, one word of
 // kUncheckedReasons) and "missing_patches" (the PNAMES names of its patches
 // that have no lump anywhere in the game's directory, each once, in patch
-// order; null when the checks did not look the lumps up), and "uses" when
-// the run read the maps. A patch: "name",
+// order; null when the checks did not look the lumps up), "animation"
+// ("FIRST..LAST" of the animation whose frame it is, or null), "switch"
+// ("OFF/ON" of the switch whose texture it is, or null), and "uses" when
+// the run read the maps of a set that has some. A patch: "name",
 // "offset", "size", "used_by" (the listed textures that use it, in
 // WALLLIST.DAT's order).
 //
@@ -113,6 +125,10 @@ struct ListedTexture {
   // Its patches' names that have no lump in the game's directory; none when
   // not looked up.
   std::optional<std::vector<LumpName>> missing_patches;
+  // The animation whose frame it is ("FIRST..LAST") and the switch whose
+  // texture it is ("OFF/ON"), as the game sets them up.
+  std::optional<std::string> animation;
+  std::optional<std::string> switch_pair;
   // What the maps make of it, as JSON (listing/map_listing.h); none when the
   // maps were not read, null when the game does not load it.
   std::optional<std::string> uses = std::nullopt;
@@ -124,10 +140,40 @@ struct ChecksCount {
   uint64_t of = 0;
 };
 
+// What the game makes of the set as it starts, as the listing has it.
+struct ListedFinding {
+  std::string kind;
+  bool stops = false;
+  LumpName name;
+  std::string words;
+};
+struct ListedFlat {
+  LumpName name;
+  std::string file;  // the path of the file that holds it
+  int32_t offset = 0;
+  int32_t size = 0;
+  int number = 0;
+  std::optional<std::string> animation;  // "FIRST..LAST" of the animation whose frame it is
+  std::vector<std::string> checks;       // the kinds of start-up found in it
+  // What the maps make of it, as JSON (listing/map_listing.h); none when the
+  // maps were not read or the set has none.
+  std::optional<std::string> uses = std::nullopt;
+};
+struct ListedStartUp {
+  std::string target;               // "vanilla" or "boom"
+  std::optional<std::string> mode;  // none when the set is not checked
+  bool textures_checked = false;    // the animations and switches were checked
+  std::vector<ListedFinding> findings;
+  std::vector<std::string> animations;  // "FIRST..LAST", each set up
+  std::vector<std::string> switches;    // "OFF/ON", each set up
+  std::vector<ListedFlat> flats;
+};
+
 struct ListingHead {
-  std::string wad;                    // the WAD's path, as given
-  std::optional<std::string> iwad;    // the IWAD's, when the run has one
-  std::optional<ChecksCount> checks;  // none when the run did not check
+  std::string wad;                          // the WAD's path, as given
+  std::optional<std::string> iwad;          // the IWAD's, when the run has one
+  std::optional<ChecksCount> checks;        // none when the run did not check
+  const ListedStartUp* start_up = nullptr;  // none when the run did not check
   // The maps of the set, as JSON (listing/map_listing.h); none when they
   // were not read.
   std::optional<std::string> maps = std::nullopt;
@@ -184,6 +230,8 @@ struct TextureFindings {
   std::vector<std::optional<GameLump>> game_lumps;
   std::optional<std::string_view> unchecked;
   std::optional<std::vector<LumpName>> missing_patches;
+  std::optional<std::string> animation;
+  std::optional<std::string> switch_pair;
   std::optional<std::string> uses = std::nullopt;  // as ListedTexture's
 };
 using ChecksOf =
@@ -197,6 +245,7 @@ using ChecksOf =
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
                                         std::optional<uint64_t> work = {}, const ChecksOf& checks = {},
                                         std::optional<ChecksCount> count = {},
+                                        const ListedStartUp* start_up = nullptr,
                                         std::optional<std::string> maps = {});
 
 }  // namespace keldrave

@@ -56,22 +56,26 @@ TEST(Listing, ARunListsEveryTextureAndPatchAsTheIndexHasThem) {
     "wad": "DOOM.WAD",
     "iwad": null,
     "checks": {"checked": 3, "of": 3},
+    "target": "vanilla",
+    "mode": null,
+    "start_up": null,
+    "flats": null,
     "maps": [],
     "textures": [
       {"name": "DOOR", "lump": "TEXTURE2", "offset": 106, "width": 64, "height": 72,
        "patches": [{"name": "P2", "x": 0, "y": 0, "offset": 178, "size": 2},
                    {"name": null, "x": 5, "y": 6, "offset": null, "size": null}],
        "checks": {"bad-patch-index": [], "hole": [[0, 63]], "under-128": []},
-       "unchecked": null, "missing_patches": []},
+       "unchecked": null, "missing_patches": [], "animation": null, "switch": null},
       {"name": "SKY", "lump": "TEXTURE1", "offset": 66, "width": 256, "height": 128,
        "patches": [{"name": "GONE", "x": 0, "y": 0, "offset": 0, "size": 0}],
        "checks": {"missing-patch": [], "hole": [[0, 255]]},
-       "unchecked": null, "missing_patches": ["GONE"]},
+       "unchecked": null, "missing_patches": ["GONE"], "animation": null, "switch": null},
       {"name": "WALL", "lump": "TEXTURE1", "offset": 24, "width": 64, "height": 128,
        "patches": [{"name": "P1", "x": 0, "y": 0, "offset": 176, "size": 2},
                    {"name": "P2", "x": 32, "y": -8, "offset": 178, "size": 2}],
        "checks": {"hole": [[0, 63]], "never-drawn": []},
-       "unchecked": null, "missing_patches": []}
+       "unchecked": null, "missing_patches": [], "animation": null, "switch": null}
     ],
     "patches": [
       {"name": "P1", "offset": 176, "size": 2, "used_by": ["WALL"]},
@@ -414,7 +418,7 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
        kShortWrite,
        "Runtime error 101 at 0007:00D0.\r\n",
        "keldrave: cannot write l.json: " + words_of.reason(code_from_errno(ENOSPC)) +
-           " (1000 of 65662 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
+           " (1000 of 65757 bytes went out)\nkeldrave: l.json is incomplete; WALLLIST.DAT and PATCINDX.DAT "
            "are "
            "complete\n"},
   };
@@ -439,7 +443,7 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
 TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   TextSink sink;
   ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad", ChecksCount{3, 5}});
-  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}, {}, std::vector{LumpName::of("P4")}};
+  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}, {}, std::vector{LumpName::of("P4")}, {}, {}};
   texture.patches.push_back(
       {LumpName::of("P1"), 0, 0, PatchRecord{100, 20}, GameLump{"d\xFFoom2.wad", 500, 30}});
   texture.patches.push_back({LumpName::of("P2"), 8, 0, PatchRecord{120, 20}, std::nullopt});
@@ -448,7 +452,7 @@ TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   writer.texture(texture, {});
   // A texture the checks did not reach: its checks null, and why.
   ListedTexture unchecked{LumpName::of("U"),      "TEXTURE2", 40, 8, 8, {}, kUncheckedWork,
-                          std::vector<LumpName>{}};
+                          std::vector<LumpName>{}, {}, {}};
   writer.texture(unchecked, {});
   writer.end_textures();
   writer.finish(std::nullopt);
@@ -469,10 +473,10 @@ TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
       R"({"name":"P2","x":8,"y":0,"offset":120,"size":20},)"
       R"({"name":"P3","x":16,"y":0,"offset":140,"size":20,"game":{"file":"pwad.wad","offset":160,"size":40}},)"
       R"({"name":"P4","x":24,"y":0,"offset":0,"size":0}],)"
-      R"("checks":{},"unchecked":null,"missing_patches":["P4"]},)"
+      R"("checks":{},"unchecked":null,"missing_patches":["P4"],"animation":null,"switch":null},)"
       "\n"
       R"({"name":"U","lump":"TEXTURE2","offset":40,"width":8,"height":8,"patches":[],)"
-      R"("checks":null,"unchecked":"work","missing_patches":[]}],"patches":[],"cut":null})"
+      R"("checks":null,"unchecked":"work","missing_patches":[],"animation":null,"switch":null}],"patches":[],"cut":null})"
       "\n");
   EXPECT_NO_THROW((void)Json::parse(text));
 }
@@ -488,6 +492,8 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
     if (texture.name != LumpName::of("WALL")) return TextureFindings{};
     return TextureFindings{{{"medusa", {{32, 63}}}, {"hole", {}}, {"see-through", {{0, 3}, {40, 40}}}},
                            {std::nullopt, GameLump{"IWAD.WAD", 500, 30}},
+                           {},
+                           {},
                            {},
                            {}};
   };

@@ -1,0 +1,23 @@
+// The game's start-up as the listing and the page show it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "checks/set_start_up.h"
+#include "listing/listing.h"
+#include "wad/loaded_set.h"
+
+namespace keldrave {
+
+// The listing's part of it: the target always; the rest when the set was
+// checked.
+ListedStartUp listed_start_up(const StartUp& start, const LoadedSet& set);
+
+// "FIRST..LAST" of the animation whose frame the texture of this number is,
+// and "OFF/ON" of the switch whose texture it is; none when it is neither.
+std::optional<std::string> texture_animation(const StartUp& start, size_t number);
+std::optional<std::string> texture_switch(const StartUp& start, size_t number);
+
+}  // namespace keldrave

@@ -1,0 +1,81 @@
+#include "checks/set_start_up.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace keldrave {
+
+namespace {
+
+constexpr LumpName kAnimated = LumpName::of("ANIMATED");
+constexpr LumpName kSwitches = LumpName::of("SWITCHES");
+// Boom's lumps are read up to this many bytes: far more than any list.
+constexpr int64_t kMaxListBytes = int64_t{1} << 20;
+
+}  // namespace
+
+StartUp check_set_start_up(LoadedSet& set, const GameChecks& game, GameTarget target) {
+  StartUp start;
+  start.target = target;
+  std::vector<LumpInSet> lumps;
+  std::vector<LumpName> names;
+  std::optional<SetLump> animated;
+  std::optional<SetLump> switches;
+  set.scan([&](const SetLump& lump) {
+    const LumpName name = as_stored(lump.entry.name);
+    lumps.push_back({name, lump.entry.size, lump.entry.offset, lump.file});
+    names.push_back(name);
+    start.applies = start.applies || name == LumpName::of("F_START") || name == LumpName::of("FF_START");
+    if (name == kAnimated) {
+      animated = lump;
+      start.animated_lump = lumps.size() - 1;
+    }
+    if (name == kSwitches) {
+      switches = lump;
+      start.switches_lump = lumps.size() - 1;
+    }
+    return true;
+  });
+  start.mode = game_mode_of(names);
+  if (!start.applies) return start;
+  start.flats = FlatTable::of(lumps, target);
+
+  AnimatedLump animated_list;
+  SwitchesLump switches_list;
+  StartUpLists lists{built_in_animations(), built_in_switches()};
+  auto read_lump = [&](const SetLump& lump) {
+    std::vector<uint8_t> bytes;
+    set.reader(lump.file).read_up_to(lump.entry.offset, std::min<int64_t>(lump.entry.size, kMaxListBytes),
+                                     bytes);
+    return bytes;
+  };
+  if (target == GameTarget::vanilla) {
+    start.animated_lump.reset();
+    start.switches_lump.reset();
+  } else {
+    if (animated) {
+      animated_list = read_animated(read_lump(*animated));
+      lists.animations = animated_list.animations;
+      lists.animated_fault = animated_list.fault;
+    }
+    if (switches) {
+      switches_list = read_switches(read_lump(*switches));
+      lists.switches = switches_list.switches;
+      lists.switches_fault = switches_list.fault;
+    }
+  }
+
+  std::vector<SetTexture> textures;
+  start.textures_checked = game.complete && game.textures.size() == game.texture_count;
+  if (start.textures_checked) {
+    for (const CheckedTexture& texture : game.textures)
+      textures.push_back({as_stored(texture.name), texture.file});
+  } else {
+    lists.animations = {};
+    lists.switches = {};
+  }
+  start.checks = check_start_up(target, start.mode, textures, start.flats, lists);
+  return start;
+}
+
+}  // namespace keldrave
