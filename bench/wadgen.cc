@@ -42,6 +42,10 @@
 //       writes a texture PWAD over IWAD: the IWAD's TEXTURE1 COPIES times,
 //       each copy's textures renamed, and the IWAD's PNAMES, so that every
 //       patch is drawn from the IWAD.
+//   wadgen --maps FILE MAPS
+//       writes a PWAD of MAPS maps to play over freedoom2.wad, each of 4,000
+//       lines, 6,000 sides and 1,000 sectors naming the IWAD's textures and
+//       flats.
 //   wadgen --entry-reads FILE
 //       prints how many 16-byte directory reads a reader makes that searches
 //       the directory one entry at a time for every lump and patch, from the
@@ -397,6 +401,47 @@ int texture_pwad(const char* iwad_path, const char* file) {
   return out ? 0 : 1;
 }
 
+// A PWAD of maps to play over freedoom2.wad: each of 4,000 lines (half of
+// them two-sided), 6,000 sides and 1,000 sectors naming textures and flats
+// that the IWAD has; names MAP01 to MAP99, then E1M1 to E9M9, then
+// LEVEL001 on.
+int maps(const char* file, long count) {
+  static const std::vector<std::string> kTextures = {"STARTAN3", "BIGDOOR2", "STEP6",    "BROWN1",
+                                                     "COMPTALL", "SUPPORT2", "DOOR3",    "METAL",
+                                                     "TEKWALL4", "BRICK7",   "STONE2",   "SILVER2"};
+  static const std::vector<std::string> kFlats = {"FLOOR4_8", "CEIL3_5", "FLAT1", "NUKAGE1", "F_SKY1"};
+  WadBuilder wad;
+  for (long m = 0; m < count; ++m) {
+    MapDef map;
+    char name[32];
+    if (m < 99) {
+      std::snprintf(name, sizeof name, "MAP%02ld", m + 1);
+    } else if (m < 99 + 81) {
+      std::snprintf(name, sizeof name, "E%ldM%ld", (m - 99) / 9 + 1, (m - 99) % 9 + 1);
+    } else {
+      std::snprintf(name, sizeof name, "LEVEL%03ld", m - 179);
+    }
+    map.name = name;
+    for (uint16_t i = 0; i < 1000; ++i) map.sectors.push_back({kFlats[i % 4], kFlats[(i + m) % 5]});
+    for (uint16_t i = 0; i < 6000; ++i) {
+      const std::string& wall = kTextures[(i + static_cast<size_t>(m)) % kTextures.size()];
+      map.sides.push_back(i < 2000 ? SideDef{"-", wall, "-", static_cast<uint16_t>(i % 1000)}
+                                   : SideDef{wall, "-", kTextures[i % kTextures.size()],
+                                             static_cast<uint16_t>(i % 1000)});
+    }
+    for (uint16_t i = 0; i < 4000; ++i) {
+      map.lines.push_back(i < 2000 ? LineDef{i, 0xFFFF, 0}
+                                   : LineDef{static_cast<uint16_t>(2 * i - 2000), static_cast<uint16_t>(2 * i - 1999), 0});
+    }
+    add_map(wad, map);
+  }
+  Bytes bytes = wad.build();
+  bytes[0] = 'P';
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -414,6 +459,7 @@ int main(int argc, char** argv) {
     return wide_checks(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (argc == 5 && std::string(argv[1]) == "--renamed") return renamed(argv[2], argv[3], std::atol(argv[4]));
   if (argc == 4 && std::string(argv[1]) == "--texture-pwad") return texture_pwad(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "--maps") return maps(argv[2], std::atol(argv[3]));
   if (argc == 5) return generate(argv[1], std::atol(argv[2]), std::atol(argv[3]), std::atol(argv[4]));
   std::fprintf(
       stderr,
@@ -422,6 +468,6 @@ int main(int argc, char** argv) {
       "IWAD FILE | "
       "wadgen --shared FILE TEXTURES | wadgen --missing-patches FILE TEXTURES | wadgen --outside-columns "
       "FILE TEXTURES | wadgen --wide-checks FILE PATCHES BYTES | wadgen --renamed IWAD FILE COPIES | wadgen "
-      "--entry-reads FILE\n");
+      "--entry-reads FILE | wadgen --maps FILE MAPS\n");
   return 2;
 }
