@@ -1,6 +1,7 @@
 #include "checks/map_uses.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace keldrave {
@@ -145,14 +146,12 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
 }
 
 int32_t MapUses::cached_texture(const LumpName& name) {
-  const uint64_t raw = name.key();
+  if (name.bytes[0] == '-') return kNotTexture;
+  uint64_t raw = 0;  // the 8 bytes as they lie: any order serves a cache
+  std::memcpy(&raw, name.bytes.data(), sizeof raw);
   if (const int32_t* known = texture_cache_.find(raw)) return *known;
   int32_t value = kNoNumber;
-  if (name.bytes[0] == '-') {
-    value = kNotTexture;
-  } else if (std::optional<size_t> number = texture_number(name)) {
-    value = static_cast<int32_t>(*number);
-  }
+  if (std::optional<size_t> number = texture_number(name)) value = static_cast<int32_t>(*number);
   texture_cache_.insert(raw, value);
   return value;
 }
@@ -207,7 +206,8 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
 }
 
 int32_t MapUses::cached_flat(const LumpName& name) {
-  const uint64_t raw = name.key();
+  uint64_t raw = 0;
+  std::memcpy(&raw, name.bytes.data(), sizeof raw);
   if (const int32_t* known = flat_cache_.find(raw)) return *known;
   int32_t value = kNoNumber;
   if (!names_.flat_found || flat_found(name)) {

@@ -95,6 +95,17 @@ std::string listed_maps(const MapUses& uses, const std::vector<std::string>& fil
 
 namespace {
 
+// A map's name as a key of JSON: most are letters and digits alone, and
+// are written as they are.
+std::string key_of(const LumpName& name) {
+  const std::string text = name_string(name);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return dumped(Json(text));
+  }
+  return "\"" + text + "\"";
+}
+
 // A texture's or flat's uses, written here key by key: a tree of the
 // library's values for each would take most of the listing's time.
 template <typename Uses, typename Counts>
@@ -104,7 +115,9 @@ std::string uses_text(const MapUses& uses, UseStatus status, const std::string& 
                      (status == UseStatus::needed && !why.empty() ? dumped(Json(why)) : "null") + R"(,"maps":{)";
   bool first = true;
   for (const auto& [map, use] : by_map) {
-    text += (first ? "" : ",") + dumped(Json(name_string(uses.maps()[map].found.name))) + ":{" + counts(use) + "}";
+    text += first ? "" : ",";
+    text += key_of(uses.maps()[map].found.name);
+    text += ":{" + counts(use) + "}";
     first = false;
   }
   return text + "}}";
