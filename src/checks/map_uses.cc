@@ -111,7 +111,7 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
   }
   const size_t index = maps_.size();
   if (data != nullptr) {
-    report.sides = data->sides.size();
+    report.sides = data->side_count();
     report.sectors = data->sectors.size();
     for (const MapFault& fault : data->faults) report.faults.push_back(fault_words(fault, *data));
     add_sides(report, index, *data);
@@ -145,11 +145,13 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
   maps_.push_back(std::move(report));
 }
 
-int32_t MapUses::cached_texture(const LumpName& name) {
-  if (name.bytes[0] == '-') return kNotTexture;
-  uint64_t raw = 0;  // the 8 bytes as they lie: any order serves a cache
-  std::memcpy(&raw, name.bytes.data(), sizeof raw);
+int32_t MapUses::cached_texture(uint64_t raw) {
+  uint8_t first = 0;  // the name's first byte, on any machine
+  std::memcpy(&first, &raw, 1);
+  if (first == '-') return kNotTexture;
   if (const int32_t* known = texture_cache_.find(raw)) return *known;
+  LumpName name;
+  std::memcpy(name.bytes.data(), &raw, sizeof raw);
   int32_t value = kNoNumber;
   if (std::optional<size_t> number = texture_number(name)) value = static_cast<int32_t>(*number);
   texture_cache_.insert(raw, value);
@@ -157,40 +159,52 @@ int32_t MapUses::cached_texture(const LumpName& name) {
 }
 
 void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
-  std::vector<uint8_t> two_sided(data.sides.size(), 0);
-  std::vector<uint16_t> special(game_.boom ? data.sides.size() : 0, 0);
+  const size_t sides = data.side_count();
+  std::vector<uint8_t> two_sided(sides, 0);
+  std::vector<uint16_t> special(game_.boom ? sides : 0, 0);
   for (const MapLine& line : data.lines) {
     if (line.front != kNoSide && line.back != kNoSide) {
-      if (line.front < two_sided.size()) two_sided[line.front] = 1;
-      if (line.back < two_sided.size()) two_sided[line.back] = 1;
+      if (line.front < sides) two_sided[line.front] = 1;
+      if (line.back < sides) two_sided[line.back] = 1;
     }
-    if (game_.boom && line.front < special.size() && line.special != 0) special[line.front] = line.special;
+    if (game_.boom && line.front < sides && line.special != 0) special[line.front] = line.special;
   }
   side_counts_.resize(names_.textures.size());
   std::vector<uint32_t> touched;  // the numbers counted in this map, each once
   Stops stops;
-  for (size_t s = 0; s < data.sides.size(); ++s) {
-    const MapSide& side = data.sides[s];
+  // The fields in the order they are counted, and where each lies.
+  constexpr std::array<size_t, 3> kAt = {kSideUpperAt, kSideMiddleAt, kSideLowerAt};
+  const uint8_t* record = data.side_bytes.data();
+  for (size_t s = 0; s < sides; ++s, record += kSideBytes) {
     const uint16_t type = game_.boom ? special[s] : 0;
-    // Whether a field of this side names something other than a texture
-    // under Boom's lines of colormaps and translucency.
-    auto boom_name = [&](const LumpName& name, bool middle) {
-      if (type == kColormapLines) return searched_name(name) == kColormap || in(colormaps_, name);
-      if (type == kTranslucentLines && middle) {
-        return searched_name(name) == kTranmap || in(translucency_maps_, name);
-      }
-      return false;
-    };
     std::array<int32_t, 3> numbers{};
-    const std::array<const LumpName*, 3> fields = {&side.upper, &side.middle, &side.lower};
-    for (size_t f = 0; f < fields.size(); ++f) {
-      const LumpName& name = *fields[f];
-      numbers[f] = type != 0 && boom_name(name, f == 1) ? kNotTexture : cached_texture(name);
-      if (numbers[f] == kNoNumber && names_.textures_known) stops.note(MapStop::Kind::texture, name, s);
-      if (numbers[f] < 0) continue;
+    for (size_t f = 0; f < kAt.size(); ++f) {
+      uint64_t raw = 0;
+      std::memcpy(&raw, record + kAt[f], sizeof raw);
+      if (type == 0) {
+        numbers[f] = cached_texture(raw);
+      } else {
+        // Under Boom's lines of colormaps and translucency, a field may
+        // name something other than a texture.
+        const LumpName name = data.side(s).*(f == 0   ? &MapSide::upper
+                                             : f == 1 ? &MapSide::middle
+                                                      : &MapSide::lower);
+        const bool other =
+            (type == kColormapLines && (searched_name(name) == kColormap || in(colormaps_, name))) ||
+            (type == kTranslucentLines && f == 1 &&
+             (searched_name(name) == kTranmap || in(translucency_maps_, name)));
+        numbers[f] = other ? kNotTexture : cached_texture(raw);
+      }
+      if (numbers[f] < 0) {
+        if (numbers[f] == kNoNumber && names_.textures_known) {
+          LumpName name;
+          std::memcpy(name.bytes.data(), &raw, sizeof raw);
+          stops.note(MapStop::Kind::texture, name, s);
+        }
+        continue;
+      }
       SideUses& use = side_counts_[static_cast<size_t>(numbers[f])];
-      if (use.sides == 0 && use.upper == 0 && use.middle == 0 && use.lower == 0)
-        touched.push_back(static_cast<uint32_t>(numbers[f]));
+      if (use.sides == 0) touched.push_back(static_cast<uint32_t>(numbers[f]));
       ++(f == 0 ? use.upper : f == 1 ? use.middle : use.lower);
       // A side naming one texture in two fields counts once.
       if ((f >= 1 && numbers[0] == numbers[f]) || (f == 2 && numbers[1] == numbers[f])) continue;

@@ -188,10 +188,10 @@ class MapUses {
 
  private:
   void add_sides(MapReport& report, size_t map, const MapData& data);
-  // The number of the texture a side's field names as stored, from a cache
-  // of the names met: -1 when the game has none, -2 for a name beginning
-  // with '-'.
-  int32_t cached_texture(const LumpName& name);
+  // The number of the texture a side's field names, its 8 bytes as they lie
+  // in the record, from a cache of the names met: -1 when the game has
+  // none, -2 for a name beginning with '-'.
+  int32_t cached_texture(uint64_t raw);
   // The same of a sector's flat: its place in flat_keys_, or -1 when the
   // target finds none.
   int32_t cached_flat(const LumpName& name);
@@ -202,12 +202,12 @@ class MapUses {
   GameNames names_;
   std::unordered_map<uint64_t, size_t> texture_numbers_;  // by searched name
   NameCache texture_cache_;                               // by the name as stored
-  std::vector<SideUses> side_counts_;  // of the map being added, by texture number
+  std::vector<SideUses> side_counts_;                     // of the map being added, by texture number
   NameCache flat_cache_;
   std::unordered_map<uint64_t, int32_t> flat_slots_;  // by searched name: the place in flat_keys_
   std::vector<uint64_t> flat_keys_;                   // the searched names of the flats met
   std::vector<SectorUses> sector_counts_;             // of the map being added, by that place
-  std::unordered_map<uint64_t, bool> flats_;              // the names found
+  std::unordered_map<uint64_t, bool> flats_;          // the names found
   std::unordered_map<uint64_t, bool> colormaps_;
   std::unordered_map<uint64_t, bool> translucency_maps_;
   std::vector<MapReport> maps_;

@@ -112,7 +112,8 @@ template <typename Uses, typename Counts>
 std::string uses_text(const MapUses& uses, UseStatus status, const std::string& why, const Uses& by_map,
                       Counts counts) {
   std::string text = std::string(R"({"status":")") + status_name(status) + R"(","why":)" +
-                     (status == UseStatus::needed && !why.empty() ? dumped(Json(why)) : "null") + R"(,"maps":{)";
+                     (status == UseStatus::needed && !why.empty() ? dumped(Json(why)) : "null") +
+                     R"(,"maps":{)";
   bool first = true;
   for (const auto& [map, use] : by_map) {
     text += first ? "" : ",";
@@ -131,10 +132,12 @@ std::string counted(const char* key, size_t value) {
 
 std::string listed_texture_uses(const MapUses& uses, size_t number) {
   const UseStatus status = uses.texture_status(number);
-  return uses_text(uses, status, uses.texture_need(number), uses.texture_uses(number), [](const SideUses& use) {
-    return counted("sides", use.sides) + "," + counted("upper", use.upper) + "," + counted("middle", use.middle) +
-           "," + counted("lower", use.lower) + "," + counted("two_sided", use.two_sided);
-  });
+  return uses_text(uses, status, uses.texture_need(number), uses.texture_uses(number),
+                   [](const SideUses& use) {
+                     return counted("sides", use.sides) + "," + counted("upper", use.upper) + "," +
+                            counted("middle", use.middle) + "," + counted("lower", use.lower) + "," +
+                            counted("two_sided", use.two_sided);
+                   });
 }
 
 std::string listed_flat_uses(const MapUses& uses, const LumpName& name) {
