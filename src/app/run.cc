@@ -11,11 +11,11 @@
 
 #include "app/arguments.h"
 #include "app/explain.h"
+#include "app/start_up_output.h"
 #include "app/surroundings.h"
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
-#include "app/start_up_output.h"
 #include "checks/set_start_up.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
@@ -289,7 +289,8 @@ int open_iwad(Runtime& runtime, RunState& state) {
 // draws its patches from where these are not the index's (another lump, or
 // one of another file), each WAD by its path (the game's directory's, in
 // order).
-ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths, const StartUp* start_up = nullptr) {
+ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths,
+                       const StartUp* start_up = nullptr) {
   auto records = std::make_shared<ChecksByRecord>(game);
   return [&game, records, paths = std::move(paths), start_up](const ListedTexture& texture,
                                                               const TextureDefinition& definition) {
@@ -394,7 +395,8 @@ int index_wad(Runtime& runtime, RunState& state) {
                              paths.patch_index,
                              state.arguments.gallery,
                              &set,
-                             state.game ? &*state.game : nullptr};
+                             state.game ? &*state.game : nullptr,
+                             state.start_up ? &*state.start_up : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
                   [&](const std::vector<TextureFile>& files) {

@@ -375,6 +375,85 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
   return write_textures(runtime, files, nullptr, work).value_or(PageSummary{});
 }
 
+// The head's lines of the start-up: the target and the mode, and what it
+// finds.
+void start_up_head(const StartUp& start, PageHead& head) {
+  const std::string target = start.target == GameTarget::boom
+                                 ? "Checked for Boom (PrBoom+ and dsda-doom at complevel 9)"
+                                 : "Checked for the game of 1994";
+  if (!start.applies) {
+    head.target = target + "; the set has no flats, so its start-up is not checked.";
+    return;
+  }
+  head.target = target + ", game mode " + std::string(game_mode_name(start.mode)) + ": " +
+                std::to_string(start.flats.range().size()) + " entries in the range of flats, " +
+                std::to_string(start.checks.animations.size()) + " animations and " +
+                std::to_string(start.checks.switches.size()) + " switches set up.";
+  if (!start.textures_checked)
+    head.start_up.push_back(
+        "Its animations and switches are not checked: the checks did not reach every texture.");
+  // One line per kind: how many, whether the game stops, the first names,
+  // and what the game does with the first.
+  constexpr size_t kNamed = 8;
+  for (size_t k = 0; k < kStartUpKinds; ++k) {
+    std::vector<const StartUpFinding*> of_kind;
+    for (const StartUpFinding& found : start.checks.findings)
+      if (static_cast<size_t>(found.kind) == k) of_kind.push_back(&found);
+    if (of_kind.empty()) continue;
+    const bool stops =
+        std::any_of(of_kind.begin(), of_kind.end(), [](const auto* found) { return found->stops; });
+    std::string line = std::string(start_up_kind_name(static_cast<StartUpKind>(k))) + " " +
+                       std::to_string(of_kind.size()) +
+                       (stops ? ", on which the game stops or misbehaves" : "") + ": ";
+    for (size_t i = 0; i < of_kind.size() && i < kNamed; ++i)
+      line += (i == 0 ? "" : ", ") + printable_name(of_kind[i]->subject);
+    if (of_kind.size() > kNamed) line += " and " + std::to_string(of_kind.size() - kNamed) + " more";
+    head.start_up.push_back(line + " (" + printable_name(of_kind[0]->subject) + " " + of_kind[0]->words +
+                            ").");
+  }
+}
+
+// The flats, after the textures, each read from its file and drawn in the
+// page's palette, within the page's work.
+void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadReader& wad,
+                 const Palette& palette, WorkBudget& budget, PageWriter& page, TextOut& sink) {
+  std::vector<const Flat*> flats;
+  for (const Flat& flat : start.flats.range())
+    if (is_flat(flat)) flats.push_back(&flat);
+  for (const Flat& flat : start.flats.outside()) flats.push_back(&flat);
+  std::vector<uint8_t> bytes;
+  for (const Flat* flat : flats) {
+    if (!budget.spend(WorkBudget::kReadByteUnits * kFlatBytes + kListingUnits)) break;
+    // The WAD's own file is the page's reader's: the run's is closed by now.
+    WadReader& reader = flat->file == set.wad() ? wad : set.reader(flat->file);
+    reader.read_up_to(flat->offset, kFlatBytes, bytes);
+    runtime.check(kReadTexture);
+    // A flat of fewer bytes than 4,096 shows what it has; the rest is
+    // transparent, where the game reads past the lump.
+    IndexedImage image(64, 64);
+    for (size_t i = 0; i < bytes.size() && i < static_cast<size_t>(kFlatBytes); ++i) {
+      // A flat's bytes are its rows from the top, as the image's are.
+      image.indices[i] = bytes[i];
+      image.opaque[i] = 1;
+    }
+    const std::vector<uint8_t> png = png_of(image, palette);
+    FlatEntry entry{printable_name(flat->name),
+                    printable(set.path(flat->file), kBackslashInPaths),
+                    flat->number,
+                    flat->size,
+                    png,
+                    flat_animation(start, flat->number).value_or(""),
+                    {}};
+    for (const StartUpFinding& found : start.checks.findings)
+      if (found.flat_lump == flat->lump)
+        entry.kinds.push_back({std::string(start_up_kind_name(found.kind)), found.stops, found.words});
+    const uint64_t before = sink.appended();
+    page.flat(entry);
+    runtime.check(kWriteTexture);
+    budget.spend(kWrittenByteUnits * (sink.appended() - before));
+  }
+}
+
 std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& files, PngExport* png,
                                           std::optional<uint64_t> work) {
   InputFile wad_file(runtime, files.wad);
@@ -417,8 +496,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
   TextOut& page_sink = with_page ? static_cast<TextOut&>(page_file) : static_cast<TextOut&>(no_page);
-  PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
-                              files.game == nullptr || !files.game->out_of_work});
+  PageHead head{files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work,
+                {},        {}};
+  if (files.start_up != nullptr) start_up_head(*files.start_up, head);
+  PageWriter page(page_sink, head);
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
@@ -446,6 +527,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
       entry.checks = checked != nullptr ? &checked->checks : nullptr;
       if (checked != nullptr && checked->checks.has(CheckKind::patch_differs))
         entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
+      if (checked != nullptr && files.start_up != nullptr) {
+        entry.animation = texture_animation(*files.start_up, checked->number).value_or("");
+        entry.switch_pair = texture_switch(*files.start_up, checked->number).value_or("");
+      }
     }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);
@@ -480,6 +565,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     if (png->summary.line_open) runtime.warn_text("\n");
     png->summary.line_open = false;
   }
+  if (with_page && files.start_up != nullptr && files.set != nullptr && !budget.exhausted())
+    write_flats(runtime, *files.start_up, *files.set, wad, palette, budget, page, page_sink);
   page.finish(summary);
   runtime.check(kWriteEnd);
   if (!with_page) return std::nullopt;

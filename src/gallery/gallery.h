@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checks/game_checks.h"
+#include "checks/set_start_up.h"
 #include "io/runtime.h"
 #include "output/work.h"
 #include "page/page.h"
@@ -40,6 +41,9 @@ struct GalleryFiles {
   LoadedSet* set = nullptr;
   // What the game's rules find in the textures; none when not checked.
   const GameChecks* game = nullptr;
+  // What the game's start-up finds: the target, the flats, the animations
+  // and switches; none when not checked.
+  const StartUp* start_up = nullptr;
 };
 
 // The place of the report when the run refuses a page before it writes

@@ -341,7 +341,7 @@ TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
   for (const bool out_of_work : {false, true}) {
     SCOPED_TRACE(out_of_work);
     TextSink sink;
-    PageWriter writer(sink, {"DOOM.WAD", "", true, !out_of_work});
+    PageWriter writer(sink, {"DOOM.WAD", "", true, !out_of_work, {}, {}});
     TextureEntry checked;
     checked.name = "A";
     checked.checks = &medusa;
@@ -408,7 +408,7 @@ TEST(Gallery, AKindsLabelSaysWhatTheGameDoes) {
   TextureChecks shifted;
   shifted.kinds.push_back({CheckKind::post_shift, {{3, 4}}});
   TextSink sink;
-  PageWriter writer(sink, {"DOOM.WAD", "", true, true});
+  PageWriter writer(sink, {"DOOM.WAD", "", true, true, {}, {}});
   TextureEntry entry;
   entry.name = "A";
   entry.checks = &shifted;

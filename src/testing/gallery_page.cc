@@ -106,12 +106,14 @@ GalleryPage read_gallery_page(const std::string& html) {
   GalleryPage page;
   page.summary = without_tags(between(html, "<p id=\"summary\">", "</p>"));
   page.kinds = without_tags(between(html, "<p id=\"kinds\">", "</p>"));
+  page.target = without_tags(between(html, "<p id=\"target\">", "</p>"));
   std::string marked = between(html, "<span id=\"marked\">", "</span>");
   if (!marked.empty()) page.marked = std::stoll(marked);
   for (size_t at = html.find("<figure"); at != std::string::npos; at = html.find("<figure", at + 1)) {
     std::string_view figure = std::string_view(html).substr(at, html.find("</figure>", at) - at);
     PageFigure entry;
-    entry.name = between(figure, "data-texture=\"", "\"");
+    const bool flat = figure.starts_with("<figure data-flat=");
+    entry.name = between(figure, flat ? "data-flat=\"" : "data-texture=\"", "\"");
     if (figure.find("<img ") != std::string_view::npos) {
       entry.width = std::stoi(between(figure, " width=\"", "\""));
       entry.height = std::stoi(between(figure, " height=\"", "\""));
@@ -124,7 +126,7 @@ GalleryPage read_gallery_page(const std::string& html) {
          mark = figure.find("<li class=\"mark\">", mark + 1)) {
       entry.marks.push_back(unescaped(between(figure, "<li class=\"mark\">", "</li>", mark)));
     }
-    page.figures.push_back(std::move(entry));
+    (flat ? page.flats : page.figures).push_back(std::move(entry));
   }
   return page;
 }

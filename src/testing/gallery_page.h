@@ -33,6 +33,10 @@ struct GalleryPage {
   int64_t marked = -1;
   std::string kinds;  // the line of the kinds' counts, tags left out
   std::vector<PageFigure> figures;
+  // The line of the target and the start-up, tags left out, and the
+  // figures of the flats (name: data-flat).
+  std::string target;
+  std::vector<PageFigure> flats;
 };
 
 GalleryPage read_gallery_page(const std::string& html);
