@@ -20,7 +20,8 @@ std::string trimmed(const std::string& arg) {
 
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
-         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR, --png "
+         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file "
+         "FILE, -p DIR, --png "
          "DIR, -l FILE and --list FILE";
 }
 
@@ -69,6 +70,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       if (!result.wad_given) {
         result.wad = word;
         result.wad_given = true;
+        result.files_before_wad = result.files.size();
       } else {
         result.ignored.push_back(word);
       }
@@ -84,6 +86,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       // One IWAD: a later version may take several, in the game's order.
       if (!iwad.empty() && !result.iwad.empty()) misuse(word, "", true);
       if (!iwad.empty()) result.iwad = iwad;
+    } else if (std::string file; valued(word, i, "-f", "--file", "its file", file)) {
+      if (!file.empty()) result.files.push_back(file);
     } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
                !valued(word, i, "-g", "--gallery", "its file", result.gallery) &&
                !valued(word, i, "-p", "--png", "its folder", result.png_folder) &&
@@ -91,6 +95,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       misuse(word, "");
     }
   }
+  if (!result.wad_given) result.files_before_wad = result.files.size();
   result.action = decided.value_or(Arguments::Action::index);
   return result;
 }

@@ -2,6 +2,7 @@
 // them. "--" ends the options; a lone "-" is an operand (a file named "-").
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ struct Arguments {
   // It is only read: its lumps stand in for the patches the WAD lacks on
   // standard error and on the page, never in the index files.
   std::string iwad;
+  // More WADs the game loads: -f FILE, each time given, in the order
+  // given. The game loads the IWAD, then these and the WAD in the order
+  // they stand on the command line: files_before_wad of them before the
+  // WAD (all of them when no WAD is named).
+  std::vector<std::string> files;
+  size_t files_before_wad = 0;
   // The folder that every texture goes to as a PNG file after the index:
   // -p DIR; empty for none.
   std::string png_folder;
@@ -49,7 +56,8 @@ struct Arguments {
 
 // args are the arguments after the program's name. The first of -h, --help,
 // --version or a misused option decides the action; -o given twice, the
-// last holds; -i given twice is a misuse.
+// last holds; -i given twice is a misuse; -f may be given any number of
+// times.
 Arguments parse_arguments(const std::vector<std::string>& args,
                           bool slash_question_is_help = kSlashQuestionIsHelp);
 

@@ -81,6 +81,7 @@ struct OutputPaths {
 RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Arguments& arguments) {
   RunFiles files{wad,
                  arguments.iwad,
+                 arguments.files,
                  arguments.output_folder.empty() ? "." : arguments.output_folder,
                  {{paths.list1, TargetKind::list},
                   {paths.list2, TargetKind::list},
@@ -200,6 +201,9 @@ std::vector<std::string> help_lines(bool windows) {
       "                        no lump in the WAD but one in FILE are counted, not",
       "                        listed, and the page draws them from FILE; the index",
       "                        files still point into the WAD alone",
+      "  -f FILE, --file FILE  one more WAD the game loads, after the IWAD: the WADs of",
+      "                        -f and the WAD load in the order of the command line,",
+      "                        a later lump of a name replacing an earlier one",
       "  -p DIR, --png DIR     after the index, write into the folder DIR every wall",
       "                        texture of WALLLIST.DAT as a PNG file of its name,",
       "                        drawn as the page draws it",
@@ -247,33 +251,72 @@ std::string wad_to_read(const Arguments& arguments, const FileSystem& fs) {
   return others.size() == 1 ? others.front() : arguments.wad;
 }
 
-// Opens the IWAD and makes sure its directory can be read, before anything
-// is written: what stops it stops the run with status 1, its words on
-// standard error and nothing on standard output. Gives the status.
-int open_iwad(Runtime& runtime, RunState& state) {
-  const std::string& path = state.arguments.iwad;
+// Opens a file of the set besides the WAD and makes sure its directory can
+// be read, before anything is written: what stops it stops the run with
+// status 1, its words on standard error and nothing on standard output.
+// Gives the status.
+int open_in_set(Runtime& runtime, InputFile& file, const std::string& noun) {
   const FileSystem& fs = runtime.file_system();
-  if (iwad_is_wad(fs, run_files(state.wad_path, state.paths, state.arguments))) {
-    runtime.warn(iwad_is_wad_words(path, state.wad_path));
-    return kUsageStatus;
-  }
-  LoadedSet& set = *state.set;
-  set.add(path);
-  InputFile& iwad = set.file(set.size() - 1);
-  iwad.open().left_pending();  // taken here, as the WAD's is
+  const std::string& path = file.name();
+  file.open().left_pending();  // taken here, as the WAD's is
   std::vector<std::string> words;
   if (int code = runtime.take_failure().code; code != 0) {
-    words = iwad_open_failure_words(path, code, fs);
+    words = iwad_open_failure_words(path, code, fs, noun);
   } else {
     Failure failed;
-    const SetFileHeader header = read_set_file_header(iwad, failed);
-    words = iwad_unreadable_words(path, header, failed, fs);
+    const SetFileHeader header = read_set_file_header(file, failed);
+    words = iwad_unreadable_words(path, header, failed, fs, noun);
     if (words.empty()) {
-      for (const std::string& line : iwad_header_warnings(path, header)) runtime.warn(line);
+      for (const std::string& line : iwad_header_warnings(path, header, noun)) runtime.warn(line);
     }
   }
   for (const std::string& line : words) runtime.warn(line);
   return words.empty() ? 0 : kUsageStatus;
+}
+
+// The set in the game's load order: the IWAD, then the WADs of --file and
+// the WAD as they stand on the command line. A file named twice, under any
+// name, stops the run before any is opened; then each is opened and its
+// header read in turn, the first that cannot be read stopping the run.
+// Gives the status.
+int open_set(Runtime& runtime, RunState& state, InputFile& wad) {
+  const Arguments& asked = state.arguments;
+  const FileSystem& fs = runtime.file_system();
+  struct Named {
+    std::string path;
+    std::string what;  // for the words of a file named twice
+    bool wad = false;
+  };
+  std::vector<Named> order;
+  if (!asked.iwad.empty()) order.push_back({asked.iwad, "the IWAD"});
+  for (size_t i = 0; i < asked.files.size(); ++i) {
+    if (i == asked.files_before_wad) order.push_back({state.wad_path, "the WAD being read", true});
+    order.push_back({asked.files[i], "a WAD of --file"});
+  }
+  if (asked.files_before_wad >= asked.files.size())
+    order.push_back({state.wad_path, "the WAD being read", true});
+  for (size_t later = 0; later < order.size(); ++later) {
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      if (!fs.same_file(order[later].path, order[earlier].path)) continue;
+      const bool iwad_wad = (order[earlier].what == "the IWAD" && order[later].wad);
+      runtime.warn(iwad_wad ? iwad_is_wad_words(order[earlier].path, order[later].path)
+                            : twice_in_set_words(order[later].path, order[later].what, order[earlier].path,
+                                                 order[earlier].what));
+      return kUsageStatus;
+    }
+  }
+  LoadedSet& set = state.set.emplace(runtime);
+  for (const Named& named : order) {
+    if (named.wad) {
+      set.add_wad(wad);
+      continue;
+    }
+    const bool iwad = named.what == "the IWAD";
+    set.add(named.path, iwad);
+    if (int status = open_in_set(runtime, set.file(set.size() - 1), iwad ? kTheIwad : kTheWad); status != 0)
+      return status;
+  }
+  return 0;
 }
 
 // The game's checks of each record of WALLLIST.DAT, as the listing names
@@ -329,11 +372,8 @@ int index_wad(Runtime& runtime, RunState& state) {
     usage(runtime);
     return kUsageStatus;
   }
-  LoadedSet& set = state.set.emplace(runtime);
-  if (!state.arguments.iwad.empty()) {
-    if (int status = open_iwad(runtime, state); status != 0) return status;
-  }
-  set.add_wad(wad_file);
+  if (int status = open_set(runtime, state, wad_file); status != 0) return status;
+  LoadedSet& set = *state.set;
   // No folder is made, and no file, before what can be refused without
   // them is: their words then say that the files are untouched, as those
   // of the refusals after the lock do.
@@ -356,6 +396,12 @@ int index_wad(Runtime& runtime, RunState& state) {
   TargetLocks page_lock(runtime);
   refuse_targets(runtime, kLockPage, kIwadTarget, run_files(state.wad_path, paths, state.arguments),
                  page_lock);
+  // Nothing refused: the set is read, and said in its order.
+  if (set.has_others()) {
+    std::vector<std::string> order;
+    for (size_t file = 0; file < set.size(); ++file) order.push_back(set.path(file));
+    runtime.warn(load_order_words(order, set.wad()));
+  }
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
@@ -402,10 +448,15 @@ int index_wad(Runtime& runtime, RunState& state) {
         state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
     // The IWAD's bytes count as the WAD's: the checks listed read both.
     const int64_t game_bytes = set.bytes();
+    std::vector<std::string> set_paths;
+    std::vector<ReadOnlyPath> read_only;
+    for (size_t file = 0; file < set.size(); ++file) {
+      set_paths.push_back(set.path(file));
+      if (file != set.wad()) read_only.push_back({set.path(file), set.what(file)});
+    }
     state.listing_cut = write_listing(
-        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
-        page_work(game_bytes),
-        listed_checks(*state.game, iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path}),
+        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only},
+        page_work(game_bytes), listed_checks(*state.game, set_paths),
         ChecksCount{state.game->textures.size(), state.game->texture_count});
   }
   return 0;

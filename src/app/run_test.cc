@@ -293,6 +293,9 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "                        no lump in the WAD but one in FILE are counted, not\r\n"
                   "                        listed, and the page draws them from FILE; the index\r\n"
                   "                        files still point into the WAD alone\r\n"
+                  "  -f FILE, --file FILE  one more WAD the game loads, after the IWAD: the WADs of\r\n"
+                  "                        -f and the WAD load in the order of the command line,\r\n"
+                  "                        a later lump of a name replacing an earlier one\r\n"
                   "  -p DIR, --png DIR     after the index, write into the folder DIR every wall\r\n"
                   "                        texture of WALLLIST.DAT as a PNG file of its name,\r\n"
                   "                        drawn as the page draws it\r\n"
@@ -758,7 +761,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
                               "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -p DIR, --png DIR, -l FILE and --list FILE\n";
+                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE and --list FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

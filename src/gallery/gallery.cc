@@ -65,7 +65,7 @@ void refuse(Runtime& runtime, Place place, const std::string& page, const std::s
   if (fs.same_file(page, wad)) reason = "it is the WAD being read";
   for (size_t file = 0; set != nullptr && file < set->size(); ++file) {
     if (reason.empty() && file != set->wad() && fs.same_file(page, set->path(file)))
-      reason = "it is the IWAD, which keldrave only reads";
+      reason = "it is " + set->what(file) + ", which keldrave only reads";
   }
   for (const std::string& output : outputs) {
     if (reason.empty() && fs.same_file(page, output)) reason = "it is " + output + ", which this run writes";

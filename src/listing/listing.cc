@@ -136,7 +136,10 @@ void refuse_again(Runtime& runtime, const ListingFiles& files) {
   const FileSystem& fs = runtime.file_system();
   std::string reason;
   if (fs.same_file(files.listing, files.wad)) reason = "it is the WAD being read";
-  if (files.iwad && fs.same_file(files.listing, *files.iwad)) reason = "it is the IWAD being read";
+  for (const ReadOnlyPath& read : files.read_only) {
+    if (reason.empty() && fs.same_file(files.listing, read.path))
+      reason = "it is " + read.what + " being read";
+  }
   for (const std::string& output : {files.wall_list, files.patch_index}) {
     if (reason.empty() && fs.same_file(files.listing, output))
       reason = "it is " + output + ", which this run writes";

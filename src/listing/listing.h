@@ -157,12 +157,20 @@ bool is_keldrave_listing(std::string_view start);
 // of its.
 Mark listing_mark(std::string_view start);
 
+// A file of the set besides the WAD, which the listing is never: its path,
+// and what it is ("the IWAD", "a WAD of --file").
+struct ReadOnlyPath {
+  std::string path;
+  std::string what;
+};
+
 struct ListingFiles {
   std::string wad;
   std::optional<std::string> iwad;
   std::string wall_list;
   std::string patch_index;
   std::string listing;
+  std::vector<ReadOnlyPath> read_only;  // the set's files besides the WAD
 };
 
 // What the game's rules find in a texture of the listing: its checks, and,

@@ -491,7 +491,8 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
                            {}};
   };
   int status = run_phase(runtime, [&] {
-    EXPECT_FALSE(write_listing(runtime, {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json"},
+    EXPECT_FALSE(write_listing(runtime,
+                               {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json", {}},
                                std::nullopt, checks));
   });
   ASSERT_EQ(status, 0) << console.out;
