@@ -418,7 +418,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     std::vector<WadReader*> game;
     for (size_t file = 0; file < set.size(); ++file)
       game.push_back(file == set.wad() ? &wad : &set.reader(file));
-    state.game = check_game(game, check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
+    state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
   }
 
   runtime.check(kCloseWad, wad_file.close());
