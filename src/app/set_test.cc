@@ -11,12 +11,15 @@
 #include "app/run.h"
 #include "fs/error_code.h"
 #include "testing/backends.h"
+#include "testing/gallery_page.h"
 #include "testing/memory_console.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {
 namespace {
+
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The IWAD: PLAYPAL, TEXTURE1 and PNAMES of its own, and the patches WALL1
 // and WALL2.
@@ -89,6 +92,36 @@ TEST(LoadedSetRun, TheLoadOrderIsTheCommandLinesAndTheIndexTheWadsAlone) {
     EXPECT_EQ(outcome.err, c.err);
     EXPECT_EQ(set.fs.files(), alone.fs.files());
   }
+}
+
+// A patch the WAD holds, replaced by a later file: the page draws the
+// game's lump and names its file, and the index's picture is the small one.
+TEST(LoadedSetRun, APatchReplacedByALaterFileIsDrawnAsTheGameDrawsIt) {
+  MemoryFileSystem fs;
+  const Bytes own = picture_of({"ab", "cd"});
+  fs.put("mytex.wad", gallery_wad({{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}}, {{"WALL1", own}}));
+  const Bytes pack = WadBuilder().lump("WALL1", picture_of({"ef", "gh"})).build();
+  fs.put("pack.wad", pack);
+  const RunOutcome outcome = run_in_memory(fs, {"mytex.wad", "-f", "pack.wad", "-g", "page.html"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+  ASSERT_EQ(page.figures.size(), 2U);
+  const PageFigure& figure = page.figures[1];
+  EXPECT_EQ(figure.checks, "under-128; patch-differs");
+  ASSERT_TRUE(figure.image && figure.index_image);
+  EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ef", "gh"}));
+  EXPECT_EQ(rows_of(*figure.index_image), (std::vector<std::string>{"ab", "cd"}));
+  const size_t own_at = 12 + playpal_lump().size() +
+                        texture_lump({{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}}).size() +
+                        pnames_lump({"WALL1"}).size();
+  EXPECT_NE(figure.caption.find("WALL1 (pack.wad) (0, 0)"), std::string::npos) << figure.caption;
+  EXPECT_NE(figure.caption.find("the game draws WALL1 (pack.wad) from the lump at offset 12, " +
+                                std::to_string(picture_of({"ef", "gh"}).size()) +
+                                " bytes, of pack.wad; the index records the lump at offset " +
+                                std::to_string(own_at) + ", " + std::to_string(own.size()) +
+                                " bytes, which the small picture draws"),
+            std::string::npos)
+      << figure.caption;
 }
 
 // Each file of the set, on both backends: one named twice under any name

@@ -132,23 +132,41 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
   return names;
 }
 
-// The patches' pictures, read from the WAD where PATCINDX.DAT says they
-// are. The last one read is kept, since textures use a patch many times; a
-// lump read before costs less read again, as the system has it at hand.
+// The patches' pictures as the game draws them: from the WAD where
+// PATCINDX.DAT says they are, from another file of the set where it records
+// none, and from the lump the game takes where the index records another
+// (patch-differs); or, for the index's own picture of such a texture, as
+// the index records them (index_view()). The last one read is kept, since
+// textures use a patch many times; a lump read before costs less read
+// again, as the system has it at hand.
 class IndexedPatches final : public PatchSource {
  public:
   IndexedPatches(WadReader& wad, WorkBudget& budget, std::vector<PatchRecord> lumps,
-                 std::vector<std::string> names, IwadPatches* iwad)
+                 std::vector<std::string> names, IwadPatches* iwad, const GameChecks* game, LoadedSet* set)
       : wad_(wad),
         budget_(budget),
         lumps_(std::move(lumps)),
         names_(std::move(names)),
         iwad_(iwad),
-        read_before_(lumps_.size(), false) {}
+        game_(game),
+        set_(set),
+        read_before_(lumps_.size(), false),
+        game_read_before_(lumps_.size(), false) {}
+
+  // Whether the pictures are the index's (true) or the game's.
+  void index_view(bool on) {
+    if (on != index_view_) read_.reset();
+    index_view_ = on;
+  }
 
   std::string name(uint16_t patch) const {
+    if (const std::optional<GamePatchLump> lump = game_lump(patch);
+        lump && set_ != nullptr && lump->file != set_->wad())
+      return own_name(patch) + " (" + printable(split(set_->path(lump->file)).name, kBackslashInPaths) + ")";
     return in_iwad(patch) ? iwad_->named(patch, own_name(patch)) : own_name(patch);
   }
+  // What PATCINDX.DAT records for it.
+  PatchRecord recorded(uint16_t patch) const { return patch < lumps_.size() ? lumps_[patch] : PatchRecord{}; }
   // Its name alone, whichever file it is drawn from: what the filter finds.
   std::string own_name(uint16_t patch) const {
     return patch < names_.size() ? names_[patch] : "number " + number(patch);
@@ -164,15 +182,21 @@ class IndexedPatches final : public PatchSource {
       return picture_;
     }
     // Recorded as 0, 0: the last lump of its name in the IWAD, where the
-    // game finds it.
-    const bool iwad = in_iwad(patch);
-    const PatchRecord lump = iwad ? *iwad_->lump(patch) : lumps_[patch];
-    WadReader& wad = iwad ? iwad_->reader(patch) : wad_;
+    // game finds it. Recorded as another lump than the game takes: the
+    // game's.
+    const std::optional<GamePatchLump> game = game_lump(patch);
+    const bool iwad = !game && in_iwad(patch);
+    const PatchRecord lump = game   ? PatchRecord{game->offset, game->size}
+                             : iwad ? *iwad_->lump(patch)
+                                    : lumps_[patch];
+    WadReader& wad = game && set_ != nullptr && game->file != set_->wad() ? set_->reader(game->file)
+                     : iwad                                               ? iwad_->reader(patch)
+                                                                          : wad_;
     const int64_t file = wad.file_size();
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
     const std::string of_file = " the file (" + number(file) + " bytes)";
-    if (!iwad && lump.offset == 0 && lump.size == 0) {
+    if (!iwad && !game && lump.offset == 0 && lump.size == 0) {
       picture_.problem =
           "patch " + picture_.name + " has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)";
     } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {
@@ -186,8 +210,9 @@ class IndexedPatches final : public PatchSource {
       }
       // What the read costs is taken before it: the bytes the file holds.
       const auto wanted = std::min<int64_t>({lump.size, kMaxLumpBytes, file - lump.offset});
-      const uint64_t units = read_before_[patch] ? kReadAgainByteUnits : kReadByteUnits;
-      read_before_[patch] = true;
+      std::vector<bool>& read_before = game ? game_read_before_ : read_before_;
+      const uint64_t units = read_before[patch] ? kReadAgainByteUnits : kReadByteUnits;
+      read_before[patch] = true;
       if (!budget_.spend(units * static_cast<uint64_t>(wanted))) {
         read_.reset();
         picture_.out_of_work = true;
@@ -200,6 +225,15 @@ class IndexedPatches final : public PatchSource {
   }
 
  private:
+  // The lump the game draws the patch from where the index records another,
+  // in the game's view; none otherwise.
+  std::optional<GamePatchLump> game_lump(uint16_t patch) const {
+    if (index_view_ || game_ == nullptr) return std::nullopt;
+    std::optional<GamePatchLump> lump = game_->differing_lump(patch);
+    if (lump && set_ == nullptr && lump->file != game_->wad_file()) return std::nullopt;
+    return lump;
+  }
+
   bool in_iwad(uint16_t patch) const {
     return iwad_ && patch < lumps_.size() && lumps_[patch].offset == 0 && lumps_[patch].size == 0 &&
            iwad_->lump(patch);
@@ -210,10 +244,14 @@ class IndexedPatches final : public PatchSource {
   std::vector<PatchRecord> lumps_;
   std::vector<std::string> names_;
   IwadPatches* iwad_;
+  const GameChecks* game_;
+  LoadedSet* set_;
+  bool index_view_ = false;
   std::optional<uint16_t> read_;
   std::vector<uint8_t> bytes_;
   PatchPicture picture_;
-  std::vector<bool> read_before_;  // by patch number: its lump was read once
+  std::vector<bool> read_before_;       // by patch number: its lump was read once
+  std::vector<bool> game_read_before_;  // and the game's, where it is another
 };
 
 // Where the page goes when there is none.
@@ -233,9 +271,12 @@ class NullSink final : public TextOut {
 
 // One texture of the list: its definition read, composed and encoded; the
 // numbers of its patches, each once, go into patch_numbers.
+// With index_picture, the texture as the index's lumps draw it too, for the
+// small picture beside the game's.
 TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches& patches,
                            const Palette& palette, WorkBudget& budget, const WallRecord& record,
-                           std::vector<uint8_t>& png, bool& rgba, std::vector<uint16_t>& patch_numbers) {
+                           std::vector<uint8_t>& png, bool& rgba, std::vector<uint16_t>& patch_numbers,
+                           bool index_picture, std::vector<uint8_t>& index_png) {
   rgba = false;
   patch_numbers.clear();
   TextureEntry entry;
@@ -278,6 +319,16 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.patch_names.erase(std::unique(entry.patch_names.begin(), entry.patch_names.end()),
                           entry.patch_names.end());
   Composed composed = compose(definition, patches, budget);
+  if (index_picture && composed.image) {
+    patches.index_view(true);
+    const Composed of_index = compose(definition, patches, budget);
+    patches.index_view(false);
+    if (of_index.image) {
+      index_png = png_of(*of_index.image, palette);
+      if (index_png.empty()) throw std::bad_alloc();
+      entry.index_png = index_png;
+    }
+  }
   if (delivered < count) {
     composed.marks.insert(composed.marks.begin(), "its definition ends with the file after " +
                                                       number(static_cast<int64_t>(delivered)) + " of its " +
@@ -303,9 +354,12 @@ std::vector<std::string> game_lumps(const GameChecks& game, const std::vector<st
   for (uint16_t number_of_patch : numbers) {
     const std::optional<GamePatchLump> lump = game.differing_lump(number_of_patch);
     if (!lump || lump->file >= files.size()) continue;
+    const PatchRecord recorded = patches.recorded(number_of_patch);
     sentences.push_back("the game draws " + patches.name(number_of_patch) + " from the lump at offset " +
                         number(lump->offset) + ", " + number(lump->size) + " bytes, of " +
-                        printable(files[lump->file], kBackslashInPaths));
+                        printable(files[lump->file], kBackslashInPaths) +
+                        "; the index records the lump at offset " + number(recorded.offset) + ", " +
+                        number(recorded.size) + " bytes, which the small picture draws");
   }
   return sentences;
 }
@@ -395,7 +449,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
       work.value_or(page_work(files.set != nullptr ? files.set->bytes() : wad.file_size()));
   // Ctrl-C is looked for inside the drawing of a texture too.
   WorkBudget budget(units, [&] { runtime.poll_interrupt(); });
-  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad);
+  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad, files.game,
+                         files.set);
 
   RecordFile walls(runtime, files.wall_list);
   runtime.check(kOpenWallList, walls.open(Access::read_only));
@@ -435,17 +490,18 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   TextureFileNames file_names;
   bool rgba = false;
   std::vector<uint16_t> patch_numbers;
+  std::vector<uint8_t> index_image;
   for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
     const WallRecord record = read_wall_record(walls);
     runtime.check(kReadWallList);
-    TextureEntry entry =
-        texture_entry(wad, lumps, patches, palette, budget, record, image, rgba, patch_numbers);
+    const CheckedTexture* checked = checks ? checks->next(record.definition_offset) : nullptr;
+    const bool differs = checked != nullptr && checked->checks.has(CheckKind::patch_differs);
+    TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, image, rgba,
+                                       patch_numbers, differs, index_image);
     runtime.check(kReadTexture);
     if (checks) {
-      const CheckedTexture* checked = checks->next(record.definition_offset);
       entry.checks = checked != nullptr ? &checked->checks : nullptr;
-      if (checked != nullptr && checked->checks.has(CheckKind::patch_differs))
-        entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
+      if (differs) entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
     }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);
