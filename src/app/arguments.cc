@@ -22,7 +22,7 @@ std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
          ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file "
          "FILE, -p DIR, --png "
-         "DIR, -l FILE and --list FILE";
+         "DIR, -l FILE, --list FILE, -n and --no-index";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -82,6 +82,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       decide(Arguments::Action::help);
     } else if (word == "--version") {
       decide(Arguments::Action::version);
+    } else if (word == "-n" || word == "--no-index") {
+      result.no_index = true;
     } else if (std::string iwad; valued(word, i, "-i", "--iwad", "its file", iwad)) {
       // One IWAD: a later version may take several, in the game's order.
       if (!iwad.empty() && !result.iwad.empty()) misuse(word, "", true);
@@ -96,6 +98,11 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
     }
   }
   if (!result.wad_given) result.files_before_wad = result.files.size();
+  const bool writes_output = !result.gallery.empty() || !result.listing.empty() || !result.png_folder.empty();
+  if (result.no_index && !decided && (!writes_output || !result.output_folder.empty())) {
+    decided = Arguments::Action::misused;
+    result.misused_no_index = true;
+  }
   result.action = decided.value_or(Arguments::Action::index);
   return result;
 }

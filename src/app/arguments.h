@@ -44,6 +44,9 @@ struct Arguments {
   std::string png_folder;
   // The listing to write after the index: -l FILE; empty for none.
   std::string listing;
+  // -n, --no-index: nothing indexed and no index file made; the page, the
+  // listing or the PNG files alone, of the game's textures over the set.
+  bool no_index = false;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without
@@ -52,6 +55,9 @@ struct Arguments {
   std::string misused_without;
   // For Action::misused: the option named a second IWAD.
   bool misused_twice = false;
+  // For Action::misused: -n without a page, a listing or PNG files to
+  // write, or with -o, which names where the index goes.
+  bool misused_no_index = false;
 };
 
 // args are the arguments after the program's name. The first of -h, --help,

@@ -259,6 +259,12 @@ std::string unlocked_folder_words(const std::string& folder, int code, const Fil
 }
 
 std::string misuse_words(const Arguments& arguments) {
+  if (arguments.misused_no_index) {
+    return std::string(kPrefix) +
+           (arguments.output_folder.empty()
+                ? "--no-index writes only a page, a listing or PNG files; name one with -g, -l or -p"
+                : "-o names the folder of the index files, which --no-index does not write");
+  }
   if (arguments.misused_twice) {
     return std::string(kPrefix) + shown(arguments.misused_option) +
            " names a second IWAD; keldrave reads one IWAD, named once";

@@ -301,7 +301,10 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "                        drawn as the page draws it\r\n"
                   "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every\r\n"
                   "                        wall texture of WALLLIST.DAT and every patch of\r\n"
-                  "                        PATCINDX.DAT, for scripts\r\n") +
+                  "                        PATCINDX.DAT, for scripts\r\n"
+                  "  -n, --no-index        with -g, -l or -p only: no index file is made; they show\r\n"
+                  "                        the game's textures over the loaded set, and the WAD\r\n"
+                  "                        need hold no TEXTURE1 or PNAMES of its own\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"
@@ -358,7 +361,8 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
         std::pair{&in_reference, &names_in_reference}, std::pair{&in_manual, &names_in_manual}}) {
     for (const std::string& spelling : *words) {
       SCOPED_TRACE(spelling);
-      EXPECT_NE(parse_arguments({spelling, "VALUE"}, true).action, Arguments::Action::misused);
+      // With a page, which -n needs.
+      EXPECT_NE(parse_arguments({spelling, "VALUE", "-gp.html"}, true).action, Arguments::Action::misused);
       if (spelling == "/?" && !kWindows) continue;
       names->insert(option_name(spelling));
     }
@@ -369,7 +373,7 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
   for (char c = '0'; c <= 'z'; ++c) {
     std::string option = std::string("-") + c;
     if (std::isalnum(static_cast<unsigned char>(c)) &&
-        parse_arguments({option, "VALUE"}).action != Arguments::Action::misused) {
+        parse_arguments({option, "VALUE", "-gp.html"}).action != Arguments::Action::misused) {
       taken.insert(option);
     }
   }
@@ -761,7 +765,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
                               "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE and --list FILE\n";
+                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n and --no-index\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

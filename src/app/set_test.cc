@@ -5,6 +5,7 @@
 // file of the set is guarded as the WAD is.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,101 @@ TEST(LoadedSetRun, NoFileOfTheRunIsAWadOfTheSet) {
   EXPECT_EQ(out.err,
             "keldrave: standard output is pack.wad, a WAD of --file, which keldrave never writes to\n");
   EXPECT_EQ(set.fs.contents("pack.wad"), patch_pack());
+}
+
+}  // namespace
+}  // namespace keldrave
+
+namespace keldrave {
+namespace {
+
+using Json = nlohmann::json;
+
+// With --no-index over a map WAD and over a patch-replacement pack: no
+// index, no transcript, the game's textures on the page and in the listing,
+// each patch from the lump the game draws.
+TEST(NoIndex, TheGamesTexturesOverAMapWadAndAPatchPack) {
+  struct Case {
+    const char* what;
+    Bytes wad;
+    std::string caption;  // BASE's patches, as its caption gives them
+    std::vector<std::string> rows;
+    bool from_iwad;  // BASE's patch is drawn from the IWAD: the listing's "game" names it
+  } cases[] = {
+      {"a map WAD",
+       WadBuilder().marker("MAP01").lump("THINGS", {1, 2}).build(),
+       "WALL1 (doom2.wad) (0, 0)",
+       {"aa", "aa"},
+       Json{{"file", "doom2.wad"}, {"offset", 0}, {"size", 0}}},
+      {"a patch pack",
+       WadBuilder().marker("P_START").lump("WALL1", picture_of({"cc", "cc"})).marker("P_END").build(),
+       "WALL1 (0, 0)",
+       {"cc", "cc"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("doom2.wad", test_iwad());
+    fs.put("mine.wad", c.wad);
+    const RunOutcome outcome =
+        run_in_memory(fs, {"-n", "-i", "doom2.wad", "mine.wad", "-g", "page.html", "--list=list.json"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "keldrave: the game loads, in this order: doom2.wad, mine.wad (the WAD being read)\n");
+    for (const char* index : {"WALLLIST.DAT", "PATCINDX.DAT", "TEXTURE1.DAT", "TEXTURE2.DAT"})
+      EXPECT_FALSE(fs.exists(index)) << index;
+    const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+    ASSERT_EQ(page.figures.size(), 1U);
+    EXPECT_EQ(page.figures[0].name, "BASE");
+    EXPECT_NE(page.figures[0].caption.find("<span class=\"patches\">" + c.caption + "</span>"),
+              std::string::npos)
+        << page.figures[0].caption;
+    ASSERT_TRUE(page.figures[0].image);
+    EXPECT_EQ(rows_of(*page.figures[0].image), c.rows);
+    const Json listing = Json::parse(text_of(fs.contents("list.json")));
+    ASSERT_EQ(listing["textures"].size(), 1U);
+    const Json& base = listing["textures"][0];
+    EXPECT_EQ(base["name"], "BASE");
+    EXPECT_EQ(base["lump"], "TEXTURE1");
+    EXPECT_EQ(base["checks"]["never-drawn"], Json::array());
+    if (!c.from_iwad) {
+      EXPECT_FALSE(base["patches"][0].contains("game")) << base.dump();
+    } else {
+      // The IWAD's own lump of WALL1: its offset and size there.
+      EXPECT_EQ(base["patches"][0]["game"]["file"], "doom2.wad");
+      EXPECT_EQ(base["patches"][0]["game"]["offset"], base["patches"][0]["offset"]);
+    }
+    EXPECT_EQ(listing["patches"].size(), 2U);
+  }
+}
+
+TEST(NoIndex, ASetWithoutTexture1AndTheMisuses) {
+  MemoryFileSystem fs;
+  fs.put("maps.wad", WadBuilder().marker("MAP01").lump("THINGS", {1, 2}).build());
+  RunOutcome outcome = run_in_memory(fs, {"-n", "maps.wad", "-g", "page.html"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "keldrave: maps.wad has no TEXTURE1 lump: the game has no wall textures to show\n");
+  EXPECT_FALSE(fs.exists("page.html"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-n", "maps.wad"},
+       "keldrave: --no-index writes only a page, a listing or PNG files; name one with -g, -l or -p\n"},
+      {{"--no-index", "-o", "out", "-l", "l.json", "maps.wad"},
+       "keldrave: -o names the folder of the index files, which --no-index does not write\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    outcome = run_in_memory(fs, c.args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.out.starts_with("ERROR: Unable to open DOOM.WAD")) << outcome.out;
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  EXPECT_EQ(fs.files().size(), 1U);
 }
 
 }  // namespace

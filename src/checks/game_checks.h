@@ -90,6 +90,10 @@ struct GameChecks {
   // finds no lump of that name (the texture has missing-patch); none when
   // it finds one, or the number is outside PNAMES.
   std::optional<LumpName> missing_patch(uint16_t patch) const;
+  // The game's PNAMES as it reads them, and by number the lump it takes for
+  // each (none where it finds none); empty until patch_lumps_known().
+  const std::vector<LumpName>& patch_names() const { return patch_names_; }
+  const std::vector<std::optional<GamePatchLump>>& patch_lumps() const { return game_lumps_; }
   // The WAD's place in the game's directory.
   size_t wad_file() const { return wad_file_; }
 

@@ -13,6 +13,7 @@
 #include "io/printable.h"
 #include "io/record_file.h"
 #include "io/text.h"
+#include "output/game_textures.h"
 #include "output/text_file.h"
 #include "output/wad_lumps.h"
 #include "page/page.h"
@@ -153,6 +154,10 @@ class IndexedPatches final : public PatchSource {
         read_before_(lumps_.size(), false),
         game_read_before_(lumps_.size(), false) {}
 
+  // With --no-index, the file of the set that holds each patch's lump (by
+  // number; GameTextureList::kNoFile for none), which it is read from.
+  void from_files(std::vector<size_t> files) { files_ = std::move(files); }
+
   // Whether the pictures are the index's (true) or the game's.
   void index_view(bool on) {
     if (on != index_view_) read_.reset();
@@ -160,6 +165,10 @@ class IndexedPatches final : public PatchSource {
   }
 
   std::string name(uint16_t patch) const {
+    if (patch < files_.size() && files_[patch] != GameTextureList::kNoFile && set_ != nullptr &&
+        files_[patch] != set_->wad())
+      return own_name(patch) + " (" + printable(split(set_->path(files_[patch])).name, kBackslashInPaths) +
+             ")";
     if (const std::optional<GamePatchLump> lump = game_lump(patch);
         lump && set_ != nullptr && lump->file != set_->wad())
       return own_name(patch) + " (" + printable(split(set_->path(lump->file)).name, kBackslashInPaths) + ")";
@@ -189,14 +198,18 @@ class IndexedPatches final : public PatchSource {
     const PatchRecord lump = game   ? PatchRecord{game->offset, game->size}
                              : iwad ? *iwad_->lump(patch)
                                     : lumps_[patch];
-    WadReader& wad = game && set_ != nullptr && game->file != set_->wad() ? set_->reader(game->file)
-                     : iwad                                               ? iwad_->reader(patch)
-                                                                          : wad_;
+    const size_t holder = patch < files_.size() ? files_[patch] : GameTextureList::kNoFile;
+    WadReader& wad = holder != GameTextureList::kNoFile && set_ != nullptr  ? set_->reader(holder)
+                     : game && set_ != nullptr && game->file != set_->wad() ? set_->reader(game->file)
+                     : iwad                                                 ? iwad_->reader(patch)
+                                                                            : wad_;
     const int64_t file = wad.file_size();
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
     const std::string of_file = " the file (" + number(file) + " bytes)";
-    if (!iwad && !game && lump.offset == 0 && lump.size == 0) {
+    if (!files_.empty() && holder == GameTextureList::kNoFile) {
+      picture_.problem = "patch " + picture_.name + " has no lump in any file of the set";
+    } else if (files_.empty() && !iwad && !game && lump.offset == 0 && lump.size == 0) {
       picture_.problem =
           "patch " + picture_.name + " has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)";
     } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {
@@ -246,6 +259,7 @@ class IndexedPatches final : public PatchSource {
   IwadPatches* iwad_;
   const GameChecks* game_;
   LoadedSet* set_;
+  std::vector<size_t> files_;
   bool index_view_ = false;
   std::optional<uint16_t> read_;
   std::vector<uint8_t> bytes_;
@@ -273,7 +287,7 @@ class NullSink final : public TextOut {
 // numbers of its patches, each once, go into patch_numbers.
 // With index_picture, the texture as the index's lumps draw it too, for the
 // small picture beside the game's.
-TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches& patches,
+TextureEntry texture_entry(WadReader& wad, const std::string& lump, IndexedPatches& patches,
                            const Palette& palette, WorkBudget& budget, const WallRecord& record,
                            std::vector<uint8_t>& png, bool& rgba, std::vector<uint16_t>& patch_numbers,
                            bool index_picture, std::vector<uint8_t>& index_png) {
@@ -281,8 +295,7 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   patch_numbers.clear();
   TextureEntry entry;
   entry.name = printable_name(record.name);
-  entry.lump = texture_lump_of(lumps, record.definition_offset)
-                   .value_or("TEXTURE1 or TEXTURE2 (its definition lies in neither alone)");
+  entry.lump = lump;
   constexpr size_t kFixed = TextureDefinition::kFixedBytes;
   auto out_of_work = [&] {
     entry.marks.emplace_back(kOutOfWorkMark);
@@ -440,27 +453,55 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   std::optional<IwadPatches> iwad;
   if (files.set != nullptr && files.set->has_others()) iwad.emplace(*files.set);
   IwadPatches* from_iwad = iwad ? &*iwad : nullptr;
+  // With --no-index, the game's textures and patches over the set.
+  const GameTextureList* game_list = files.set != nullptr ? files.game_list : nullptr;
   std::string colours;
-  const Palette palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
-  std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
-  std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  std::vector<PatchRecord> patch_lumps;
+  std::vector<std::string> names;
+  Palette palette;
+  if (game_list != nullptr) {
+    const std::optional<SetLump>& lump = files.set->game().palette;
+    palette = palette_of(runtime, lump ? files.set->reader(lump->file) : wad,
+                         lump ? std::optional(lump->entry) : std::nullopt, nullptr, colours);
+    patch_lumps = game_list->lumps;
+    for (const LumpName& name : game_list->names) names.push_back(printable_name(name));
+  } else {
+    palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
+    patch_lumps = read_patch_index(runtime, files.patch_index);
+    names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  }
   // The IWAD's bytes count as the WAD's: the page draws from both.
   const uint64_t units =
       work.value_or(page_work(files.set != nullptr ? files.set->bytes() : wad.file_size()));
   // Ctrl-C is looked for inside the drawing of a texture too.
   WorkBudget budget(units, [&] { runtime.poll_interrupt(); });
-  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad, files.game,
-                         files.set);
+  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names),
+                         game_list != nullptr ? nullptr : from_iwad,
+                         game_list != nullptr ? nullptr : files.game, files.set);
+  if (game_list != nullptr) patches.from_files(game_list->files);
 
   RecordFile walls(runtime, files.wall_list);
-  runtime.check(kOpenWallList, walls.open(Access::read_only));
-  const int64_t textures = walls.size() / int64_t{WallRecord::kBytes};
+  int64_t textures = 0;
+  if (game_list != nullptr) {
+    textures = static_cast<int64_t>(game_list->textures.size());
+  } else {
+    runtime.check(kOpenWallList, walls.open(Access::read_only));
+    textures = walls.size() / int64_t{WallRecord::kBytes};
+  }
   // The files of the textures, each checked before the first is written.
   std::vector<TextureFile> png_files;
   if (png != nullptr) {
     png->summary.textures = static_cast<uint64_t>(textures);
-    png_files = texture_files(runtime, walls,
-                              std::min(static_cast<uint64_t>(textures), units / kListingUnits), png->folder);
+    const uint64_t reached = std::min(static_cast<uint64_t>(textures), units / kListingUnits);
+    if (game_list != nullptr) {
+      TextureFileNames file_names;
+      for (uint64_t i = 0; i < reached; ++i) {
+        std::string name = file_names.next(game_list->textures[i].name);
+        png_files.push_back({join(png->folder, name), std::move(name)});
+      }
+    } else {
+      png_files = texture_files(runtime, walls, reached, png->folder);
+    }
     png->before_writing(png_files);
   }
   const bool with_page = !files.page.empty();
@@ -492,11 +533,27 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   std::vector<uint16_t> patch_numbers;
   std::vector<uint8_t> index_image;
   for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
-    const WallRecord record = read_wall_record(walls);
-    runtime.check(kReadWallList);
-    const CheckedTexture* checked = checks ? checks->next(record.definition_offset) : nullptr;
-    const bool differs = checked != nullptr && checked->checks.has(CheckKind::patch_differs);
-    TextureEntry entry = texture_entry(wad, lumps, patches, palette, budget, record, image, rgba,
+    WallRecord record;
+    const CheckedTexture* checked = nullptr;
+    WadReader* reader = &wad;
+    std::string lump;
+    if (game_list != nullptr) {
+      const GameTexture& texture = game_list->textures[static_cast<size_t>(i)];
+      record.name = texture.name;
+      record.definition_offset = texture.definition_at;
+      checked = texture.checked;
+      reader = &files.set->reader(texture.file);
+      lump = std::string(texture.lump);
+    } else {
+      record = read_wall_record(walls);
+      runtime.check(kReadWallList);
+      checked = checks ? checks->next(record.definition_offset) : nullptr;
+      lump = std::string(texture_lump_of(lumps, record.definition_offset)
+                             .value_or("TEXTURE1 or TEXTURE2 (its definition lies in neither alone)"));
+    }
+    const bool differs =
+        game_list == nullptr && checked != nullptr && checked->checks.has(CheckKind::patch_differs);
+    TextureEntry entry = texture_entry(*reader, lump, patches, palette, budget, record, image, rgba,
                                        patch_numbers, differs, index_image);
     runtime.check(kReadTexture);
     if (checks) {

@@ -19,6 +19,7 @@
 
 #include "checks/game_checks.h"
 #include "io/runtime.h"
+#include "output/game_textures.h"
 #include "output/work.h"
 #include "page/page.h"
 #include "picture/composition.h"
@@ -40,6 +41,9 @@ struct GalleryFiles {
   LoadedSet* set = nullptr;
   // What the game's rules find in the textures; none when not checked.
   const GameChecks* game = nullptr;
+  // With --no-index: the game's textures over the set, in place of the
+  // index files' (output/game_textures.h); none otherwise.
+  const GameTextureList* game_list = nullptr;
 };
 
 // The place of the report when the run refuses a page before it writes

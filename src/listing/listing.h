@@ -49,8 +49,10 @@
 
 #include "checks/texture_checks.h"
 #include "io/runtime.h"
+#include "output/game_textures.h"
 #include "output/text_file.h"
 #include "patches/patch_record.h"
+#include "wad/loaded_set.h"
 #include "wad/lump_name.h"
 #include "wad/texture_definition.h"
 
@@ -111,6 +113,8 @@ struct ListedTexture {
   // Its patches' names that have no lump in the game's directory; none when
   // not looked up.
   std::optional<std::vector<LumpName>> missing_patches;
+  // With --no-index, its number among the game's textures (GameChecks).
+  std::optional<size_t> game_number;
 };
 
 // How many textures the game's checks reached of those the game loads.
@@ -171,6 +175,10 @@ struct ListingFiles {
   std::string patch_index;
   std::string listing;
   std::vector<ReadOnlyPath> read_only;  // the set's files besides the WAD
+  // With --no-index: the game's textures over the set, in place of the
+  // index files', and the set; none otherwise.
+  const GameTextureList* game_list = nullptr;
+  LoadedSet* set = nullptr;
 };
 
 // What the game's rules find in a texture of the listing: its checks, and,
