@@ -245,12 +245,12 @@ TEST(NoIndex, TheGamesTexturesOverAMapWadAndAPatchPack) {
        WadBuilder().marker("MAP01").lump("THINGS", {1, 2}).build(),
        "WALL1 (doom2.wad) (0, 0)",
        {"aa", "aa"},
-       Json{{"file", "doom2.wad"}, {"offset", 0}, {"size", 0}}},
+       true},
       {"a patch pack",
        WadBuilder().marker("P_START").lump("WALL1", picture_of({"cc", "cc"})).marker("P_END").build(),
        "WALL1 (0, 0)",
        {"cc", "cc"},
-       nullptr},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
