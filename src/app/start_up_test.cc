@@ -94,7 +94,7 @@ std::string start_up_lines(const std::string& err) {
     const std::string line = err.substr(at, end - at);
     if (line.find("patch names in PNAMES") == std::string::npos &&
         line.find("no lump named P_START") == std::string::npos &&
-        line.find("load order") == std::string::npos)
+        line.find("the game loads, in this order") == std::string::npos)
       kept += line;
     at = end;
   }

@@ -47,6 +47,7 @@ figure.stops:not(.marked) { outline: 2px dashed #d04040; }
 figcaption { max-width: max(calc(var(--w, 0px) * var(--zoom)), 14em); margin-top: 4px; overflow-wrap: anywhere; }
 img { display: block; image-rendering: pixelated; width: calc(var(--w) * var(--zoom)); height: calc(var(--h) * var(--zoom));
   background: repeating-conic-gradient(#4a4a4a 0 25%, #3a3a3a 0 50%) 0 0 / 16px 16px; }
+img.index { width: calc(var(--w) * var(--zoom) / 2); height: calc(var(--h) * var(--zoom) / 2); margin-top: 2px; }
 .noimage { display: block; padding: 12px; border: 1px dashed #777; }
 .marks { margin: 4px 0 0; padding-left: 1.2em; color: #ff9090; }
 .patches { color: #aaa; }
@@ -381,6 +382,13 @@ void PageWriter::texture(const TextureEntry& entry) {
     caption += "<br>\n<span class=\"switch\">switch " + html_escaped(entry.switch_pair) + "</span>";
   for (const std::string& lump : entry.game_lumps)
     caption += "<br>\n<span class=\"game\">" + html_escaped(lump) + "</span>";
+  if (!entry.index_png.empty()) {
+    // Half the size, at least a pixel; its pixels kept sharp as the page's.
+    caption += "<br>\n<img class=\"index\" alt=\"" + name + " as the index draws it\" title=\"" + name +
+               " as the index draws it\" width=\"" + number(std::max(1, entry.width / 2)) + "\" height=\"" +
+               number(std::max(1, entry.height / 2)) + "\" src=\"data:image/png;base64," +
+               base64(entry.index_png) + "\">";
+  }
   if (!entry.marks.empty()) {
     caption += "\n<ul class=\"marks\">";
     for (const std::string& mark : entry.marks)

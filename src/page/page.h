@@ -76,7 +76,11 @@ struct TextureEntry {
   size_t patch_count = 0;           // all of them
   std::vector<std::string> marks;
   std::span<const uint8_t> png;  // the image; empty when it is not drawn
-  std::string file_name;         // the name its PNG file is saved as (png_export/file_names.h)
+  // Where the index records another lump of a patch than the game draws:
+  // the texture as the index's lumps draw it, shown small beside; empty
+  // otherwise.
+  std::span<const uint8_t> index_png;
+  std::string file_name;  // the name its PNG file is saved as (png_export/file_names.h)
   // Every patch's own name, as the page shows it, for the filter: without
   // the file it is drawn from.
   std::vector<std::string> patch_names;
