@@ -19,8 +19,9 @@
 //       writes a WAD of TEXTURES textures of 64x128 to 256x256, texture i
 //       made of patch i and patch i + 7 (of PATCHES, each a picture of
 //       64x128 to 256x256 with a post per column) at (16, 16).
-//   wadgen --pack FILE TEXTURES PATCHES
-//       writes a texture pack as a PWAD, OTEX-sized with 2,600 and 4,000:
+//   wadgen --pack FILE TEXTURES PATCHES [FLATS]
+//       writes a texture pack as a PWAD, OTEX-sized with 2,600 and 4,000
+//       (and 1,300 flats between FF_START and F_END):
 //       TEXTURES textures of 64 to 256 by 128 in its TEXTURE1, texture i of
 //       patch i and patch i + 1 (of PATCHES, each a picture of 64 or 128 by
 //       128, of smooth bands as painted walls have, one post per column) at
@@ -198,7 +199,7 @@ int page(const char* file, long textures, long patches) {
   return 0;
 }
 
-int pack(const char* file, long textures, long patches) {
+int pack(const char* file, long textures, long patches, long flats = 0) {
   std::mt19937 rng(4242);
   std::vector<TextureDef> list;
   for (long i = 0; i < textures; ++i) {
@@ -224,6 +225,17 @@ int pack(const char* file, long textures, long patches) {
     builder.lump(name, picture_lump(columns, 128));
   }
   builder.marker("P_END");
+  // Flats after the IWAD's, as the 1994 game takes them: FF_START..F_END.
+  if (flats > 0) {
+    builder.marker("FF_START");
+    for (long i = 0; i < flats; ++i) {
+      Bytes flat(4096);
+      const auto base = static_cast<uint8_t>(rng());
+      for (size_t at = 0; at < flat.size(); ++at) flat[at] = static_cast<uint8_t>(base + (at % 64 / 8 + at / 512) % 8);
+      builder.lump(random_name(rng, 'F'), flat);
+    }
+    builder.marker("F_END");
+  }
   Bytes wad = builder.build();
   wad[0] = 'P';
   write_file(file, wad);
@@ -445,6 +457,8 @@ int main(int argc, char** argv) {
     return page(argv[2], std::atol(argv[3]), std::atol(argv[4]));
   if (argc == 5 && std::string(argv[1]) == "--pack")
     return pack(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (argc == 6 && std::string(argv[1]) == "--pack")
+    return pack(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
   if (argc == 4 && std::string(argv[1]) == "--shared") return shared(argv[2], std::atol(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "--missing-patches")
     return missing_patches(argv[2], std::atol(argv[3]));
@@ -459,7 +473,7 @@ int main(int argc, char** argv) {
       stderr,
       "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
       "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --pack FILE TEXTURES "
-      "PATCHES | wadgen --texture-pwad "
+      "PATCHES [FLATS] | wadgen --texture-pwad "
       "IWAD FILE | "
       "wadgen --shared FILE TEXTURES | wadgen --missing-patches FILE TEXTURES | wadgen --outside-columns "
       "FILE TEXTURES | wadgen --wide-checks FILE PATCHES BYTES | wadgen --renamed IWAD FILE COPIES | wadgen "
