@@ -119,6 +119,7 @@ struct RunState {
   // The folder of the PNG files when it is not the output folder, held as
   // that one is.
   std::optional<HeldFolder> png_folder;
+  std::optional<HeldFolder> flats_folder;  // the PNG files' flats/, once the first flat is written
   // The folders of the page and the listing when they are none of those,
   // held (not locked) as that one is.
   std::optional<HeldFolder> page_folder;
@@ -137,6 +138,19 @@ HeldFolder& hold_png_folder(Runtime& runtime, RunState& state) {
   const std::string& folder = state.arguments.png_folder;
   if (state.folder && runtime.file_system().same_file(folder, state.folder->path())) return *state.folder;
   HeldFolder& held = state.png_folder.emplace(runtime, folder);
+  if (held.hold(true) == HeldFolder::Held::made) runtime.warn(made_folder_words(folder));
+  runtime.check(kLockPngFolder, held.lock());
+  if (const std::optional<int>& why = held.why_unlocked()) {
+    runtime.warn(unlocked_folder_words(held.path(), *why, runtime.file_system()));
+  }
+  return held;
+}
+
+// The PNG files' folder flats/, made when missing, held and locked as the
+// PNG files' folder is.
+HeldFolder& hold_flats_folder(Runtime& runtime, RunState& state) {
+  const std::string folder = join(state.arguments.png_folder, "flats");
+  HeldFolder& held = state.flats_folder.emplace(runtime, folder);
   if (held.hold(true) == HeldFolder::Held::made) runtime.warn(made_folder_words(folder));
   runtime.check(kLockPngFolder, held.lock());
   if (const std::optional<int>& why = held.why_unlocked()) {
@@ -397,7 +411,13 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
                                      run_files(state.wad_path, paths, state.arguments), files);
                     state.png_begun = true;
                   },
-                  state.png};
+                  state.png,
+                  [&](const std::vector<TextureFile>& files) {
+                    HeldFolder& flats = hold_flats_folder(runtime, state);
+                    for (const TextureFile& file : files) flats.place(file.path, file.name);
+                    refuse_png_files(runtime, png_refused_place(),
+                                     run_files(state.wad_path, paths, state.arguments), files);
+                  }};
     state.page = write_textures(runtime, gallery, &png);
     state.png_done = true;
   } else if (!state.arguments.gallery.empty()) {
@@ -589,6 +609,10 @@ std::vector<std::string> png_words(const RunState& state) {
                      png_folder_shown(state.arguments.png_folder);
   for (size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? " (" : "; ") + notes[i];
   lines.push_back(notes.empty() ? line : line + ")");
+  if (png.flats != 0) {
+    lines.push_back(std::string(kPrefix) + std::to_string(png.flats) + (png.flats == 1 ? " flat" : " flats") +
+                    " as PNG files in " + png_folder_shown(join(state.arguments.png_folder, "flats")));
+  }
   return lines;
 }
 

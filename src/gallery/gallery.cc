@@ -483,13 +483,27 @@ void start_up_head(const StartUp& start, PageHead& head) {
 // The flats, after the textures, each read from its file and drawn in the
 // page's palette, within the page's work.
 void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadReader& wad,
-                 const Palette& palette, WorkBudget& budget, PageWriter& page, TextOut& sink) {
+                 const Palette& palette, WorkBudget& budget, PageWriter& page, TextOut& sink,
+                 PngExport* png_export) {
   std::vector<const Flat*> flats;
   for (const Flat& flat : start.flats.range())
     if (is_flat(flat)) flats.push_back(&flat);
   for (const Flat& flat : start.flats.outside()) flats.push_back(&flat);
+  // Their files, named as the textures' are, each checked before the first
+  // is written.
+  std::vector<TextureFile> files;
+  if (png_export != nullptr && png_export->before_flats && !flats.empty()) {
+    TextureFileNames names;
+    const std::string folder = join(png_export->folder, "flats");
+    for (const Flat* flat : flats) {
+      std::string name = names.next(flat->name);
+      files.push_back({join(folder, name), std::move(name)});
+    }
+    png_export->before_flats(files);
+  }
   std::vector<uint8_t> bytes;
-  for (const Flat* flat : flats) {
+  for (size_t f = 0; f < flats.size(); ++f) {
+    const Flat* flat = flats[f];
     if (!budget.spend(WorkBudget::kReadByteUnits * kFlatBytes + kListingUnits)) break;
     // The WAD's own file is the page's reader's: the run's is closed by now.
     WadReader& reader = flat->file == set.wad() ? wad : set.reader(flat->file);
@@ -518,6 +532,13 @@ void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadRead
     page.flat(entry);
     runtime.check(kWriteTexture);
     budget.spend(kWrittenByteUnits * (sink.appended() - before));
+    if (!files.empty()) {
+      const std::vector<uint8_t> file = png_file_of(png);
+      PngSummary written;
+      write_png_file(runtime, files[f], file, false, written);
+      png_export->summary.flats += written.written;
+      budget.spend(kFileUnits + kWrittenByteUnits * file.size());
+    }
   }
 }
 
@@ -678,8 +699,9 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     if (png->summary.line_open) runtime.warn_text("\n");
     png->summary.line_open = false;
   }
-  if (with_page && files.start_up != nullptr && files.set != nullptr && !budget.exhausted())
-    write_flats(runtime, *files.start_up, *files.set, wad, palette, budget, page, page_sink);
+  if ((with_page || png != nullptr) && files.start_up != nullptr && files.set != nullptr &&
+      !budget.exhausted())
+    write_flats(runtime, *files.start_up, *files.set, wad, palette, budget, page, page_sink, png);
   page.finish(summary);
   runtime.check(kWriteEnd);
   if (!with_page) return std::nullopt;
