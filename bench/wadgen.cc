@@ -231,7 +231,8 @@ int pack(const char* file, long textures, long patches, long flats = 0) {
     for (long i = 0; i < flats; ++i) {
       Bytes flat(4096);
       const auto base = static_cast<uint8_t>(rng());
-      for (size_t at = 0; at < flat.size(); ++at) flat[at] = static_cast<uint8_t>(base + (at % 64 / 8 + at / 512) % 8);
+      for (size_t at = 0; at < flat.size(); ++at)
+        flat[at] = static_cast<uint8_t>(base + (at % 64 / 8 + at / 512) % 8);
       builder.lump(random_name(rng, 'F'), flat);
     }
     builder.marker("F_END");

@@ -205,8 +205,8 @@ TEST(Arguments, TheTargetIsVanillaOrBoom) {
   EXPECT_EQ(
       misuse_words(parse_arguments({"--target"}, false)),
       "keldrave: --target without its game; the options are -h, --help, --version, -o DIR, --output DIR, -g "
-            "FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list "
-            "FILE, -n, --no-index and --target GAME");
+      "FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list "
+      "FILE, -n, --no-index and --target GAME");
 }
 
 }  // namespace keldrave

@@ -770,7 +770,8 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
                               "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index and --target GAME\n";
+                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, "
+                              "--no-index and --target GAME\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

@@ -397,7 +397,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       runtime.check(kReadWallList);
       lump = texture_lump_of(lumps, record.definition_offset);
     }
-    ListedTexture texture{record.name, lump, record.definition_offset, {}, {}, {}, {}, {}, game_number, {}, {}};
+    ListedTexture texture{record.name, lump, record.definition_offset, {}, {}, {}, {}, {}, game_number,
+                          {},          {}};
     TextureDefinition definition;
     holder->read(record.definition_offset, kFixed, bytes);
     if (bytes.size() == kFixed) {
