@@ -457,9 +457,9 @@ int texture_pwad(const char* iwad_path, const char* file) {
 // that the IWAD has; names MAP01 to MAP99, then E1M1 to E9M9, then
 // LEVEL001 on.
 int maps(const char* file, long count) {
-  static const std::vector<std::string> kTextures = {"STARTAN3", "BIGDOOR2", "STEP6",    "BROWN1",
-                                                     "COMPTALL", "SUPPORT2", "DOOR3",    "METAL",
-                                                     "TEKWALL4", "BRICK7",   "STONE2",   "SILVER2"};
+  static const std::vector<std::string> kTextures = {"STARTAN3", "BIGDOOR2", "STEP6",  "BROWN1",
+                                                     "COMPTALL", "SUPPORT2", "DOOR3",  "METAL",
+                                                     "TEKWALL4", "BRICK7",   "STONE2", "SILVER2"};
   static const std::vector<std::string> kFlats = {"FLOOR4_8", "CEIL3_5", "FLAT1", "NUKAGE1", "F_SKY1"};
   WadBuilder wad;
   for (long m = 0; m < count; ++m) {
@@ -476,13 +476,14 @@ int maps(const char* file, long count) {
     for (uint16_t i = 0; i < 1000; ++i) map.sectors.push_back({kFlats[i % 4], kFlats[(i + m) % 5]});
     for (uint16_t i = 0; i < 6000; ++i) {
       const std::string& wall = kTextures[(i + static_cast<size_t>(m)) % kTextures.size()];
-      map.sides.push_back(i < 2000 ? SideDef{"-", wall, "-", static_cast<uint16_t>(i % 1000)}
-                                   : SideDef{wall, "-", kTextures[i % kTextures.size()],
-                                             static_cast<uint16_t>(i % 1000)});
+      map.sides.push_back(
+          i < 2000 ? SideDef{"-", wall, "-", static_cast<uint16_t>(i % 1000)}
+                   : SideDef{wall, "-", kTextures[i % kTextures.size()], static_cast<uint16_t>(i % 1000)});
     }
     for (uint16_t i = 0; i < 4000; ++i) {
-      map.lines.push_back(i < 2000 ? LineDef{i, 0xFFFF, 0}
-                                   : LineDef{static_cast<uint16_t>(2 * i - 2000), static_cast<uint16_t>(2 * i - 1999), 0});
+      map.lines.push_back(
+          i < 2000 ? LineDef{i, 0xFFFF, 0}
+                   : LineDef{static_cast<uint16_t>(2 * i - 2000), static_cast<uint16_t>(2 * i - 1999), 0});
     }
     add_map(wad, map);
   }
