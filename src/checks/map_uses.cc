@@ -241,8 +241,8 @@ void MapUses::add_sectors(MapReport& report, size_t map, const MapData& data) {
     const MapSector& sector = data.sectors[s];
     const int32_t floor = cached_flat(sector.floor);
     const int32_t ceiling = cached_flat(sector.ceiling);
-    if (static_cast<size_t>(std::max(floor, ceiling) + 1) > sector_counts_.size())
-      sector_counts_.resize(static_cast<size_t>(std::max(floor, ceiling) + 1));
+    const size_t needed = static_cast<size_t>(std::max({floor, ceiling, 0})) + 1;
+    if (needed > sector_counts_.size()) sector_counts_.resize(needed);
     for (const bool is_floor : {true, false}) {
       const int32_t flat = is_floor ? floor : ceiling;
       if (flat == kNoNumber) {

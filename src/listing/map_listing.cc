@@ -31,12 +31,13 @@ std::string name_string(const LumpName& name) {
 
 Json path_json(const std::string& path) {
   // A path that is not UTF-8 is written byte by byte, as the listing's own.
+  Json value = path;
   try {
-    (void)Json(path).dump();
-    return Json(path);
+    (void)value.dump();
   } catch (const Json::type_error&) {
-    return Json(bytes_as_code_points(path));
+    value = bytes_as_code_points(path);
   }
+  return value;
 }
 
 std::string dumped(const Json& value) { return value.dump(-1, ' ', true); }

@@ -194,8 +194,8 @@ std::string maps_line(uint64_t maps, uint64_t stopping, const std::array<uint64_
   text += "; of the textures here, ";
   constexpr std::array<const char*, 3> kStatuses = {"used", "needed", "unused"};
   for (size_t i = 0; i < kStatuses.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + std::string("<button class=\"kind\" data-filter=\"is:") + kStatuses[i] +
-            "\">" + number(static_cast<int64_t>(counts[i])) + " " + kStatuses[i] + "</button>";
+    text += (i == 0 ? "" : ", ") + std::string(R"(<button class="kind" data-filter="is:)") + kStatuses[i] +
+            R"(">)" + number(static_cast<int64_t>(counts[i])) + " " + kStatuses[i] + "</button>";
   }
   return text + ".";
 }
