@@ -706,5 +706,66 @@ TEST(Keldrave, ThePagesFlatsAndAnAnimationsFramesInChromium) {
       }));
 }
 
+// What the filter shows for each word of what the maps make of the
+// textures, and a count of the maps' head line clicked.
+constexpr char kMapsCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const shown = () => [...document.querySelectorAll('main figure')].filter((f) => !f.hidden)
+                          .map((f) => f.dataset.name).join(',');
+  for (const words of ['is:used', 'is:needed', 'is:unused', 'map:map01', 'MAP:MAP02', 'map:map02 is:needed']) {
+    filter.value = words;
+    filter.dispatchEvent(new Event('input'));
+    lines.push(words + '|' + shown() + '|' + document.getElementById('shown').textContent);
+  }
+  document.querySelector('#maps button[data-filter="is:unused"]').click();
+  lines.push('button|' + filter.value + '|' + shown());
+  lines.push('uses|' + document.querySelector('figure[data-name="door"] .uses').textContent);
+  report(lines);
+});
+</script>
+)";
+
+TEST(Keldrave, ThePagesFiltersOfWhatTheMapsUseInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  std::vector<TextureDef> textures;
+  for (const char* name : {"WALL", "DOOR", "LONELY", "SKY1", "SKY3"}) textures.push_back({name, 8, 8, {0}});
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump(textures))
+      .lump("PNAMES", pnames_lump({"P"}))
+      .marker("P_START")
+      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
+      .marker("P_END")
+      .marker("F_START")
+      .lump("FLAT1", Bytes(4096, 1))
+      .lump("F_SKY1", Bytes(4096, 2))
+      .marker("F_END");
+  MapDef map;  // MAP01 names DOOR on a two-sided line, MAP02 WALL
+  map.lines = {{0, 1, 0}};
+  map.sides = {{"DOOR", "-", "-", 0}, {"DOOR", "-", "-", 0}};
+  map.sectors = {{"FLAT1", "F_SKY1"}};
+  add_map(wad, map);
+  map.name = "MAP02";
+  map.sides = {{"-", "WALL", "-", 0}, {"-", "-", "-", 0}};
+  add_map(wad, map);
+  Scratch dir;
+  dir.write("DOOM.WAD", wad.build());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  EXPECT_EQ(lines_in_chromium(chromium, dir, "g.html", kMapsCheck),
+            (std::vector<std::string>{
+                "is:used|door,wall|2 of 5 shown",
+                "is:needed|sky1,sky3|2 of 5 shown",
+                "is:unused|lonely|1 of 5 shown",
+                "map:map01|door|1 of 5 shown",
+                "MAP:MAP02|wall|1 of 5 shown",
+                "map:map02 is:needed||0 of 5 shown",
+                "button|is:unused|lonely",
+                "uses|used by MAP01 (2 sides, 2 two-sided)",
+            }));
+}
+
 }  // namespace
 }  // namespace keldrave::e2e
