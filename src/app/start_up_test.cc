@@ -17,7 +17,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Bytes flat(uint8_t colour, size_t size = 4096) { return Bytes(size, colour); }
+Bytes flat(uint8_t colour, size_t size = 4096) {
+  Bytes bytes(size, colour);
+  return bytes;
+}
 
 // The textures of a small IWAD: every switch texture of the shareware game
 // and BLODGR1..BLODGR4, all of the one patch P.
@@ -34,6 +37,7 @@ std::vector<std::string> iwad_texture_names() {
 
 Bytes texture1_of(const std::vector<std::string>& names) {
   std::vector<TextureDef> textures;
+  textures.reserve(names.size());
   for (const std::string& name : names) textures.push_back({name, 8, 8, {0}});
   return texture_lump(textures);
 }
@@ -79,11 +83,10 @@ SetRun run_set(const Bytes& pwad_bytes, const std::string& target) {
   MemoryFileSystem fs;
   fs.put("doom.wad", iwad());
   fs.put("pwad.wad", pwad_bytes);
-  SetRun run;
-  run.outcome = run_in_memory(fs, {"--target", target, "-i", "doom.wad", "-l", "list.json", "pwad.wad"});
+  RunOutcome outcome =
+      run_in_memory(fs, {"--target", target, "-i", "doom.wad", "-l", "list.json", "pwad.wad"});
   const Bytes listing = fs.contents("list.json");
-  if (!listing.empty()) run.listing = Json::parse(listing.begin(), listing.end());
-  return run;
+  return {std::move(outcome), listing.empty() ? Json() : Json::parse(listing.begin(), listing.end())};
 }
 
 // Standard error without the lines of the PWAD's patches (it has none of
@@ -254,7 +257,8 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
       "leaves the switch SW1BRN2/SW2BRN2 out");
 }
 
-Bytes animated(std::vector<std::tuple<int8_t, std::string, std::string, int32_t>> records, size_t cut = 0) {
+Bytes animated(const std::vector<std::tuple<int8_t, std::string, std::string, int32_t>>& records,
+               size_t cut = 0) {
   Bytes lump;
   for (const auto& [kind, last, first, speed] : records) {
     Bytes record(kAnimatedRecordBytes, 0);

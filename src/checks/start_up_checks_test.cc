@@ -18,6 +18,7 @@ namespace {
 // stands for a flat (4,096 bytes).
 std::vector<LumpInSet> set_of(const std::vector<std::tuple<std::string, int32_t, size_t>>& lumps) {
   std::vector<LumpInSet> set;
+  set.reserve(lumps.size());
   for (const auto& [name, size, file] : lumps)
     set.push_back({LumpName::of(name), size < 0 ? kFlatBytes : size, 0, file});
   return set;
@@ -154,6 +155,7 @@ TEST(FlatTable, BoomMergesEveryRangeAndFindsFlatsInItAlone) {
 // Textures of one file each, in the game's order.
 std::vector<SetTexture> textures_of(const std::vector<std::pair<std::string, size_t>>& textures) {
   std::vector<SetTexture> set;
+  set.reserve(textures.size());
   for (const auto& [name, file] : textures) set.push_back({LumpName::of(name), file});
   return set;
 }
@@ -348,7 +350,7 @@ Bytes switches_record(const std::string& off, const std::string& on, int16_t epi
   return record;
 }
 
-Bytes joined(std::vector<Bytes> parts) {
+Bytes joined(const std::vector<Bytes>& parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;

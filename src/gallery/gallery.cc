@@ -457,7 +457,7 @@ void start_up_head(const StartUp& start, PageHead& head) {
                 std::to_string(start.checks.animations.size()) + " animations and " +
                 std::to_string(start.checks.switches.size()) + " switches set up.";
   if (!start.textures_checked)
-    head.start_up.push_back(
+    head.start_up.emplace_back(
         "Its animations and switches are not checked: the checks did not reach every texture.");
   // One line per kind: how many, whether the game stops, the first names,
   // and what the game does with the first.

@@ -225,7 +225,7 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
     }
     text += "]";
   } else {
-    text += ",\"start_up\":null,\"flats\":null";
+    text += R"(,"start_up":null,"flats":null)";
   }
   sink_.append(text + ",\"textures\":[");
 }

@@ -419,7 +419,7 @@ void PageWriter::flat(const FlatEntry& entry) {
     figure += R"(<span class="noimage">no image</span>)";
   } else {
     figure += "<img data-flat=\"" + name + "\" alt=\"" + name +
-              "\" width=\"64\" height=\"64\" src=\"data:image/png;base64," + base64(entry.png) + "\">";
+              R"(" width="64" height="64" src="data:image/png;base64,)" + base64(entry.png) + "\">";
   }
   std::string caption = "\n<figcaption><b>" + name + "</b> " + html_escaped(entry.file) + ", number " +
                         number(entry.number) + ", " + number(entry.size) + " bytes";
