@@ -216,6 +216,8 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
       .marker("F_END");
   WadBuilder no_switch;
   with_textures(no_switch, without_switch);
+  WadBuilder loose;
+  with_textures(loose, iwad_texture_names()).lump("LOOSE", flat(9));
   WadBuilder turned;
   with_textures(turned, backward);
   struct Case {
@@ -236,6 +238,8 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
        {"switch-missing stops SW2BRN2"},
        "keldrave: warning: the game would stop or misbehave on 1 switch-missing:\nkeldrave: SW2BRN2\n"},
       {"a switch texture left out, Boom", pwad(no_switch), "boom", {"switch-missing SW2BRN2"}, ""},
+      {"a flat without its markers, the 1994 game", pwad(loose), "vanilla", {"flat-unmarked LOOSE"}, ""},
+      {"a flat without its markers, Boom", pwad(loose), "boom", {"flat-unmarked LOOSE"}, ""},
       {"a backward animation",
        pwad(turned),
        "boom",

@@ -148,6 +148,11 @@ TEST(FlatTable, BoomMergesEveryRangeAndFindsFlatsInItAlone) {
   EXPECT_EQ(boom.number_of(LumpName::of("NUKAGE2")), 7);  // the last of the name, letter case aside
   EXPECT_EQ(boom.number_of(LumpName::of("LOOSE")), std::nullopt);
   EXPECT_EQ(boom.number_of(LumpName::of("PLAYPAL")), std::nullopt);
+  EXPECT_EQ(names_of(boom.unmarked()), (std::vector<std::string>{"LOOSE@-1", "AFTER@-1"}));
+  // The 1994 game's markers are in upper case.
+  EXPECT_EQ(names_of(FlatTable::of(own, GameTarget::vanilla).unmarked()),
+            (std::vector<std::string>{"LOOSE@2", "nukage2@4", "AFTER@7"}));
+  EXPECT_EQ(FlatTable::of(set_of(iwad_flats()), GameTarget::boom).unmarked().size(), 0u);  // not the IWAD's
   // A doubled first letter must be a capital F.
   EXPECT_EQ(boom.number_of(LumpName::of("AFTER")), std::nullopt);
 }
