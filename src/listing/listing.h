@@ -50,6 +50,7 @@
 #include "checks/texture_checks.h"
 #include "io/runtime.h"
 #include "output/game_textures.h"
+#include "output/provenance.h"
 #include "output/text_file.h"
 #include "patches/patch_record.h"
 #include "wad/loaded_set.h"
@@ -84,6 +85,15 @@ struct GameLump {
   int32_t size = 0;
 };
 
+// Where a texture or a patch comes from, with a set: the path of its file,
+// and those of the files whose definition or lump of its name it replaces
+// (earlier) and that replace it (later).
+struct ListedOrigin {
+  std::string file;
+  std::vector<std::string> replaces;
+  std::vector<std::string> replaced_by;
+};
+
 // A patch of a texture as the listing has it.
 struct ListedPatch {
   std::optional<LumpName> name;  // none when its number is outside PNAMES
@@ -91,6 +101,7 @@ struct ListedPatch {
   int y = 0;
   std::optional<PatchRecord> lump;  // none when its number is outside the index
   std::optional<GameLump> game;
+  std::optional<ListedOrigin> origin;  // with a set, where the lump the game draws comes from
 };
 
 // Why the checks did not reach a texture: "work", their work ran out before
@@ -115,6 +126,7 @@ struct ListedTexture {
   std::optional<std::vector<LumpName>> missing_patches;
   // With --no-index, its number among the game's textures (GameChecks).
   std::optional<size_t> game_number;
+  std::optional<ListedOrigin> origin;  // with a set
 };
 
 // How many textures the game's checks reached of those the game loads.
@@ -123,10 +135,17 @@ struct ChecksCount {
   uint64_t of = 0;
 };
 
+// A file of the set as the listing's "set" gives it.
+struct ListedFile {
+  std::string path;
+  size_t lumps = 0;
+};
+
 struct ListingHead {
   std::string wad;                    // the WAD's path, as given
   std::optional<std::string> iwad;    // the IWAD's, when the run has one
   std::optional<ChecksCount> checks;  // none when the run did not check
+  std::vector<ListedFile> set;        // in load order; empty without files besides the WAD
 };
 
 // Where a cut listing ends: the first `listed` textures of `of`.
@@ -142,7 +161,8 @@ class ListingWriter {
   ListingWriter(TextOut& sink, const ListingHead& head);
   void texture(const ListedTexture& texture, const ListedChecks& checks);
   void end_textures();
-  void patch(const std::optional<LumpName>& name, const PatchRecord& lump, std::span<const LumpName> used_by);
+  void patch(const std::optional<LumpName>& name, const PatchRecord& lump, std::span<const LumpName> used_by,
+             const std::optional<ListedOrigin>& origin = {});
   void finish(const std::optional<ListingCut>& cut);
 
  private:
@@ -179,6 +199,8 @@ struct ListingFiles {
   // index files', and the set; none otherwise.
   const GameTextureList* game_list = nullptr;
   LoadedSet* set = nullptr;
+  // With files besides the WAD: where each texture and patch comes from.
+  const Provenance* provenance = nullptr;
 };
 
 // What the game's rules find in a texture of the listing: its checks, and,
