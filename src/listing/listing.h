@@ -31,6 +31,13 @@
 // "offset", "size", "used_by" (the listed textures that use it, in
 // WALLLIST.DAT's order).
 //
+// With a WAD of --file: at the top "set" (the files in load order, each
+// {"file", "lumps"}), and for each texture and patch "file" (the path of
+// the file it comes from), "replaces" and "replaced_by" (the paths of the
+// files whose definition or lump of its name it replaces, and of those
+// that replace it). With --no-index, or a later file's TEXTURE1, the
+// textures are the game's (output/game_textures.h).
+//
 // Names are the WAD's bytes, each byte beyond ASCII as \u00XX; a path that
 // is valid UTF-8 is written as it is, any other with each byte beyond ASCII
 // as \u00XX.
