@@ -202,7 +202,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
     sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
   sink.append(
       R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, )"
-      R"(is:marked, is:replaced" aria-label="Filter" size="92"> <span id="shown"></span> )"
+      R"(is:marked, is:replaced" aria-label="Filter" size="72"> <span id="shown"></span> )"
       R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
       R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
       R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
