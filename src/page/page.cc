@@ -76,9 +76,12 @@ document.addEventListener('DOMContentLoaded', () => {
   const figures = document.querySelectorAll('main figure');
   const filter = document.getElementById('filter');
   const shown = document.getElementById('shown');
-  // One word of the filter: part of a name, patch:NAME, is:KIND, is:stops or is:marked.
+  // One word of the filter: part of a name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked or
+  // is:replaced.
   const matches = (figure, word) => {
     if (word.startsWith('patch:')) return (figure.dataset.patches || '').split('\t').includes(word.slice(6));
+    if (word.startsWith('file:')) return (figure.dataset.file || '').includes(word.slice(5));
+    if (word === 'is:replaced') return figure.hasAttribute('data-replaced');
     if (word === 'is:stops') return figure.classList.contains('stops');
     if (word === 'is:marked') return figure.classList.contains('marked');
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
@@ -180,6 +183,7 @@ std::string kinds_line(const std::array<uint64_t, kCheckKinds>& counts, uint64_t
 struct HeadPlaces {
   uint64_t summary = 0;  // where the top line is
   uint64_t kinds = 0;    // and the line of the kinds
+  uint64_t files = 0;    // and the line of the files
 };
 
 // Everything before the first texture.
@@ -201,9 +205,12 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   const uint64_t kinds_at = sink.appended();
   sink.append(padded_element("kinds", head.checked ? "Checking the textures by the game's rules..." : "",
                              kKindsBytes));
+  const uint64_t files_at = sink.appended();
+  if (head.with_files)
+    sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
   sink.append(
-      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked" )"
-      R"(aria-label="Filter" size="64"> <span id="shown"></span> )"
+      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, )"
+      R"(is:marked, is:replaced" aria-label="Filter" size="72"> <span id="shown"></span> )"
       R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
       R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
       R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
@@ -211,7 +218,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
 </header>
 <main>
 )");
-  return {summary_at, kinds_at};
+  return {summary_at, kinds_at, files_at};
 }
 
 }  // namespace
@@ -274,6 +281,8 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head)
   const HeadPlaces places = write_head(sink, head);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
+  files_at_ = places.files;
+  with_files_ = head.with_files;
 }
 
 void PageWriter::texture(const TextureEntry& entry) {
@@ -346,6 +355,14 @@ void PageWriter::texture(const TextureEntry& entry) {
               (stops ? "stops" : "") + "\"";
   if (!entry.png.empty())
     figure += " style=\"--w:" + number(entry.width) + "px;--h:" + number(entry.height) + "px\"";
+  if (!entry.file.empty()) {
+    figure += " data-file=\"" + html_escaped(lower(entry.file)) + "\"";
+    auto it = std::find_if(file_counts_.begin(), file_counts_.end(),
+                           [&](const auto& counted) { return counted.first == entry.file; });
+    if (it == file_counts_.end()) it = file_counts_.insert(file_counts_.end(), {entry.file, 0});
+    ++it->second;
+  }
+  if (entry.replaced) figure += " data-replaced";
   sink_.append(figure + ">\n");
   if (entry.png.empty()) {
     sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
@@ -376,6 +393,8 @@ void PageWriter::texture(const TextureEntry& entry) {
   }
   caption += "</span>";
   if (!labels.empty()) caption += "<br>\n<span class=\"labels\">" + labels + "</span>";
+  if (!entry.provenance.empty())
+    caption += "<br>\n<span class=\"file\">" + html_escaped(entry.provenance) + "</span>";
   if (!entry.animation.empty())
     caption += "<br>\n<span class=\"animation\">frame of " + html_escaped(entry.animation) + "</span>";
   if (!entry.switch_pair.empty())
@@ -443,6 +462,21 @@ void PageWriter::finish(const PageSummary& summary) {
         kinds_at_,
         padded_element("kinds", kinds_line(kind_counts_, clean_, stopping_, unchecked_, checks_complete_),
                        kKindsBytes));
+  }
+  if (with_files_) {
+    // As many files as their room holds, then how many more.
+    std::string line = html_escaped("Textures by the file they come from:");
+    size_t written = 0;
+    for (; written < file_counts_.size(); ++written) {
+      const std::string next = (written == 0 ? " " : ", ") + html_escaped(file_counts_[written].first) + " " +
+                               number(static_cast<int64_t>(file_counts_[written].second));
+      if (line.size() + next.size() + 64 > kKindsBytes) break;
+      line += next;
+    }
+    if (file_counts_.empty()) line += " none";
+    if (written < file_counts_.size())
+      line += " and " + number(static_cast<int64_t>(file_counts_.size() - written)) + " more";
+    sink_.overwrite(files_at_, padded_element("files", line + ".", kKindsBytes));
   }
   // The mark of a whole page, last.
   sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(),
