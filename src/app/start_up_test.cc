@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/start_up_lists.h"
+#include "fs/path.h"
 #include "testing/png_file.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
@@ -321,10 +322,11 @@ TEST(StartUp, EachFlatIsAPngFileInTheFlatsFolder) {
   fs.put("DOOM.WAD", iwad());
   const RunOutcome outcome = run_in_memory(fs, {"-p", "tex"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(
-      outcome.err,
-      "keldrave: made the folder tex\nkeldrave: made the folder tex/flats\nkeldrave: 42 PNG files in tex/\n"
-      "keldrave: 4 flats as PNG files in tex/flats/\n");
+  // The run joins the folders with the system's separator.
+  const std::string s = kWindows ? "\\" : "/";
+  EXPECT_EQ(outcome.err, "keldrave: made the folder tex\nkeldrave: made the folder tex" + s +
+                             "flats\nkeldrave: 42 PNG files in tex" + s +
+                             "\nkeldrave: 4 flats as PNG files in tex" + s + "flats" + s + "\n");
   // NUKAGE2 is of palette index 3 throughout: playpal_lump()'s (3, 252, 21).
   const std::optional<Image> image = decoded_png(fs.contents("tex/flats/NUKAGE2.png"));
   ASSERT_TRUE(image);
