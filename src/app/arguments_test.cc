@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/explain.h"
+#include "fs/path.h"
 
 namespace keldrave {
 namespace {
@@ -202,11 +203,12 @@ TEST(Arguments, TheTargetIsVanillaOrBoom) {
       misuse_words(parse_arguments({"--target=zdoom"}, false)),
       "keldrave: --target names no game: --target takes vanilla (the game of 1994, the default) or boom "
       "(PrBoom+ and dsda-doom at complevel 9), not zdoom");
-  EXPECT_EQ(
-      misuse_words(parse_arguments({"--target"}, false)),
-      "keldrave: --target without its game; the options are -h, --help, --version, -o DIR, --output DIR, -g "
-      "FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list "
-      "FILE, -n, --no-index and --target GAME");
+  EXPECT_EQ(misuse_words(parse_arguments({"--target"}, false)),
+            std::string("keldrave: --target without its game; the options are -h, --help, ") +
+                (kWindows ? "/?, " : "") +
+                "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, "
+                "--file FILE, "
+                "-p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index and --target GAME");
 }
 
 }  // namespace keldrave

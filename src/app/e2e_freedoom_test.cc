@@ -133,6 +133,36 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
   }
 }
 
+// Freedoom's IWADs start under both targets: none of the start-up's kinds,
+// and their animations and switches all set up.
+TEST_P(FreedoomWad, StartsUnderEitherTarget) {
+  fs::path wad_path = fs::path(KELDRAVE_FREEDOOM_DIR) / GetParam();
+  if (!fs::exists(wad_path)) {
+    GTEST_SKIP() << wad_path << " is missing: run scripts/fetch-freedoom to fetch the Freedoom WADs";
+  }
+  const bool phase1 = std::string(GetParam()) == "freedoom1.wad";
+  for (const char* target : {"vanilla", "boom"}) {
+    SCOPED_TRACE(target);
+    Scratch dir;
+    Result result = run_keldrave(dir.path(), {"--target", target, "-l", "l.json", wad_path.string()});
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.err, "");
+    const Bytes bytes = dir.read("l.json");
+    const std::string listing(bytes.begin(), bytes.end());
+    EXPECT_NE(listing.find(std::string(R"("target":")") + target + "\""), std::string::npos);
+    EXPECT_NE(listing.find(phase1 ? R"("mode":"ultimate")" : R"("mode":"commercial")"), std::string::npos);
+    EXPECT_NE(listing.find(R"("start_up":{"textures_checked":true,"findings":[],)"), std::string::npos)
+        << listing.substr(listing.find("\"start_up\""), 400);
+    // The 233 flats, and a frame of each animation.
+    size_t flats = 0;
+    const size_t end = std::min(listing.find(R"(],"maps":)"), listing.find(R"(],"textures":[)"));
+    for (size_t at = listing.find(R"("flats":[)"); (at = listing.find(R"({"name":)", at + 1)) < end;) ++flats;
+    EXPECT_EQ(flats, 233u);
+    EXPECT_NE(listing.find(R"("animation":"NUKAGE1..NUKAGE3")"), std::string::npos);
+    EXPECT_NE(listing.find(R"("switch":"SW1BRCOM/SW2BRCOM")"), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Freedoom, FreedoomWad,
                          ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"));
 

@@ -570,15 +570,16 @@ TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
                                 ""}));
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
   const std::vector<std::string> got = lines_in_chromium(chromium, dir, "g.html", kOverlayCheck);
-  EXPECT_EQ(got,
-            (std::vector<std::string>{
-                "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, map:NAME|true",
-                "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
-                "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
-                "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
-                "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
-                "sharing a pixel|0",
-            }));
+  EXPECT_EQ(
+      got,
+      (std::vector<std::string>{
+          "placeholder|Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked, is:replaced, is:used, map:NAME|true",
+          "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
+          "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
+          "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
+          "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
+          "sharing a pixel|0",
+      }));
 }
 
 // Each image of a page opened by PIL: per line its texture's name, PIL's
@@ -689,21 +690,25 @@ TEST(Keldrave, ThePagesFlatsAndAnAnimationsFramesInChromium) {
   Scratch dir;
   dir.write("DOOM.WAD", wad.build());
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  // The head: the target, then the kind the set has (it has no switch).
+  const std::string target =
+      "target|Checked for the game of 1994, game mode shareware: 3 entries in the range of flats, 2 "
+      "animations and 0 switches set up.";
+  const std::string switches =
+      "target|switch-missing 38, on which the game stops or misbehaves: SW1BRCOM, SW2BRCOM, SW1BRN1, "
+      "SW2BRN1, SW1BRN2, SW2BRN2, SW1BRNGN, SW2BRNGN and 30 more (SW1BRCOM switch texture SW1BRCOM is "
+      "missing: the game stops as it starts (R_TextureNumForName: SW1BRCOM not found)).";
   // playpal_lump()'s colour i is (i, 255 - i, 7 i mod 256).
-  EXPECT_EQ(
-      lines_in_chromium(chromium, dir, "g.html", kFlatsCheck),
-      (std::vector<std::string>{
-          "target|Checked for the game of 1994, game mode shareware: 3 entries in the range of flats, 2 "
-          "animations and 0 switches set up.",
-          "target|switch-missing 38, on which the game stops or misbehaves: SW1BRCOM, SW2BRCOM, SW1BRN1, "
-          "SW2BRN1, SW1BRN2, SW2BRN2, SW1BRNGN, SW2BRNGN and 30 more (SW1BRCOM switch texture SW1BRCOM is "
-          "missing: the game stops as it starts (R_TextureNumForName: SW1BRCOM not found)).",
-          "NUKAGE1|true|64x64|1,254,7|1,254,7|frame of NUKAGE1..NUKAGE3",
-          "NUKAGE2|true|64x64|2,253,14|2,253,14|frame of NUKAGE1..NUKAGE3",
-          "NUKAGE3|true|64x64|3,252,21|200,55,120|frame of NUKAGE1..NUKAGE3",
-          "BLODGR2|frame of BLODGR1..BLODGR4",
-          "in main|4",
-      }));
+  EXPECT_EQ(lines_in_chromium(chromium, dir, "g.html", kFlatsCheck),
+            (std::vector<std::string>{
+                target,
+                switches,
+                "NUKAGE1|true|64x64|1,254,7|1,254,7|frame of NUKAGE1..NUKAGE3",
+                "NUKAGE2|true|64x64|2,253,14|2,253,14|frame of NUKAGE1..NUKAGE3",
+                "NUKAGE3|true|64x64|3,252,21|200,55,120|frame of NUKAGE1..NUKAGE3",
+                "BLODGR2|frame of BLODGR1..BLODGR4",
+                "in main|4",
+            }));
 }
 
 // What the filter shows for each word of what the maps make of the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/start_up_lists.h"
+#include "fs/path.h"
 #include "testing/png_file.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
@@ -17,7 +18,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Bytes flat(uint8_t colour, size_t size = 4096) { return Bytes(size, colour); }
+Bytes flat(uint8_t colour, size_t size = 4096) {
+  Bytes bytes(size, colour);
+  return bytes;
+}
 
 // The textures of a small IWAD: every switch texture of the shareware game
 // and BLODGR1..BLODGR4, all of the one patch P.
@@ -34,6 +38,7 @@ std::vector<std::string> iwad_texture_names() {
 
 Bytes texture1_of(const std::vector<std::string>& names) {
   std::vector<TextureDef> textures;
+  textures.reserve(names.size());
   for (const std::string& name : names) textures.push_back({name, 8, 8, {0}});
   return texture_lump(textures);
 }
@@ -79,11 +84,10 @@ SetRun run_set(const Bytes& pwad_bytes, const std::string& target) {
   MemoryFileSystem fs;
   fs.put("doom.wad", iwad());
   fs.put("pwad.wad", pwad_bytes);
-  SetRun run;
-  run.outcome = run_in_memory(fs, {"--target", target, "-i", "doom.wad", "-l", "list.json", "pwad.wad"});
+  RunOutcome outcome =
+      run_in_memory(fs, {"--target", target, "-i", "doom.wad", "-l", "list.json", "pwad.wad"});
   const Bytes listing = fs.contents("list.json");
-  if (!listing.empty()) run.listing = Json::parse(listing.begin(), listing.end());
-  return run;
+  return {std::move(outcome), listing.empty() ? Json() : Json::parse(listing.begin(), listing.end())};
 }
 
 // Standard error without the lines of the PWAD's patches (it has none of
@@ -213,6 +217,8 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
       .marker("F_END");
   WadBuilder no_switch;
   with_textures(no_switch, without_switch);
+  WadBuilder loose;
+  with_textures(loose, iwad_texture_names()).lump("LOOSE", flat(9));
   WadBuilder turned;
   with_textures(turned, backward);
   struct Case {
@@ -233,6 +239,8 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
        {"switch-missing stops SW2BRN2"},
        "keldrave: warning: the game would stop or misbehave on 1 switch-missing:\nkeldrave: SW2BRN2\n"},
       {"a switch texture left out, Boom", pwad(no_switch), "boom", {"switch-missing SW2BRN2"}, ""},
+      {"a flat without its markers, the 1994 game", pwad(loose), "vanilla", {"flat-unmarked LOOSE"}, ""},
+      {"a flat without its markers, Boom", pwad(loose), "boom", {"flat-unmarked LOOSE"}, ""},
       {"a backward animation",
        pwad(turned),
        "boom",
@@ -254,7 +262,8 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
       "leaves the switch SW1BRN2/SW2BRN2 out");
 }
 
-Bytes animated(std::vector<std::tuple<int8_t, std::string, std::string, int32_t>> records, size_t cut = 0) {
+Bytes animated(const std::vector<std::tuple<int8_t, std::string, std::string, int32_t>>& records,
+               size_t cut = 0) {
   Bytes lump;
   for (const auto& [kind, last, first, speed] : records) {
     Bytes record(kAnimatedRecordBytes, 0);
@@ -313,10 +322,11 @@ TEST(StartUp, EachFlatIsAPngFileInTheFlatsFolder) {
   fs.put("DOOM.WAD", iwad());
   const RunOutcome outcome = run_in_memory(fs, {"-p", "tex"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(
-      outcome.err,
-      "keldrave: made the folder tex\nkeldrave: made the folder tex/flats\nkeldrave: 42 PNG files in tex/\n"
-      "keldrave: 4 flats as PNG files in tex/flats/\n");
+  // The run joins the folders with the system's separator.
+  const std::string s = kWindows ? "\\" : "/";
+  EXPECT_EQ(outcome.err, "keldrave: made the folder tex\nkeldrave: made the folder tex" + s +
+                             "flats\nkeldrave: 42 PNG files in tex" + s +
+                             "\nkeldrave: 4 flats as PNG files in tex" + s + "flats" + s + "\n");
   // NUKAGE2 is of palette index 3 throughout: playpal_lump()'s (3, 252, 21).
   const std::optional<Image> image = decoded_png(fs.contents("tex/flats/NUKAGE2.png"));
   ASSERT_TRUE(image);

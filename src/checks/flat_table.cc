@@ -50,6 +50,8 @@ FlatTable FlatTable::of(std::span<const LumpInSet> lumps, GameTarget target) {
         int number = static_cast<int>(table.range_.size());
         table.range_.push_back(flat_of(lumps, at, number));
         table.numbers_[in_upper_case(lumps[at].name).key()] = number;
+      } else if (lumps[at].file != 0 && lumps[at].size == kFlatBytes) {
+        table.unmarked_.push_back(flat_of(lumps, at, -1));
       }
     }
     return table;
@@ -89,8 +91,12 @@ FlatTable FlatTable::of(std::span<const LumpInSet> lumps, GameTarget target) {
     }
   }
   for (size_t at = 0; at < lumps.size(); ++at) {
+    const int number = static_cast<int>(at) - static_cast<int>(first);
     if (marked[at] && lumps[at].size != 0 && !(table.has_range_ && at >= first && at < *end))
-      table.outside_.push_back(flat_of(lumps, at, static_cast<int>(at) - static_cast<int>(first)));
+      table.outside_.push_back(flat_of(lumps, at, number));
+    if (!marked[at] && lumps[at].file != 0 && lumps[at].size == kFlatBytes &&
+        !vanilla_start(lumps[at].name) && !vanilla_end(lumps[at].name))
+      table.unmarked_.push_back(flat_of(lumps, at, number));
   }
   return table;
 }

@@ -72,6 +72,11 @@ class FlatTable {
   // The entries left outside the game's range that lie between some start
   // and end marker of a file (the 1994 game only; Boom leaves none).
   const std::vector<Flat>& outside() const { return outside_; }
+  // The lumps of 4,096 bytes of a PWAD (any file but the first) that lie
+  // between no start and end marker: flats a PWAD forgot to mark, most
+  // likely. The 1994 game finds one by name with a number outside its
+  // range; Boom does not find it as a flat.
+  const std::vector<Flat>& unmarked() const { return unmarked_; }
 
   // The number of the flat of this name as the target's start-up looks it up
   // (R_FlatNumForName): none when the game finds no lump of the name (for
@@ -88,6 +93,7 @@ class FlatTable {
   bool has_range_ = false;
   std::vector<Flat> range_;
   std::vector<Flat> outside_;
+  std::vector<Flat> unmarked_;
   // The number of the last entry of each name the target looks up: every
   // lump of the set for the 1994 game, by its name as stored; the range's
   // for Boom, by its name in upper case.

@@ -12,8 +12,9 @@ namespace keldrave {
 namespace {
 
 constexpr std::array<std::string_view, kStartUpKinds> kNames = {
-    "no-flat-range", "flat-size",  "flat-outside",   "flat-twice",        "missing-last-frame", "bad-cycle",
-    "foreign-frame", "speed-zero", "switch-missing", "records-cut-short", "records-unended",
+    "no-flat-range", "flat-size",          "flat-outside",      "flat-twice",
+    "flat-unmarked", "missing-last-frame", "bad-cycle",         "foreign-frame",
+    "speed-zero",    "switch-missing",     "records-cut-short", "records-unended",
 };
 
 LumpName in_upper_case(LumpName name) {
@@ -93,6 +94,14 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
             (short_lump ? ", past the lump's end" : " and leaves the rest"))
         .flat_lump = flat.lump;
   }
+  for (const Flat& flat : flats.unmarked())
+    add(StartUpKind::flat_unmarked, false, flat.name,
+        vanilla
+            ? "is 4,096 bytes outside every F_START..F_END of its file: as a flat, the game finds it by name "
+              "with a number outside its range"
+            : "is 4,096 bytes outside every F_START..F_END: as a flat, the port does not find it and draws "
+              "its own \"no texture\" flat")
+        .flat_lump = flat.lump;
   for (const Flat& flat : flats.outside())
     add(StartUpKind::flat_outside, true, flat.name,
         "lies outside the game's range of flats (number " + std::to_string(flat.number) +

@@ -42,6 +42,7 @@ enum class StartUpKind : uint8_t {
   flat_size,           // a flat not of 4,096 bytes
   flat_outside,        // a flat between a file's markers, outside the game's range
   flat_twice,          // a second flat of a name in the range: the first is never drawn
+  flat_unmarked,       // a PWAD's lump of 4,096 bytes outside every range: a flat it forgot to mark
   missing_last_frame,  // an animation's first frame is found, its last is not
   bad_cycle,           // an animation's last frame is not after its first
   foreign_frame,       // a frame from another file than the first frame's
@@ -50,7 +51,7 @@ enum class StartUpKind : uint8_t {
   records_cut_short,   // an ANIMATED or SWITCHES lump ends inside a record
   records_unended,     // an ANIMATED or SWITCHES lump without its terminator
 };
-inline constexpr size_t kStartUpKinds = 11;
+inline constexpr size_t kStartUpKinds = 12;
 
 // "no-flat-range", "flat-size", ... as the listing and the page name them.
 std::string_view start_up_kind_name(StartUpKind kind);

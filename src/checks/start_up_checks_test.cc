@@ -18,6 +18,7 @@ namespace {
 // stands for a flat (4,096 bytes).
 std::vector<LumpInSet> set_of(const std::vector<std::tuple<std::string, int32_t, size_t>>& lumps) {
   std::vector<LumpInSet> set;
+  set.reserve(lumps.size());
   for (const auto& [name, size, file] : lumps)
     set.push_back({LumpName::of(name), size < 0 ? kFlatBytes : size, 0, file});
   return set;
@@ -147,6 +148,11 @@ TEST(FlatTable, BoomMergesEveryRangeAndFindsFlatsInItAlone) {
   EXPECT_EQ(boom.number_of(LumpName::of("NUKAGE2")), 7);  // the last of the name, letter case aside
   EXPECT_EQ(boom.number_of(LumpName::of("LOOSE")), std::nullopt);
   EXPECT_EQ(boom.number_of(LumpName::of("PLAYPAL")), std::nullopt);
+  EXPECT_EQ(names_of(boom.unmarked()), (std::vector<std::string>{"LOOSE@-1", "AFTER@-1"}));
+  // The 1994 game's markers are in upper case.
+  EXPECT_EQ(names_of(FlatTable::of(own, GameTarget::vanilla).unmarked()),
+            (std::vector<std::string>{"LOOSE@2", "nukage2@4", "AFTER@7"}));
+  EXPECT_EQ(FlatTable::of(set_of(iwad_flats()), GameTarget::boom).unmarked().size(), 0u);  // not the IWAD's
   // A doubled first letter must be a capital F.
   EXPECT_EQ(boom.number_of(LumpName::of("AFTER")), std::nullopt);
 }
@@ -154,6 +160,7 @@ TEST(FlatTable, BoomMergesEveryRangeAndFindsFlatsInItAlone) {
 // Textures of one file each, in the game's order.
 std::vector<SetTexture> textures_of(const std::vector<std::pair<std::string, size_t>>& textures) {
   std::vector<SetTexture> set;
+  set.reserve(textures.size());
   for (const auto& [name, file] : textures) set.push_back({LumpName::of(name), file});
   return set;
 }
@@ -348,7 +355,7 @@ Bytes switches_record(const std::string& off, const std::string& on, int16_t epi
   return record;
 }
 
-Bytes joined(std::vector<Bytes> parts) {
+Bytes joined(const std::vector<Bytes>& parts) {
   Bytes all;
   for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;

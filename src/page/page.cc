@@ -78,10 +78,12 @@ document.addEventListener('DOMContentLoaded', () => {
   const figures = document.querySelectorAll('main figure');
   const filter = document.getElementById('filter');
   const shown = document.getElementById('shown');
-  // One word of the filter: part of a name, patch:NAME, is:KIND, is:stops, is:marked,
-  // is:used, is:needed, is:unused or map:NAME.
+  // One word of the filter: part of a name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked,
+  // is:replaced, is:used, is:needed, is:unused or map:NAME.
   const matches = (figure, word) => {
     if (word.startsWith('patch:')) return (figure.dataset.patches || '').split('\t').includes(word.slice(6));
+    if (word.startsWith('file:')) return (figure.dataset.file || '').includes(word.slice(5));
+    if (word === 'is:replaced') return figure.hasAttribute('data-replaced');
     if (word === 'is:stops') return figure.classList.contains('stops');
     if (word === 'is:marked') return figure.classList.contains('marked');
     if (['is:used', 'is:needed', 'is:unused'].includes(word)) return figure.dataset.status === word.slice(3);
@@ -204,6 +206,7 @@ struct HeadPlaces {
   uint64_t summary = 0;  // where the top line is
   uint64_t kinds = 0;    // and the line of the kinds
   uint64_t maps = 0;     // and the line of the maps, when they were read
+  uint64_t files = 0;    // and the line of the files
 };
 
 // Everything before the first texture.
@@ -227,9 +230,12 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
                              kKindsBytes));
   const uint64_t maps_at = sink.appended();
   if (head.maps_read) sink.append(padded_element("maps", "Reading the maps...", kMapsBytes));
+  const uint64_t files_at = sink.appended();
+  if (head.with_files)
+    sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
   sink.append(
-      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, map:NAME" )"
-      R"(aria-label="Filter" size="64"> <span id="shown"></span> )"
+      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, )"
+      R"(is:marked, is:replaced, is:used, map:NAME" aria-label="Filter" size="88"> <span id="shown"></span> )"
       R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
       R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
       R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
@@ -237,7 +243,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
 </header>
 <main>
 )");
-  return {summary_at, kinds_at, maps_at};
+  return {summary_at, kinds_at, maps_at, files_at};
 }
 
 }  // namespace
@@ -306,6 +312,8 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head)
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
   maps_at_ = places.maps;
+  files_at_ = places.files;
+  with_files_ = head.with_files;
 }
 
 void PageWriter::texture(const TextureEntry& entry) {
@@ -387,6 +395,14 @@ void PageWriter::texture(const TextureEntry& entry) {
       if (entry.status == std::array<const char*, 3>{"used", "needed", "unused"}[i]) ++status_counts_[i];
     }
   }
+  if (!entry.file.empty()) {
+    figure += " data-file=\"" + html_escaped(lower(entry.file)) + "\"";
+    auto it = std::find_if(file_counts_.begin(), file_counts_.end(),
+                           [&](const auto& counted) { return counted.first == entry.file; });
+    if (it == file_counts_.end()) it = file_counts_.insert(file_counts_.end(), {entry.file, 0});
+    ++it->second;
+  }
+  if (entry.replaced) figure += " data-replaced";
   sink_.append(figure + ">\n");
   if (entry.png.empty()) {
     sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
@@ -417,6 +433,8 @@ void PageWriter::texture(const TextureEntry& entry) {
   }
   caption += "</span>";
   if (!labels.empty()) caption += "<br>\n<span class=\"labels\">" + labels + "</span>";
+  if (!entry.provenance.empty())
+    caption += "<br>\n<span class=\"file\">" + html_escaped(entry.provenance) + "</span>";
   if (!entry.animation.empty())
     caption += "<br>\n<span class=\"animation\">frame of " + html_escaped(entry.animation) + "</span>";
   if (!entry.switch_pair.empty())
@@ -461,7 +479,7 @@ void PageWriter::flat(const FlatEntry& entry) {
     figure += R"(<span class="noimage">no image</span>)";
   } else {
     figure += "<img data-flat=\"" + name + "\" alt=\"" + name +
-              "\" width=\"64\" height=\"64\" src=\"data:image/png;base64," + base64(entry.png) + "\">";
+              R"(" width="64" height="64" src="data:image/png;base64,)" + base64(entry.png) + "\">";
   }
   std::string caption = "\n<figcaption><b>" + name + "</b> " + html_escaped(entry.file) + ", number " +
                         number(entry.number) + ", " + number(entry.size) + " bytes";
@@ -489,6 +507,21 @@ void PageWriter::finish(const PageSummary& summary) {
   if (maps_read_) {
     sink_.overwrite(maps_at_,
                     padded_element("maps", maps_line(maps_, maps_stopping_, status_counts_), kMapsBytes));
+  }
+  if (with_files_) {
+    // As many files as their room holds, then how many more.
+    std::string line = html_escaped("Textures by the file they come from:");
+    size_t written = 0;
+    for (; written < file_counts_.size(); ++written) {
+      const std::string next = (written == 0 ? " " : ", ") + html_escaped(file_counts_[written].first) + " " +
+                               number(static_cast<int64_t>(file_counts_[written].second));
+      if (line.size() + next.size() + 64 > kKindsBytes) break;
+      line += next;
+    }
+    if (file_counts_.empty()) line += " none";
+    if (written < file_counts_.size())
+      line += " and " + number(static_cast<int64_t>(file_counts_.size() - written)) + " more";
+    sink_.overwrite(files_at_, padded_element("files", line + ".", kKindsBytes));
   }
   // The mark of a whole page, last.
   sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(),
