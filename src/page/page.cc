@@ -269,12 +269,14 @@ std::string base64(std::span<const uint8_t> bytes) {
 }
 
 PageWriter::PageWriter(TextOut& sink, const PageHead& head)
-    : sink_(sink), checked_(head.checked), checks_complete_(head.checks_complete) {
+    : sink_(sink),
+      checked_(head.checked),
+      checks_complete_(head.checks_complete),
+      with_files_(head.with_files) {
   const HeadPlaces places = write_head(sink, head);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
   files_at_ = places.files;
-  with_files_ = head.with_files;
 }
 
 void PageWriter::texture(const TextureEntry& entry) {
