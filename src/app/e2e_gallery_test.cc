@@ -573,7 +573,7 @@ TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
   EXPECT_EQ(
       got,
       (std::vector<std::string>{
-          "placeholder|Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked, is:replaced|true",
+          "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked|true",
           "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
           "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
           "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
