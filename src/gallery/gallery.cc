@@ -213,7 +213,8 @@ class IndexedPatches final : public PatchSource {
     const PatchRecord lump = game   ? PatchRecord{game->offset, game->size}
                              : iwad ? *iwad_->lump(patch)
                                     : lumps_[patch];
-    const size_t holder = patch < files_.size() ? files_[patch] : GameTextureList::kNoFile;
+    const bool from_files = !files_.empty();  // --no-index: the game's lumps, file by file
+    const size_t holder = from_files && patch < files_.size() ? files_[patch] : GameTextureList::kNoFile;
     WadReader& wad = holder != GameTextureList::kNoFile && set_ != nullptr  ? set_->reader(holder)
                      : game && set_ != nullptr && game->file != set_->wad() ? set_->reader(game->file)
                      : iwad                                                 ? iwad_->reader(patch)
@@ -222,9 +223,9 @@ class IndexedPatches final : public PatchSource {
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
     const std::string of_file = " the file (" + number(file) + " bytes)";
-    if (!files_.empty() && holder == GameTextureList::kNoFile) {
+    if (from_files && holder == GameTextureList::kNoFile) {
       picture_.problem = "patch " + picture_.name + " has no lump in any file of the set";
-    } else if (files_.empty() && !iwad && !game && lump.offset == 0 && lump.size == 0) {
+    } else if (!from_files && !iwad && !game && lump.offset == 0 && lump.size == 0) {
       picture_.problem =
           "patch " + picture_.name + " has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)";
     } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {

@@ -233,13 +233,18 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   const uint64_t files_at = sink.appended();
   if (head.with_files)
     sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
+  // The words of a set only where the page has one.
   sink.append(
-      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, )"
-      R"(is:marked, is:replaced, is:used, map:NAME" aria-label="Filter" size="88"> <span id="shown"></span> )"
-      R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
-      R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
-      R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
-      R"(<button data-zoom="4" aria-pressed="false">4x</button></p>
+      std::string(R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, )") +
+      (head.with_files ? "file:NAME, " : "") + "is:KIND, is:stops, is:marked" +
+      (head.with_files ? ", is:replaced" : "") + (head.maps_read ? ", is:used, map:NAME" : "") +
+      R"(" aria-label="Filter" size=")" + std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 24 : 0)) +
+      R"("> )");
+  sink.append(R"(<span id="shown"></span> )"
+              R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
+              R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
+              R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
+              R"(<button data-zoom="4" aria-pressed="false">4x</button></p>
 </header>
 <main>
 )");
@@ -305,6 +310,7 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head)
     : sink_(sink),
       checked_(head.checked),
       checks_complete_(head.checks_complete),
+      with_files_(head.with_files),
       maps_read_(head.maps_read),
       maps_(head.maps),
       maps_stopping_(head.maps_stopping) {
@@ -313,7 +319,6 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head)
   kinds_at_ = places.kinds;
   maps_at_ = places.maps;
   files_at_ = places.files;
-  with_files_ = head.with_files;
 }
 
 void PageWriter::texture(const TextureEntry& entry) {
