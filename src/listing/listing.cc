@@ -456,7 +456,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       runtime.check(kReadWallList);
       lump = texture_lump_of(lumps, record.definition_offset);
     }
-    ListedTexture texture{record.name, lump, record.definition_offset, {}, {}, {}, {}, {}, game_number, {}, {}, {}};
+    ListedTexture texture{record.name, lump, record.definition_offset, {}, {}, {}, {}, {}, game_number, {},
+                          {},          {}};
     if (provenance != nullptr) {
       const size_t file =
           game_list != nullptr ? game_list->textures[static_cast<size_t>(i)].file : files.set->wad();

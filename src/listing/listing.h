@@ -199,10 +199,10 @@ struct ListedFile {
 };
 
 struct ListingHead {
-  std::string wad;                    // the WAD's path, as given
-  std::optional<std::string> iwad;    // the IWAD's, when the run has one
-  std::optional<ChecksCount> checks;  // none when the run did not check
-  std::vector<ListedFile> set;        // in load order; empty without files besides the WAD
+  std::string wad;                          // the WAD's path, as given
+  std::optional<std::string> iwad;          // the IWAD's, when the run has one
+  std::optional<ChecksCount> checks;        // none when the run did not check
+  std::vector<ListedFile> set;              // in load order; empty without files besides the WAD
   const ListedStartUp* start_up = nullptr;  // none when the run did not check
   // The maps of the set, as JSON (listing/map_listing.h); none when they
   // were not read.

@@ -453,8 +453,8 @@ TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   texture.patches.push_back({LumpName::of("P4"), 24, 0, PatchRecord{0, 0}, std::nullopt, {}});
   writer.texture(texture, {});
   // A texture the checks did not reach: its checks null, and why.
-  ListedTexture unchecked{LumpName::of("U"),       "TEXTURE2", 40, 8, 8, {}, kUncheckedWork,
-                          std::vector<LumpName>{}, {}, {}, {}, {}};
+  ListedTexture unchecked{LumpName::of("U"),       "TEXTURE2", 40, 8,  8, {}, kUncheckedWork,
+                          std::vector<LumpName>{}, {},         {}, {}, {}};
   writer.texture(unchecked, {});
   writer.end_textures();
   writer.finish(std::nullopt);

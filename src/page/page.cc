@@ -234,12 +234,11 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   if (head.with_files)
     sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
   // The words of a set only where the page has one.
-  sink.append(
-      std::string(R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, )") +
-      (head.with_files ? "file:NAME, " : "") + "is:KIND, is:stops, is:marked" +
-      (head.with_files ? ", is:replaced" : "") + (head.maps_read ? ", is:used, map:NAME" : "") +
-      R"(" aria-label="Filter" size=")" + std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 24 : 0)) +
-      R"("> )");
+  sink.append(std::string(R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, )") +
+              (head.with_files ? "file:NAME, " : "") + "is:KIND, is:stops, is:marked" +
+              (head.with_files ? ", is:replaced" : "") + (head.maps_read ? ", is:used, map:NAME" : "") +
+              R"(" aria-label="Filter" size=")" +
+              std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 24 : 0)) + R"("> )");
   sink.append(R"(<span id="shown"></span> )"
               R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
               R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
