@@ -30,9 +30,16 @@ Bytes bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 // Standard error's words with the system's separator where the run joins a
 // folder and a name: a path in them is written as these tests write it,
 // with '/'. The in-memory folder of the run and a path as the user gave it
-// keep theirs.
+// keep theirs, and so does the line of the load order, which names each
+// file as the user gave it.
 std::string on_system(std::string words) {
   if (!kWindows) return words;
+  std::string load_order;
+  if (words.starts_with("keldrave: the game loads, in this order: ")) {
+    const size_t end = std::min(words.find('\n'), words.size() - 1) + 1;
+    load_order = words.substr(0, end);
+    words.erase(0, end);
+  }
   std::replace(words.begin(), words.end(), '/', '\\');
   for (const auto& [joined, kept] :
        {std::pair<std::string, std::string>{R"(\home\doomer\wads)", "/home/doomer/wads"},
@@ -41,7 +48,7 @@ std::string on_system(std::string words) {
     for (size_t at = words.find(joined); at != std::string::npos; at = words.find(joined, at + kept.size()))
       words.replace(at, joined.size(), kept);
   }
-  return words;
+  return load_order + words;
 }
 
 // Textures whose pixels the tests know, by their files' names; and one too
