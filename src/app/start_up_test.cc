@@ -266,13 +266,10 @@ Bytes animated(const std::vector<std::tuple<int8_t, std::string, std::string, in
                size_t cut = 0) {
   Bytes lump;
   for (const auto& [kind, last, first, speed] : records) {
-    Bytes record(kAnimatedRecordBytes, 0);
-    record[0] = static_cast<uint8_t>(kind);
-    std::copy(last.begin(), last.end(), record.begin() + 1);
-    std::copy(first.begin(), first.end(), record.begin() + 10);
-    for (size_t i = 0; i < 4; ++i)
-      record[19 + i] = static_cast<uint8_t>(static_cast<uint32_t>(speed) >> (8 * i));
-    lump.insert(lump.end(), record.begin(), record.end());
+    lump.push_back(static_cast<uint8_t>(kind));
+    put_name(lump, last, 9);
+    put_name(lump, first, 9);
+    put32(lump, speed);
   }
   lump.resize(lump.size() - cut);
   return lump;

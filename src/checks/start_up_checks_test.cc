@@ -10,6 +10,7 @@
 #include "checks/game_target.h"
 #include "checks/start_up_lists.h"
 #include "testing/bytes.h"
+#include "testing/wad_builder.h"
 
 namespace keldrave {
 namespace {
@@ -337,21 +338,18 @@ TEST(StartUpChecks, FlatsOfTheWrongSizeTwiceOrOutsideTheRange) {
 }
 
 Bytes animated_record(int8_t kind, const std::string& last, const std::string& first, int32_t speed) {
-  Bytes record(kAnimatedRecordBytes, 0);
-  record[0] = static_cast<uint8_t>(kind);
-  std::copy(last.begin(), last.end(), record.begin() + 1);
-  std::copy(first.begin(), first.end(), record.begin() + 10);
-  for (size_t i = 0; i < 4; ++i)
-    record[19 + i] = static_cast<uint8_t>(static_cast<uint32_t>(speed) >> (8 * i));
+  Bytes record{static_cast<uint8_t>(kind)};
+  put_name(record, last, 9);
+  put_name(record, first, 9);
+  put32(record, speed);
   return record;
 }
 
 Bytes switches_record(const std::string& off, const std::string& on, int16_t episode) {
-  Bytes record(kSwitchesRecordBytes, 0);
-  std::copy(off.begin(), off.end(), record.begin());
-  std::copy(on.begin(), on.end(), record.begin() + 9);
-  record[18] = static_cast<uint8_t>(episode & 0xFF);
-  record[19] = static_cast<uint8_t>((episode >> 8) & 0xFF);
+  Bytes record;
+  put_name(record, off, 9);
+  put_name(record, on, 9);
+  put16(record, static_cast<uint16_t>(episode));
   return record;
 }
 

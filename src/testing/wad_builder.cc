@@ -16,8 +16,8 @@ void put32(Bytes& out, int32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-void put_name(Bytes& out, const std::string& name) {
-  for (size_t i = 0; i < 8; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+void put_name(Bytes& out, const std::string& name, size_t width) {
+  for (size_t i = 0; i < width; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
 }
 
 Bytes texture_lump(const std::vector<TextureDef>& textures) {

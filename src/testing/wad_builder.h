@@ -146,9 +146,10 @@ Bytes linedefs_lump(const std::vector<LineDef>& lines);
 Bytes sidedefs_lump(const std::vector<SideDef>& sides);
 Bytes sectors_lump(const std::vector<SectorDef>& sectors);
 
-// Little-endian appends.
+// Little-endian appends; a name fills a field of WIDTH bytes, zero-filled
+// after it (and cut to the field).
 void put16(Bytes& out, uint16_t value);
 void put32(Bytes& out, int32_t value);
-void put_name(Bytes& out, const std::string& name);
+void put_name(Bytes& out, const std::string& name, size_t width = 8);
 
 }  // namespace keldrave
