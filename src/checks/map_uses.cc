@@ -63,6 +63,8 @@ const char* status_name(UseStatus status) {
       return "needed";
     case UseStatus::unused:
       return "unused";
+    case UseStatus::unknown:
+      return "unknown";
   }
   return "";
 }
@@ -113,7 +115,10 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
   if (data != nullptr) {
     report.sides = data->side_count();
     report.sectors = data->sectors.size();
-    for (const MapFault& fault : data->faults) report.faults.push_back(fault_words(fault, *data));
+    for (const MapFault& fault : data->faults) {
+      report.faults.push_back(fault_words(fault, *data));
+      if (fault.kind == MapFault::Kind::out_of_work) all_read_ = false;
+    }
     add_sides(report, index, *data);
     add_sectors(report, index, *data);
   }
@@ -270,14 +275,14 @@ size_t MapUses::stopping() const {
 UseStatus MapUses::texture_status(size_t number) const {
   if (texture_uses_.count(number) != 0) return UseStatus::used;
   if (texture_needs_.count(number) != 0) return UseStatus::needed;
-  return UseStatus::unused;
+  return all_read_ ? UseStatus::unused : UseStatus::unknown;
 }
 
 UseStatus MapUses::flat_status(const LumpName& name) const {
   const uint64_t key = searched_name(name).key();
   if (flat_uses_.count(key) != 0) return UseStatus::used;
   if (flat_needs_.count(key) != 0) return UseStatus::needed;
-  return UseStatus::unused;
+  return all_read_ ? UseStatus::unused : UseStatus::unknown;
 }
 
 std::string MapUses::texture_need(size_t number) const {

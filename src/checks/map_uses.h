@@ -28,7 +28,8 @@
 // the game whatever the maps (the switches, the animations' frames, the
 // placeholder texture 0, the skies and F_SKY1, fed in by the caller but for
 // the last three), or unused: a modder may remove what is unused and the
-// game still starts and loads every level.
+// game still starts and loads every level. When a map could not be read,
+// what no map read uses is unknown, never unused.
 #pragma once
 
 #include <cstddef>
@@ -159,7 +160,7 @@ class NameCache {
   size_t count_ = 0;
 };
 
-enum class UseStatus { used, needed, unused };
+enum class UseStatus { used, needed, unused, unknown };
 const char* status_name(UseStatus status);
 
 class MapUses {
@@ -172,6 +173,8 @@ class MapUses {
   const std::vector<MapReport>& maps() const { return maps_; }
   // How many maps would stop the game when they load.
   size_t stopping() const;
+  // Whether every Doom-format map was read whole (none ran out of work).
+  bool all_read() const { return all_read_; }
 
   // Of the game's texture of this number, and of a flat by name.
   UseStatus texture_status(size_t number) const;
@@ -215,6 +218,7 @@ class MapUses {
   std::unordered_map<uint64_t, std::vector<std::pair<size_t, SectorUses>>> flat_uses_;  // by name
   std::unordered_map<size_t, std::string> texture_needs_;
   std::unordered_map<uint64_t, std::string> flat_needs_;
+  bool all_read_ = true;
 };
 
 // A map's stops in one line for standard error: "MAP12: the game stops when

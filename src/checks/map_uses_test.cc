@@ -280,6 +280,23 @@ TEST(MapUses, ATextureNeededOnlyAsAnUnusedSwitchIsNeeded) {
   EXPECT_EQ(uses.texture_status(9), UseStatus::unused);  // LONELY
 }
 
+TEST(MapUses, WhenAMapWasNotReadNothingIsUnused) {
+  GameNames names;
+  names.textures = names_of(kTextures);
+  MapUses uses(kDoom2, std::move(names));
+  FoundMap map;
+  map.name = LumpName::of("MAP02");
+  MapData data;
+  data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
+  uses.add(map, &data);
+  EXPECT_FALSE(uses.all_read());
+  EXPECT_EQ(uses.maps()[0].faults, (std::vector<std::string>{"not read: the work allowed for the maps was used up"}));
+  EXPECT_EQ(uses.texture_status(9), UseStatus::unknown);  // LONELY: MAP02 may use it
+  EXPECT_EQ(uses.flat_status(LumpName::of("FLAT1")), UseStatus::unknown);
+  EXPECT_EQ(uses.texture_status(0), UseStatus::needed);
+  EXPECT_STREQ(status_name(UseStatus::unknown), "unknown");
+}
+
 // What a modder does with the statuses: removes every unused texture from
 // the list, and the game still starts (every needed name is there) and
 // every level loads.

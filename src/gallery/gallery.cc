@@ -507,6 +507,8 @@ void add_map_uses(const MapUses& maps, size_t number, TextureEntry& entry) {
     entry.uses = "needed by the game whatever the maps (" + maps.texture_need(number) + ")";
   } else if (status == UseStatus::unused) {
     entry.uses = "used by no map, needed by nothing";
+  } else if (status == UseStatus::unknown) {
+    entry.uses = "used by no map read, needed by nothing; not every map was read, so it may be used";
   } else {
     entry.uses = "used by";
     for (size_t i = 0; i < uses.size() && i < kNamedMaps; ++i) {

@@ -86,7 +86,7 @@ document.addEventListener('DOMContentLoaded', () => {
     if (word === 'is:replaced') return figure.hasAttribute('data-replaced');
     if (word === 'is:stops') return figure.classList.contains('stops');
     if (word === 'is:marked') return figure.classList.contains('marked');
-    if (['is:used', 'is:needed', 'is:unused'].includes(word)) return figure.dataset.status === word.slice(3);
+    if (['is:used', 'is:needed', 'is:unused', 'is:unknown'].includes(word)) return figure.dataset.status === word.slice(3);
     if (word.startsWith('map:')) return (figure.dataset.maps || '').split(' ').includes(word.slice(4));
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
     return figure.dataset.name.includes(word);

@@ -33,12 +33,14 @@ void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t 
   bytes.clear();
   if (out_of_work) return;
   const int64_t size = lump.entry.size > 0 ? lump.entry.size : 0;
-  if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
-    out_of_work = true;
+  // Only bytes the file holds are charged: a size the directory claims past
+  // its end is a fault of this map, not work taken from the others.
+  if (lump.entry.size < 0 || lump.entry.offset < 0 || lump.entry.offset + size > wad.file_size()) {
+    faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
     return;
   }
-  if (lump.entry.size < 0 || lump.entry.offset < 0) {
-    faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
+  if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
+    out_of_work = true;
     return;
   }
   wad.read_up_to(lump.entry.offset, size, bytes);

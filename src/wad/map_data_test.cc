@@ -118,6 +118,20 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
                                "sides 0, 1, 2 name a sector that the map does not have (it has 0)"}));
   }
   {
+    SCOPED_TRACE("SECTORS claiming more bytes than the file holds: not charged as work");
+    MapDef map = two_rooms();
+    WadBuilder wad;
+    wad.marker("E1M1").marker("THINGS").lump("LINEDEFS", linedefs_lump(map.lines));
+    wad.lump("SIDEDEFS", sidedefs_lump(map.sides));
+    wad.marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
+    wad.entry("SECTORS", 12, 0x7fffffff);
+    const Read read = read_first_map(wad.build());
+    EXPECT_EQ(read.data.side_count(), 3u);
+    EXPECT_EQ(read.faults, (std::vector<std::string>{
+                               "SECTORS is not all in its file: the game cannot read it",
+                               "sides 0, 1, 2 name a sector that the map does not have (it has 0)"}));
+  }
+  {
     SCOPED_TRACE("the work used up");
     WadBuilder wad;
     add_map(wad, two_rooms());
