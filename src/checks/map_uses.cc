@@ -16,6 +16,47 @@ constexpr uint16_t kTranslucentLines = 260;
 constexpr int32_t kNoNumber = -1;    // the game has no texture of the name
 constexpr int32_t kNotTexture = -2;  // the name begins with '-'
 
+// The flat R_FillBackScreen tiles around a view smaller than the screen.
+constexpr LumpName kCommercialBorder = LumpName::of("GRNROCK");
+constexpr LumpName kBorder = LumpName::of("FLOOR7_2");
+
+// The flat behind the text F_StartFinale shows after a level: Doom II's
+// after MAP06, 11, 15, 20, 30 and 31, the other games' after each
+// episode's eighth map.
+std::optional<LumpName> finale_flat(bool commercial, const MapNumber& number) {
+  if (commercial) {
+    switch (number.map) {
+      case 6:
+        return LumpName::of("SLIME16");
+      case 11:
+        return LumpName::of("RROCK14");
+      case 15:
+        return LumpName::of("RROCK13");
+      case 20:
+        return LumpName::of("RROCK07");
+      case 30:
+        return LumpName::of("RROCK17");
+      case 31:
+        return LumpName::of("RROCK19");
+      default:
+        return std::nullopt;
+    }
+  }
+  if (number.map != 8) return std::nullopt;
+  switch (number.episode) {
+    case 1:
+      return LumpName::of("FLOOR4_8");
+    case 2:
+      return LumpName::of("SFLR6_1");
+    case 3:
+      return LumpName::of("MFLR8_4");
+    case 4:
+      return LumpName::of("MFLR8_3");
+    default:
+      return std::nullopt;
+  }
+}
+
 const std::vector<std::pair<size_t, SideUses>> kNoSideUses;
 const std::vector<std::pair<size_t, SectorUses>> kNoSectorUses;
 
@@ -82,6 +123,7 @@ MapUses::MapUses(MapGame game, GameNames names) : game_(game), names_(std::move(
   translucency_maps_ = name_set(names_.translucency_maps);
   if (!names_.textures.empty()) texture_needs_[0] = "placeholder";
   flat_needs_[searched_name(kSkyFlat).key()] = "sky";
+  flat_needs_[(game_.commercial ? kCommercialBorder : kBorder).key()] = "view border";
   for (const GameNames::Need& need : names_.needed_textures) {
     if (std::optional<size_t> number = texture_number(need.name))
       texture_needs_.try_emplace(*number, need.why);
@@ -136,6 +178,8 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
       skies.push_back(LumpName::of("SKY" + std::to_string(number->episode)));
     }
     report.sky = skies.back();
+    if (std::optional<LumpName> flat = finale_flat(game_.commercial, *number))
+      flat_needs_.try_emplace(flat->key(), "finale");
     if (names_.flat_found && !flat_found(kSkyFlat))
       stops.note(MapStop::Kind::sky_flat, kSkyFlat, std::nullopt);
     for (const LumpName& sky : skies) {

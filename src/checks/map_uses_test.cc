@@ -280,6 +280,46 @@ TEST(MapUses, ATextureNeededOnlyAsAnUnusedSwitchIsNeeded) {
   EXPECT_EQ(uses.texture_status(9), UseStatus::unused);  // LONELY
 }
 
+// The flats the game draws by name: the view's border whatever the maps,
+// and the text screen after the levels that end a part of the game.
+TEST(MapUses, TheBorderAndTheFinalesFlatsAreNeeded) {
+  struct Case {
+    const char* what;
+    MapGame game;
+    std::vector<std::string> maps;
+    std::vector<std::string> needed;  // with their why
+    std::vector<std::string> unused;
+  };
+  const MapGame kDoom{false, 4, false};
+  const std::vector<Case> cases = {
+      {"Doom II's border and finales",
+       kDoom2,
+       {"MAP06", "MAP11", "MAP15", "MAP20", "MAP30", "MAP31"},
+       {"GRNROCK view border", "SLIME16 finale", "RROCK14 finale", "RROCK13 finale", "RROCK07 finale",
+        "RROCK17 finale", "RROCK19 finale"},
+       {"FLOOR7_2", "FLOOR4_8"}},
+      {"no finale after MAP05", kDoom2, {"MAP05"}, {"GRNROCK view border"}, {"SLIME16", "RROCK14"}},
+      {"Doom's border and episodes' finales",
+       kDoom,
+       {"E1M8", "E2M8", "E3M8", "E4M8"},
+       {"FLOOR7_2 view border", "FLOOR4_8 finale", "SFLR6_1 finale", "MFLR8_4 finale", "MFLR8_3 finale"},
+       {"GRNROCK", "SLIME16"}},
+      {"no finale before an episode's end", kDoom, {"E1M7"}, {"FLOOR7_2 view border"}, {"FLOOR4_8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<MapDef> maps;
+    for (const std::string& name : c.maps) maps.push_back(room(name));
+    const MapUses uses = uses_of({maps_wad(maps)}, c.game);
+    for (const std::string& need : c.needed) {
+      const LumpName name = LumpName::of(need.substr(0, need.find(' ')));
+      EXPECT_EQ(uses.flat_status(name), UseStatus::needed) << need;
+      EXPECT_EQ(uses.flat_need(name), need.substr(need.find(' ') + 1)) << need;
+    }
+    for (const std::string& name : c.unused) EXPECT_EQ(uses.flat_status(LumpName::of(name)), UseStatus::unused) << name;
+  }
+}
+
 TEST(MapUses, WhenAMapWasNotReadNothingIsUnused) {
   GameNames names;
   names.textures = names_of(kTextures);
