@@ -241,8 +241,8 @@ TEST(NoIndex, TheGamesTexturesOverAMapWadAndAPatchPack) {
     std::vector<std::string> rows;
     bool from_iwad;  // BASE's patch is drawn from the IWAD: the listing's "game" names it
   } cases[] = {
-      {"a map WAD",
-       WadBuilder().marker("MAP01").lump("THINGS", {1, 2}).build(),
+      {"a WAD of a map's marker and no lumps of a map",
+       WadBuilder().marker("MAP01").lump("DEMO1", {1, 2}).build(),
        "WALL1 (doom2.wad) (0, 0)",
        {"aa", "aa"},
        true},

@@ -154,6 +154,10 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
     }
   }
   const size_t index = maps_.size();
+  if (!map.misplaced.empty()) {
+    report.faults.push_back(map.misplaced);
+    all_read_ = false;
+  }
   if (data != nullptr) {
     report.sides = data->side_count();
     report.sectors = data->sectors.size();

@@ -59,7 +59,7 @@ MapUses uses_of(const std::vector<Bytes>& set, MapGame game,
   MapUses uses(game, std::move(names));
   WorkLimit work(uint64_t{1} << 30);
   for (const FoundMap& map : find_maps(lumps)) {
-    if (map.format != MapFormat::doom) {
+    if (map.format != MapFormat::doom || !map.misplaced.empty()) {
       uses.add(map, nullptr);
       continue;
     }
@@ -269,6 +269,18 @@ TEST(MapUses, ALaterFilesMapReplacesTheEarlierOne) {
   EXPECT_EQ(uses.maps()[0].found.file, 1u);
   EXPECT_EQ(uses.maps()[0].found.replaced, 1u);
   EXPECT_EQ(uses.stopping(), 0u);
+}
+
+TEST(MapUses, ALaterFilesMapWithItsLumpsOutOfPlaceReplacesTheEarlierOneAndIsSaid) {
+  WadBuilder pwad;
+  pwad.marker("MAP01").marker("THINGS").marker("SIDEDEFS");
+  const MapUses uses = uses_of({maps_wad({room()}), pwad.build()}, kDoom2);
+  ASSERT_EQ(uses.maps().size(), 1u);
+  EXPECT_EQ(uses.maps()[0].found.file, 1u);
+  EXPECT_EQ(uses.maps()[0].faults,
+            (std::vector<std::string>{
+                "lump 2 after the marker is SIDEDEFS, which the game reads as LINEDEFS: the map is not read"}));
+  EXPECT_EQ(uses.texture_status(1), UseStatus::unknown);  // STARTAN3: the replaced map's alone
 }
 
 TEST(MapUses, ATextureNeededOnlyAsAnUnusedSwitchIsNeeded) {

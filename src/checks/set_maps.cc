@@ -87,7 +87,7 @@ MapUses read_set_maps(LoadedSet& set, const GameChecks& game, const StartUp& sta
   MapData data;  // its buffers serve every map in turn
   for (const FoundMap& map : find_maps(lumps)) {
     if (poll) poll();
-    if (map.format != MapFormat::doom) {
+    if (map.format != MapFormat::doom || !map.misplaced.empty()) {
       uses.add(map, nullptr);
       continue;
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "wad/loaded_set.h"
@@ -46,6 +47,11 @@ struct FoundMap {
   SetLump sectors;
   // The earlier maps of this name in the set, which the game never loads.
   size_t replaced = 0;
+  // Of a marker named as the game plays a map (ExMy, MAPxx) whose eight
+  // lumps do not follow it in its file: what is out of place, in words.
+  // The game still loads it, reading the lumps after it by their places;
+  // it is not read here.
+  std::string misplaced;
 };
 
 // Appends a file's lumps, in its directory's order, as the file'th of the

@@ -41,7 +41,7 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& par
 }
 
 TEST(FindMaps, AMapIsItsMarkerAndTheEightLumpsInOrder) {
-  const std::vector<SetLump> lumps = lumps_of(joined({{"PLAYPAL"}, doom_map("E1M1"), {"E1M2", "THINGS"}}));
+  const std::vector<SetLump> lumps = lumps_of(joined({{"PLAYPAL"}, doom_map("E1M1"), {"DEMO1", "THINGS"}}));
   const std::vector<FoundMap> maps = find_maps(lumps);
   ASSERT_EQ(maps.size(), 1u);
   EXPECT_EQ(maps[0].name, LumpName::of("E1M1"));
@@ -53,16 +53,43 @@ TEST(FindMaps, AMapIsItsMarkerAndTheEightLumpsInOrder) {
   EXPECT_EQ(maps[0].replaced, 0u);
 }
 
-TEST(FindMaps, LumpsOutOfOrderOrAcrossTwoFilesAreNoMap) {
+// A marker of a name the game plays, followed by a map's lump, is its map
+// whatever else follows, its lumps out of place said; one of another name
+// is then no map.
+TEST(FindMaps, AMapsLumpsOutOfPlaceAreSaid) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::string misplaced;  // none: no map
+  };
   std::vector<std::string> swapped = doom_map("MAP01");
   std::swap(swapped[2], swapped[3]);
-  EXPECT_TRUE(find_maps(lumps_of(swapped)).empty());
   std::vector<std::string> split = doom_map("MAP01");
   split.insert(split.begin() + 4, "|");
-  EXPECT_TRUE(find_maps(lumps_of(split)).empty());
   std::vector<std::string> cut = doom_map("MAP01");
-  cut.resize(8);
-  EXPECT_TRUE(find_maps(lumps_of(cut)).empty());
+  cut.resize(5);
+  std::vector<std::string> other = swapped;
+  other[0] = "DEMO1";
+  const std::vector<Case> cases = {
+      {"swapped", swapped, "lump 2 after the marker is SIDEDEFS, which the game reads as LINEDEFS: the map is not read"},
+      {"split across files", split,
+       "its file ends before VERTEXES, which the game reads from lump 4 after the marker: the map is not read"},
+      {"cut short", cut,
+       "its file ends before SEGS, which the game reads from lump 5 after the marker: the map is not read"},
+      {"a marker alone", {"E1M1"}, ""},
+      {"a marker before no map's lump", {"E1M1", "TEXTURE1"}, ""},
+      {"not a map's name", other, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<FoundMap> maps = find_maps(lumps_of(c.names));
+    if (c.misplaced.empty()) {
+      EXPECT_TRUE(maps.empty());
+      continue;
+    }
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(maps[0].misplaced, c.misplaced);
+  }
 }
 
 TEST(FindMaps, HexenAndUdmfMapsAreNamedByTheirFormat) {
