@@ -184,7 +184,8 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
     report.sky = skies.back();
     if (std::optional<LumpName> flat = finale_flat(game_.commercial, *number))
       flat_needs_.try_emplace(flat->key(), "finale");
-    if (names_.flat_found && !flat_found(kSkyFlat))
+    // Boom draws its own flat for one it does not find (R_FlatNumForName).
+    if (!game_.boom && names_.flat_found && !flat_found(kSkyFlat))
       stops.note(MapStop::Kind::sky_flat, kSkyFlat, std::nullopt);
     for (const LumpName& sky : skies) {
       if (std::optional<size_t> found = texture_number(sky)) {
@@ -249,7 +250,11 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
         numbers[f] = other ? kNotTexture : cached_texture(raw);
       }
       if (numbers[f] < 0) {
-        if (numbers[f] == kNoNumber && names_.textures_known) {
+        // Boom stops only on a name its lines of colormaps and translucency
+        // look up (R_TextureNumForName); any other side's missing name is
+        // drawn as no texture (R_SafeTextureNumForName).
+        const bool stops_game = !game_.boom || type == kColormapLines || type == kTranslucentLines;
+        if (numbers[f] == kNoNumber && names_.textures_known && stops_game) {
           LumpName name;
           std::memcpy(name.bytes.data(), &raw, sizeof raw);
           stops.note(MapStop::Kind::texture, name, s);
@@ -299,7 +304,8 @@ void MapUses::add_sectors(MapReport& report, size_t map, const MapData& data) {
     for (const bool is_floor : {true, false}) {
       const int32_t flat = is_floor ? floor : ceiling;
       if (flat == kNoNumber) {
-        stops.note(MapStop::Kind::flat, is_floor ? sector.floor : sector.ceiling, s);
+        // Boom draws its own flat for a name it does not find.
+        if (!game_.boom) stops.note(MapStop::Kind::flat, is_floor ? sector.floor : sector.ceiling, s);
         continue;
       }
       SectorUses& use = sector_counts_[static_cast<size_t>(flat)];

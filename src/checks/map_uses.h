@@ -22,7 +22,10 @@
 // fields, and one of type 260 names a translucency map in its middle field
 // (P_LoadSideDefs2): a field that names a colormap (COLORMAP, or a lump
 // between C_START and C_END), or TRANMAP, or a lump of 65,536 bytes, is no
-// texture; any other name there is looked up as a texture.
+// texture; any other name there is looked up as a texture, and one not
+// found stops the game. A side of any other line has a name Boom does not
+// find drawn as no texture (R_SafeTextureNumForName), and so has a flat it
+// does not find, F_SKY1 too (R_FlatNumForName): neither stops it.
 //
 // Each texture and flat is then used (by a map, counted per map), needed by
 // the game whatever the maps (the switches, the animations' frames, the

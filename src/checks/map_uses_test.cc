@@ -233,14 +233,36 @@ TEST(MapUses, BoomsColormapAndTranslucencyLinesNameNoTextures) {
   map.sides.push_back({"-", "TRANMAP", "-", 0});
   map.sides.push_back({"-", "TRANMAP", "-", 1});  // a back side: its middle is a texture's name
   const Bytes wad = maps_wad({map}, {"C_START", "WATERMAP", "C_END"});
+  // Side 6 is no line's front: a texture Boom does not find there is drawn as none.
   EXPECT_EQ(stop_lines(uses_of({wad}, kDoom2Boom)),
-            (std::vector<std::string>{"MAP01: the game stops when MAP01 loads: no texture NOSUCH (side 3), "
-                                      "no texture TRANMAP (side 6)"}));
+            (std::vector<std::string>{"MAP01: the game stops when MAP01 loads: no texture NOSUCH (side 3)"}));
   EXPECT_EQ(
       stop_lines(uses_of({wad}, kDoom2)),
       (std::vector<std::string>{"MAP01: the game stops when MAP01 loads: no texture WATERMAP (side 3), no "
                                 "texture COLORMAP (side 3), no texture NOSUCH (side 3), no texture TRANMAP "
                                 "(sides 5, 6)"}));
+}
+
+// Under Boom only the lines of colormaps and translucency, and the sky, stop
+// a level: another side's missing texture, a missing flat and a missing
+// F_SKY1 are drawn as Boom's "no texture".
+TEST(MapUses, BoomStopsOnlyOnItsSpecialLinesAndTheSky) {
+  MapDef map = room("MAP12");
+  map.sides[0].middle = "NOSUCH";  // line 0, of no special
+  map.lines[1].special = 1;        // a door: side 1's lower NOSUCH2
+  map.sides[1].lower = "NOSUCH2";
+  map.sectors[0].floor = "NOFLAT";
+  WadBuilder wad;
+  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2)).marker("F_END");
+  add_map(wad, map);
+  std::vector<std::string> without_sky2 = kTextures;
+  std::erase(without_sky2, "SKY2");
+  EXPECT_EQ(stop_lines(uses_of({wad.build()}, kDoom2Boom, without_sky2)),
+            (std::vector<std::string>{"MAP12: the game stops when MAP12 loads: no sky texture SKY2"}));
+  EXPECT_EQ(stop_lines(uses_of({wad.build()}, kDoom2, without_sky2)),
+            (std::vector<std::string>{"MAP12: the game stops when MAP12 loads: no texture NOSUCH (side 0), no "
+                                      "texture NOSUCH2 (side 1), no flat NOFLAT (sector 0), no flat F_SKY1 "
+                                      "(sector 1), no sky flat F_SKY1, no sky texture SKY2"}));
 }
 
 TEST(MapUses, HexenAndUdmfMapsAreNamedNotPlayableAndNotRead) {
