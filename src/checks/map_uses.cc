@@ -70,15 +70,22 @@ bool in(const std::unordered_map<uint64_t, bool>& set, const LumpName& name) {
   return set.count(searched_name(name).key()) != 0;
 }
 
-// The names a level stops on, in the order first met, each with where.
+// The names a level stops on, in the order first met, each with where:
+// each side or sector once, however many of its fields name it (they are
+// noted in the order of the sides and sectors).
 class Stops {
  public:
   void note(MapStop::Kind kind, const LumpName& name, std::optional<size_t> where) {
     const LumpName key = searched_name(name);
     auto [it, added] = at_.try_emplace(std::make_pair(static_cast<int>(kind), key.key()), stops_.size());
-    if (added) stops_.push_back({kind, name, {}, 0});
+    if (added) {
+      stops_.push_back({kind, name, {}, 0});
+      last_.push_back(0);
+    }
     MapStop& stop = stops_[it->second];
     if (!where) return;
+    if (stop.count > 0 && last_[it->second] == *where) return;
+    last_[it->second] = *where;
     if (stop.numbers.size() < kFaultNumbers) stop.numbers.push_back(*where);
     ++stop.count;
   }
@@ -91,6 +98,7 @@ class Stops {
     }
   };
   std::vector<MapStop> stops_;
+  std::vector<size_t> last_;  // of each stop, the side or sector last noted
   std::unordered_map<std::pair<int, uint64_t>, size_t, PairHash> at_;
 };
 

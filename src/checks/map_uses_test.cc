@@ -184,6 +184,14 @@ TEST(MapUses, NamesThatStopALevel) {
        }),
        kTextures,
        {"MAP01: the game stops when MAP01 loads: no flat NOFLAT (sector 0), no flat - (sectors 1, 2)"}},
+      {"a side or sector naming one missing name in several fields, once",
+       with([](MapDef& m) {
+         m.sides[3] = {"NOSUCH", "NOSUCH", "nosuch", 0};
+         m.sides[4] = {"NOSUCH", "-", "-", 1};
+         m.sectors[0] = {"NOFLAT", "NOFLAT"};
+       }),
+       kTextures,
+       {"MAP01: the game stops when MAP01 loads: no texture NOSUCH (sides 3, 4), no flat NOFLAT (sector 0)"}},
       {"MAP11 needs no SKY2", room("MAP11"), without_sky2, {}},
       {"MAP12 without SKY2",
        room("MAP12"),
