@@ -156,7 +156,8 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
   const std::optional<MapNumber> number = map_number(searched_name(map.name));
   if (map.format == MapFormat::doom && number && as_stored(map.name) == searched_name(map.name)) {
     if (game_.commercial) {
-      report.playable = number->episode == 0 && number->map >= 1 && number->map <= 32;
+      // G_InitNew bounds the map only outside Doom II: -warp 33 plays MAP33.
+      report.playable = number->episode == 0 && number->map >= 1;
     } else {
       report.playable = number->episode >= 1 && number->episode <= game_.episodes && number->map >= 1;
     }
@@ -175,6 +176,8 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
     }
     add_sides(report, index, *data);
     add_sectors(report, index, *data);
+    // A map the game never loads stops nothing.
+    if (!report.playable) report.stops.clear();
   }
   if (report.playable) {
     Stops stops;

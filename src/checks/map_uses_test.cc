@@ -218,19 +218,44 @@ TEST(MapUses, NamesThatStopALevel) {
   }
 }
 
+// Which names the game mode plays (G_InitNew bounds the episode, and the
+// map outside Doom II only); a map not played stops nothing.
+TEST(MapUses, TheMapsEachModePlays) {
+  struct Case {
+    const char* name;
+    MapGame game;
+    bool playable;
+  };
+  const MapGame kRegistered{false, 3, false};
+  const std::vector<Case> cases = {
+      {"MAP01", kDoom2, true},  {"MAP32", kDoom2, true},      {"MAP33", kDoom2, true},
+      {"MAP99", kDoom2, true},  {"MAP00", kDoom2, false},     {"E1M1", kDoom2, false},
+      {"E3M9", kRegistered, true}, {"E4M1", kRegistered, false}, {"E1M0", kRegistered, false},
+      {"MAP01", kRegistered, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapDef map = room(c.name);
+    map.sides[0].middle = "NOSUCH";
+    const MapUses uses = uses_of({maps_wad({map})}, c.game);
+    ASSERT_EQ(uses.maps().size(), 1u);
+    EXPECT_EQ(uses.maps()[0].playable, c.playable);
+    EXPECT_EQ(uses.stopping(), c.playable ? 1u : 0u);
+  }
+}
+
 TEST(MapUses, WithoutTheSkyFlatEveryPlayableMapStops) {
   WadBuilder wad;
   wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2)).marker("F_END");
   MapDef map = room("E2M3");
   map.sectors[1].ceiling = "FLAT1";
   add_map(wad, map);
-  add_map(wad, room("E9M1"));  // no episode 9: not played, and its F_SKY1 ceiling is said as a flat
+  add_map(wad, room("E9M1"));  // no episode 9: not played, so its F_SKY1 ceiling stops nothing
   const MapUses uses = uses_of({wad.build()}, MapGame{false, 3, false});
   EXPECT_EQ(uses.maps()[0].sky, LumpName::of("SKY2"));
   EXPECT_FALSE(uses.maps()[1].playable);
   EXPECT_EQ(stop_lines(uses),
-            (std::vector<std::string>{"E2M3: the game stops when E2M3 loads: no sky flat F_SKY1",
-                                      "E9M1: the game stops when E9M1 loads: no flat F_SKY1 (sector 1)"}));
+            (std::vector<std::string>{"E2M3: the game stops when E2M3 loads: no sky flat F_SKY1"}));
 }
 
 TEST(MapUses, BoomsColormapAndTranslucencyLinesNameNoTextures) {
