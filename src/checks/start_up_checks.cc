@@ -228,6 +228,42 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
   return checks;
 }
 
+namespace {
+
+// A kind in words, of one and of many, for the warning's head line.
+std::string kind_words(StartUpKind kind, size_t n) {
+  const bool one = n == 1;
+  switch (kind) {
+    case StartUpKind::no_flat_range:
+      return one ? "missing range of flats" : "missing ranges of flats";
+    case StartUpKind::flat_size:
+      return one ? "flat not of 4,096 bytes" : "flats not of 4,096 bytes";
+    case StartUpKind::flat_outside:
+      return one ? "flat outside the range" : "flats outside the range";
+    case StartUpKind::flat_twice:
+      return one ? "flat named twice" : "flats named twice";
+    case StartUpKind::flat_unmarked:
+      return one ? "unmarked flat" : "unmarked flats";
+    case StartUpKind::missing_last_frame:
+      return one ? "animation without its last frame" : "animations without their last frame";
+    case StartUpKind::bad_cycle:
+      return one ? "backward animation" : "backward animations";
+    case StartUpKind::foreign_frame:
+      return one ? "animation frame from another file" : "animation frames from another file";
+    case StartUpKind::speed_zero:
+      return one ? "animation of speed 0" : "animations of speed 0";
+    case StartUpKind::switch_missing:
+      return one ? "missing switch texture" : "missing switch textures";
+    case StartUpKind::records_cut_short:
+      return one ? "ANIMATED or SWITCHES lump cut short" : "ANIMATED or SWITCHES lumps cut short";
+    case StartUpKind::records_unended:
+      return one ? "unended ANIMATED or SWITCHES lump" : "unended ANIMATED or SWITCHES lumps";
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<std::string> start_up_stop_words(const StartUpChecks& checks) {
   constexpr std::string_view kPrefix = "keldrave: ";
   constexpr size_t kColumns = 80;
@@ -249,8 +285,8 @@ std::vector<std::string> start_up_stop_words(const StartUpChecks& checks) {
           "animation using one reads outside the game's tables");
       continue;
     }
-    lines.push_back(std::string(kPrefix) + "warning: the game would stop or misbehave on " +
-                    std::to_string(names.size()) + " " + std::string(start_up_kind_name(kind)) + ":");
+    lines.push_back(std::string(kPrefix) + "warning: the game stops or misbehaves on " +
+                    std::to_string(names.size()) + " " + kind_words(kind, names.size()) + ":");
     // As many names to a line as fit; the eighth line keeps room for the
     // count of those left.
     const size_t n = names.size();
