@@ -14,6 +14,7 @@
 #include "app/surroundings.h"
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
+#include "compare/version.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -47,7 +48,8 @@ namespace {
   X(kLockPage, 0xD0)           \
   X(kIwadTarget, 0xE0)         \
   X(kLockPngFolder, 0xF0)      \
-  X(kRefusePngFolder, 0x100)
+  X(kRefusePngFolder, 0x100)       \
+  X(kReadOldVersion, 0x110)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 // The files a run writes, named here only, and their paths in the output
@@ -89,7 +91,9 @@ RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Argum
                   {paths.wall_list, TargetKind::index},
                   {paths.patch_index, TargetKind::index}},
                  false,
-                 arguments.png_folder};
+                 arguments.png_folder,
+                 arguments.compare,
+                 arguments.compare_iwad};
   if (arguments.no_index) files.targets.clear();  // no index file is made
   if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
   if (!arguments.listing.empty()) files.targets.push_back({arguments.listing, TargetKind::listing});
@@ -125,6 +129,13 @@ struct RunState {
   bool png_done = false;                  // the pass over the textures ended
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
+  // With --compare: the old version's set (its WAD in the WAD's place, the
+  // IWAD of --compare-iwad in the IWAD's), the old version as the game
+  // loads it, and what the new one changed.
+  std::optional<InputFile> old_wad;
+  std::optional<LoadedSet> old_set;
+  std::optional<Version> old_version;
+  std::optional<Comparison> comparison;
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -215,6 +226,10 @@ std::vector<std::string> help_lines(bool windows) {
       "  -n, --no-index        with -g, -l or -p only: no index file is made; they show",
       "                        the game's textures over the loaded set, and the WAD",
       "                        need hold no TEXTURE1 or PNAMES of its own",
+      "  -c FILE, --compare FILE",
+      "                        with -g or -l: FILE is an earlier version of the WAD;",
+      "                        the page and the listing show what changed in each",
+      "                        wall texture (--compare-iwad FILE: its own IWAD)",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -322,6 +337,50 @@ int open_set(Runtime& runtime, RunState& state, InputFile& wad) {
       return status;
   }
   return 0;
+}
+
+// With --compare: the old version's set, in the new set's order with the
+// old WAD in the WAD's place and the IWAD of --compare-iwad in the IWAD's
+// (first, where the new set has none), each file opened and its header read
+// as the new set's are. Gives the status.
+int open_old_set(Runtime& runtime, RunState& state) {
+  const Arguments& asked = state.arguments;
+  if (asked.compare.empty()) return 0;
+  LoadedSet& set = *state.set;
+  LoadedSet& old_set = state.old_set.emplace(runtime);
+  InputFile& old_wad = state.old_wad.emplace(runtime, asked.compare);
+  auto add = [&](const std::string& path, bool iwad) {
+    old_set.add(path, iwad);
+    return open_in_set(runtime, old_set.file(old_set.size() - 1), iwad ? kTheIwad : kTheWad);
+  };
+  if (!asked.compare_iwad.empty() && (set.size() == 0 || !set.is_iwad(0))) {
+    if (int status = add(asked.compare_iwad, true); status != 0) return status;
+  }
+  for (size_t file = 0; file < set.size(); ++file) {
+    int status = 0;
+    if (file == set.wad()) {
+      status = open_in_set(runtime, old_wad, kTheWad);
+      if (status == 0) old_set.add_wad(old_wad);
+    } else if (set.is_iwad(file) && !asked.compare_iwad.empty()) {
+      status = add(asked.compare_iwad, true);
+    } else {
+      status = add(set.path(file), set.is_iwad(file));
+    }
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+// With --compare: the old version and the new one read as the game loads
+// them, and what the new one changed, within the work of both sets' bytes.
+void compare_with_old(Runtime& runtime, RunState& state) {
+  if (!state.old_set) return;
+  const uint64_t work = page_work(state.set->bytes() + state.old_set->bytes());
+  const std::function<void()> poll = [&] { runtime.poll_interrupt(); };
+  Version new_version(*state.set, work, poll);
+  Version& old_version = state.old_version.emplace(*state.old_set, work, poll);
+  state.comparison = compare_versions(old_version, new_version);
+  runtime.check(kReadOldVersion);
 }
 
 // The game's checks of each record of WALLLIST.DAT, as the listing names
@@ -450,6 +509,7 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
     return kUsageStatus;
   }
   const GameTextureList game_list = game_textures(*state.game);
+  compare_with_old(runtime, state);
   write_outputs(runtime, state, set, png_folder, &game_list);
   return 0;
 }
@@ -472,6 +532,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     return kUsageStatus;
   }
   if (int status = open_set(runtime, state, wad_file); status != 0) return status;
+  if (int status = open_old_set(runtime, state); status != 0) return status;
   if (state.arguments.no_index) return show_set(runtime, state, wad_file);
   LoadedSet& set = *state.set;
   // No folder is made, and no file, before what can be refused without
@@ -519,6 +580,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     for (size_t file = 0; file < set.size(); ++file)
       game.push_back(file == set.wad() ? &wad : &set.reader(file));
     state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
+    compare_with_old(runtime, state);
   }
 
   runtime.check(kCloseWad, wad_file.close());
@@ -572,6 +634,23 @@ std::vector<std::string> png_words(const RunState& state) {
                      png_folder_shown(state.arguments.png_folder);
   for (size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? " (" : "; ") + notes[i];
   lines.push_back(notes.empty() ? line : line + ")");
+  return lines;
+}
+
+// What the new version changed, for the terminal, after the page's lines:
+// the palette once, when it changed, and the counts.
+std::vector<std::string> compare_words(const RunState& state) {
+  if (!state.comparison) return {};
+  const Comparison& comparison = *state.comparison;
+  const ChangeCounts& counts = comparison.counts;
+  const std::string against = std::string(kPrefix) + "against " + shown(state.arguments.compare) + ": ";
+  std::vector<std::string> lines;
+  if (comparison.palette_changed)
+    lines.push_back(against + "the palette (PLAYPAL) changed; the textures are compared by palette index");
+  lines.push_back(against + std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +
+                  " added, " + std::to_string(counts.removed) + " removed, " + std::to_string(counts.renamed) +
+                  " renamed, " + std::to_string(counts.unchanged) + " unchanged; " +
+                  std::to_string(counts.regressed) + " regressed" + (state.page ? ", see the page" : ""));
   return lines;
 }
 
@@ -679,6 +758,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
+  const std::vector<std::string> compared = compare_words(state);
+  lines.insert(lines.end(), compared.begin(), compared.end());
   const std::vector<std::string> png = png_words(state);
   lines.insert(lines.end(), png.begin(), png.end());
   const std::vector<std::string> listing = listing_words(state.listing_cut, state.arguments.listing);

@@ -304,7 +304,11 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "                        PATCINDX.DAT, for scripts\r\n"
                   "  -n, --no-index        with -g, -l or -p only: no index file is made; they show\r\n"
                   "                        the game's textures over the loaded set, and the WAD\r\n"
-                  "                        need hold no TEXTURE1 or PNAMES of its own\r\n") +
+                  "                        need hold no TEXTURE1 or PNAMES of its own\r\n"
+                  "  -c FILE, --compare FILE\r\n"
+                  "                        with -g or -l: FILE is an earlier version of the WAD;\r\n"
+                  "                        the page and the listing show what changed in each\r\n"
+                  "                        wall texture (--compare-iwad FILE: its own IWAD)\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"
@@ -765,7 +769,7 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
                               "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n and --no-index\n";
+                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index, -c FILE, --compare FILE and --compare-iwad FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };
