@@ -461,10 +461,14 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
       set_paths.push_back(set.path(file));
       if (file != set.wad()) read_only.push_back({set.path(file), set.what(file)});
     }
-    state.listing_cut = write_listing(
-        runtime,
-        {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only, game_list, &set},
-        page_work(game_bytes), listed_checks(*state.game, set_paths),
+    if (!asked.compare.empty()) read_only.push_back({asked.compare, "the old version of --compare"});
+    if (!asked.compare_iwad.empty()) read_only.push_back({asked.compare_iwad, "the IWAD of --compare-iwad"});
+    const ListedComparison compare{asked.compare, state.old_version ? &*state.old_version : nullptr,
+                                   state.comparison ? &*state.comparison : nullptr};
+    state.listing_cut = write_listing(runtime,
+                                      {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing,
+                                       read_only, game_list, &set, state.comparison ? &compare : nullptr},
+        page_work(game_bytes + (state.old_set ? state.old_set->bytes() : 0)), listed_checks(*state.game, set_paths),
         ChecksCount{state.game->textures.size(), state.game->texture_count});
   }
 }

@@ -365,8 +365,11 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
         std::pair{&in_reference, &names_in_reference}, std::pair{&in_manual, &names_in_manual}}) {
     for (const std::string& spelling : *words) {
       SCOPED_TRACE(spelling);
-      // With a page, which -n needs.
-      EXPECT_NE(parse_arguments({spelling, "VALUE", "-gp.html"}, true).action, Arguments::Action::misused);
+      // With a page, which -n and -c need, and the old version that
+      // --compare-iwad needs.
+      std::vector<std::string> args = {spelling, "VALUE", "-gp.html"};
+      if (spelling == "--compare-iwad") args.emplace_back("-cold.wad");
+      EXPECT_NE(parse_arguments(args, true).action, Arguments::Action::misused);
       if (spelling == "/?" && !kWindows) continue;
       names->insert(option_name(spelling));
     }

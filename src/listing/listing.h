@@ -48,6 +48,8 @@
 #include <vector>
 
 #include "checks/texture_checks.h"
+#include "compare/comparison.h"
+#include "compare/version.h"
 #include "io/runtime.h"
 #include "output/game_textures.h"
 #include "output/text_file.h"
@@ -123,10 +125,19 @@ struct ChecksCount {
   uint64_t of = 0;
 };
 
+// With --compare: the old version's path, the old version itself and what
+// the new one changed.
+struct ListedComparison {
+  std::string old;
+  Version* old_version = nullptr;
+  const Comparison* comparison = nullptr;
+};
+
 struct ListingHead {
   std::string wad;                    // the WAD's path, as given
   std::optional<std::string> iwad;    // the IWAD's, when the run has one
   std::optional<ChecksCount> checks;  // none when the run did not check
+  const ListedComparison* compare = nullptr;  // none without --compare
 };
 
 // Where a cut listing ends: the first `listed` textures of `of`.
@@ -148,6 +159,7 @@ class ListingWriter {
  private:
   void separate();
   TextOut& sink_;
+  const ListedComparison* compare_ = nullptr;
   bool first_ = true;
 };
 
@@ -179,6 +191,7 @@ struct ListingFiles {
   // index files', and the set; none otherwise.
   const GameTextureList* game_list = nullptr;
   LoadedSet* set = nullptr;
+  const ListedComparison* compare = nullptr;  // none without --compare
 };
 
 // What the game's rules find in a texture of the listing: its checks, and,
