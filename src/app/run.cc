@@ -435,7 +435,11 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
                              state.arguments.gallery,
                              &set,
                              state.game ? &*state.game : nullptr,
-                             game_list};
+                             game_list,
+                             asked.compare,
+                             state.old_set ? &*state.old_set : nullptr,
+                             state.old_version ? &*state.old_version : nullptr,
+                             state.comparison ? &*state.comparison : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
                   [&](const std::vector<TextureFile>& files) {

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "checks/game_checks.h"
+#include "compare/comparison.h"
+#include "compare/version.h"
 #include "io/runtime.h"
 #include "output/game_textures.h"
 #include "output/work.h"
@@ -44,6 +46,12 @@ struct GalleryFiles {
   // With --no-index: the game's textures over the set, in place of the
   // index files' (output/game_textures.h); none otherwise.
   const GameTextureList* game_list = nullptr;
+  // With --compare: the old version's path as given, its set (only read),
+  // the old version, and what the new one changed; none otherwise.
+  std::string compare = {};
+  LoadedSet* old_set = nullptr;
+  Version* old_version = nullptr;
+  const Comparison* comparison = nullptr;
 };
 
 // The place of the report when the run refuses a page before it writes

@@ -49,6 +49,15 @@ struct PageHead {
   bool checks_complete = true;  // and their work did not run out
 };
 
+// With --compare: the old version's path, as given, its counts of each
+// kind of change (the page opens on the changes), and whether the palette
+// changed.
+struct PageComparison {
+  std::string old;
+  std::array<uint64_t, 6> counts{};  // changed, added, removed, renamed, unchanged, regressed
+  bool palette_changed = false;
+};
+
 struct PatchEntry {
   std::string name;  // as the page shows it
   int x = 0;
@@ -76,6 +85,19 @@ struct TextureEntry {
   // Where the game draws a patch from another lump than the index records:
   // one sentence for each such patch, after the labels.
   std::vector<std::string> game_lumps;
+  // With --compare: the kind of its change ("changed", "added", "removed",
+  // "renamed", "unchanged"; empty without), what changed in a sentence,
+  // whether it regressed; the old version's image beside (empty when it has
+  // none or it is the same), and over the new image its changed pixels
+  // (an image, transparent where none changed) and their box.
+  std::string change;
+  std::string change_words;
+  bool regressed = false;
+  std::span<const uint8_t> old_png;
+  int old_width = 0;
+  int old_height = 0;
+  std::span<const uint8_t> changed_png;
+  std::array<int, 4> changed_box{};  // x0, y0, x1, y1
 };
 
 // Patches listed beside a texture at most; the count says how many more.
@@ -92,13 +114,14 @@ struct PageSummary {
 class PageWriter {
  public:
   // Writes everything before the first texture.
-  PageWriter(TextOut& sink, const PageHead& head);
+  PageWriter(TextOut& sink, const PageHead& head, const PageComparison* compare = nullptr);
   void texture(const TextureEntry& entry);
   // Writes the end of the page and its top line.
   void finish(const PageSummary& summary);
 
  private:
   TextOut& sink_;
+  bool compared_ = false;
   bool checked_ = false;
   bool checks_complete_ = true;
   uint64_t summary_at_ = 0;
