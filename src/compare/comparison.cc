@@ -169,7 +169,7 @@ Comparison compare_textures(std::span<const TextureVersion> old_version,
       change.lost = was.kinds & ~now.kinds;
       change.regressed = change.gained != 0;
       if (change.kind != ChangeKind::renamed) {
-        const bool differs = change.size || change.patches || change.pixels || change.gained != 0 || change.lost != 0;
+        const bool differs = change.size || change.patches || change.pixels;
         change.kind = differs ? ChangeKind::changed : ChangeKind::unchanged;
       }
     }

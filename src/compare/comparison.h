@@ -4,13 +4,15 @@
 //
 // Names are matched as the game matches them, without letter case (each up
 // to its first NUL byte). A texture is changed when its size, its patches
-// (their names without letter case, their order and origins), its pixels
-// (palette indices, and which pixels a post covers) or the kinds of the
-// game's rules found in it differ. A name only in the new version is renamed
-// when its size, patches and pixels equal those of exactly one name only in
-// the old version, and that one's equal no other new name; otherwise it is
-// added. A changed or renamed texture that gained a kind, or an added one
-// with a kind on which the game stops, is regressed.
+// (their names without letter case, their order and origins) or its pixels
+// (palette indices, and which pixels a post covers) differ. A name only in
+// the new version is renamed when its size, patches and pixels equal those
+// of exactly one name only in the old version, and that one's equal no
+// other new name; otherwise it is added. The kinds of the game's rules
+// gained and lost are said of every texture of both versions: one that
+// gained a kind is regressed, even unchanged (the first texture of TEXTURE1
+// gains never-drawn), and so is an added one with a kind on which the game
+// stops.
 //
 // Everything here is pure: the versions are read elsewhere
 // (compare/version.h), and the pixels of two images are compared here one

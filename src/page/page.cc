@@ -89,11 +89,12 @@ document.addEventListener('DOMContentLoaded', () => {
   const shown = document.getElementById('shown');
   // One word of the filter: part of a name, patch:NAME, is:KIND, is:stops or is:marked; with an
   // old version, is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed and
-  // is:different (any but unchanged).
+  // is:different (any but unchanged, and an unchanged one that regressed).
   const changes = ['changed', 'added', 'removed', 'renamed', 'unchanged'];
   const matches = (figure, word) => {
     if (word === 'is:regressed') return figure.classList.contains('regressed');
-    if (word === 'is:different') return (figure.dataset.change || 'unchanged') !== 'unchanged';
+    if (word === 'is:different')
+      return (figure.dataset.change || 'unchanged') !== 'unchanged' || figure.classList.contains('regressed');
     if (word.startsWith('is:') && changes.includes(word.slice(3))) return figure.dataset.change === word.slice(3);
     if (word.startsWith('patch:')) return (figure.dataset.patches || '').split('\t').includes(word.slice(6));
     if (word === 'is:stops') return figure.classList.contains('stops');
