@@ -1,5 +1,5 @@
 // The built keldrave on a modder's texture PWAD over Freedoom 2, with
-// freedoom2.wad as its IWAD and without.
+// freedoom2.wad as its IWAD and without, and in a set with a pack after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +99,58 @@ TEST(Keldrave, ATexturePwadOverFreedoom2IsReadAsTheGameSeesIt) {
     EXPECT_EQ(*figure.image, expected);
   }
   EXPECT_EQ(from_iwad, 903u);
+}
+
+// The set a modder plays: freedoom2.wad, the texture PWAD, and after it a
+// pack that draws the PWAD's new patch anew. The index and the transcript
+// stay the PWAD's; the page draws the pack's picture of the new texture
+// with the index's small beside it, and says where it comes from; with
+// --no-index over the pack alone, the game's textures are Freedoom 2's.
+TEST(Keldrave, AModdersSetOverFreedoom2IsReadAsTheGameLoadsIt) {
+  const fs::path iwad_path = fs::path(KELDRAVE_FREEDOOM_DIR) / "freedoom2.wad";
+  if (!fs::exists(iwad_path)) {
+    GTEST_SKIP() << iwad_path << " is missing: run scripts/fetch-freedoom to fetch the Freedoom WADs";
+  }
+  std::ifstream in(iwad_path, std::ios::binary);
+  const Bytes iwad((std::istreambuf_iterator<char>(in)), {});
+  Scratch dir, alone;
+  for (Scratch* at : {&dir, &alone}) {
+    at->write("mytex.wad", texture_pwad_of(iwad));
+    fs::create_symlink(iwad_path, at->path() / "freedoom2.wad");
+  }
+  dir.write("pack.wad", WadBuilder().lump(kNewPatch, picture_of({"ab", "cd"})).build());
+  const Result set =
+      run_keldrave(dir.path(), {"-i", "freedoom2.wad", "mytex.wad", "-f", "pack.wad", "-g", "page.html"});
+  const Result plain = run_keldrave(alone.path(), {"-i", "freedoom2.wad", "mytex.wad"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, plain.out);
+  for (const char* name : {"WALLLIST.DAT", "PATCINDX.DAT"})
+    EXPECT_EQ(dir.read(name), alone.read(name)) << name;
+  EXPECT_TRUE(set.err.starts_with(
+      "keldrave: the game loads, in this order: freedoom2.wad, mytex.wad (the WAD being read), pack.wad\n"))
+      << set.err;
+  const Bytes html = dir.read("page.html");
+  const GalleryPage page = read_gallery_page({html.begin(), html.end()});
+  ASSERT_EQ(page.figures.size(), 904u);
+  const auto mine = std::find_if(page.figures.begin(), page.figures.end(),
+                                 [](const PageFigure& figure) { return figure.name == kNewTexture; });
+  ASSERT_NE(mine, page.figures.end());
+  EXPECT_NE(mine->checks.find("patch-differs"), std::string::npos) << mine->checks;
+  ASSERT_TRUE(mine->image && mine->index_image);
+  EXPECT_EQ(mine->image->width, 8);
+  EXPECT_EQ(mine->index_image->width, 8);
+  EXPECT_NE(mine->caption.find(
+                "<span class=\"file\">from mytex.wad; its patch MYPATCH of pack.wad replaces that of "
+                "mytex.wad</span>"),
+            std::string::npos)
+      << mine->caption;
+
+  const Result shown =
+      run_keldrave(dir.path(), {"-n", "-i", "freedoom2.wad", "pack.wad", "-g", "shown.html"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, "");
+  const Bytes shown_html = dir.read("shown.html");
+  EXPECT_EQ(read_gallery_page({shown_html.begin(), shown_html.end()}).figures.size(), 903u);
 }
 
 }  // namespace

@@ -24,9 +24,11 @@
 #include "io/runtime.h"
 #include "listing/listing.h"
 #include "output/game_textures.h"
+#include "output/provenance.h"
 #include "patches/patch_index.h"
 #include "textures/texture_list.h"
 #include "textures/wall_list.h"
+#include "textures/wall_record.h"
 #include "wad/wad_reader.h"
 
 namespace keldrave {
@@ -48,8 +50,10 @@ namespace {
   X(kLockPage, 0xD0)           \
   X(kIwadTarget, 0xE0)         \
   X(kLockPngFolder, 0xF0)      \
-  X(kRefusePngFolder, 0x100)       \
-  X(kReadOldVersion, 0x110)
+  X(kRefusePngFolder, 0x100)   \
+  X(kOpenOwnTextures, 0x110)   \
+  X(kReadOwnTextures, 0x120)   \
+  X(kReadOldVersion, 0x130)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 // The files a run writes, named here only, and their paths in the output
@@ -129,6 +133,13 @@ struct RunState {
   bool png_done = false;                  // the pass over the textures ended
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
+  // Where each texture and patch comes from, for a run with a page or a
+  // listing and a WAD of --file (a run with at most --iwad has the outputs
+  // of 1.3.0).
+  std::optional<Provenance> provenance;
+  // What the game no longer has of the WAD's textures, when a later file's
+  // TEXTURE1 replaces the WAD's; empty otherwise.
+  std::string replaced_words;
   // With --compare: the old version's set (its WAD in the WAD's place, the
   // IWAD of --compare-iwad in the IWAD's), the old version as the game
   // loads it, and what the new one changed.
@@ -436,6 +447,8 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
                              &set,
                              state.game ? &*state.game : nullptr,
                              game_list,
+                             state.provenance ? &*state.provenance : nullptr,
+                             state.replaced_words,
                              asked.compare,
                              state.old_set ? &*state.old_set : nullptr,
                              state.old_version ? &*state.old_version : nullptr,
@@ -469,12 +482,40 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
     if (!asked.compare_iwad.empty()) read_only.push_back({asked.compare_iwad, "the IWAD of --compare-iwad"});
     const ListedComparison compare{asked.compare, state.old_version ? &*state.old_version : nullptr,
                                    state.comparison ? &*state.comparison : nullptr};
-    state.listing_cut = write_listing(runtime,
-                                      {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing,
-                                       read_only, game_list, &set, state.comparison ? &compare : nullptr},
+    state.listing_cut = write_listing(
+        runtime,
+        {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only, game_list, &set,
+         state.provenance ? &*state.provenance : nullptr, state.comparison ? &compare : nullptr},
         page_work(game_bytes + (state.old_set ? state.old_set->bytes() : 0)), listed_checks(*state.game, set_paths),
         ChecksCount{state.game->textures.size(), state.game->texture_count});
   }
+}
+
+// The WAD's own textures of WALLLIST.DAT that the game no longer has, once a
+// later file's TEXTURE1 replaces the WAD's, in one line for standard error
+// and the page's head: how many, and the first of them by name.
+std::string textures_replaced(Runtime& runtime, RunState& state, LoadedSet& set,
+                              const GameTextureList& game) {
+  std::unordered_set<uint64_t> has;
+  for (const GameTexture& texture : game.textures) has.insert(texture_key(texture.name));
+  RecordFile walls(runtime, state.paths.wall_list);
+  runtime.check(kOpenOwnTextures, walls.open(Access::read_only));
+  const int64_t records = walls.size() / int64_t{WallRecord::kBytes};
+  std::vector<std::string> named;
+  int64_t missing = 0;
+  for (int64_t i = 0; i < records; ++i) {
+    runtime.poll_interrupt();
+    const WallRecord record = read_wall_record(walls);
+    runtime.check(kReadOwnTextures);
+    if (has.count(texture_key(record.name)) != 0) continue;
+    if (++missing <= 8) named.push_back(printable_name(record.name));
+  }
+  std::string line = "the TEXTURE1 of " + shown(set.path(set.game().texture1->file)) + " replaces that of " +
+                     shown(state.wad_path) + ": the game has none of " + std::to_string(missing) +
+                     " of its " + std::to_string(records) + " textures";
+  for (size_t i = 0; i < named.size(); ++i) line += (i == 0 ? " (" : ", ") + named[i];
+  if (!named.empty()) line += missing > 8 ? " and " + std::to_string(missing - 8) + " more)" : ")";
+  return line + "; the outputs show the game's textures";
 }
 
 // With --no-index: no index, the page, the PNG files and the listing of the
@@ -510,6 +551,7 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
   std::vector<WadReader*> game;
   for (size_t file = 0; file < set.size(); ++file) game.push_back(&set.reader(file));
   state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
+  if (!state.arguments.files.empty()) state.provenance = find_provenance(set, state.game->patch_names());
   if (!state.game->has_texture1 || !state.game->has_pnames) {
     runtime.warn(std::string(kPrefix) + (set.size() == 1 ? shown(state.wad_path) : "no file of the set") +
                  (!state.game->has_texture1 ? " has no TEXTURE1 lump: the game has no wall textures to show"
@@ -588,12 +630,20 @@ int index_wad(Runtime& runtime, RunState& state) {
     for (size_t file = 0; file < set.size(); ++file)
       game.push_back(file == set.wad() ? &wad : &set.reader(file));
     state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
+    if (!state.arguments.files.empty()) state.provenance = find_provenance(set, state.game->patch_names());
     compare_with_old(runtime, state);
   }
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
-  write_outputs(runtime, state, set, png_folder, nullptr);
+  // A later file's TEXTURE1 replaces the WAD's: the outputs show the game's
+  // textures, and say which of the WAD's own the game no longer has.
+  std::optional<GameTextureList> replaced;
+  if (state.game && set.has_others() && set.game().texture1 && set.game().texture1->file > set.wad()) {
+    replaced = game_textures(*state.game);
+    state.replaced_words = textures_replaced(runtime, state, set, *replaced);
+  }
+  write_outputs(runtime, state, set, png_folder, replaced ? &*replaced : nullptr);
   return 0;
 }
 
@@ -758,6 +808,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   if (state.not_a_wad) lines.push_back(not_a_wad_warning(state.wad_path));
   std::vector<std::string> patch_lines = patch_warning_words(state.patches, state.wad_path);
   lines.insert(lines.end(), patch_lines.begin(), patch_lines.end());
+  if (!state.replaced_words.empty())
+    lines.push_back(std::string(kPrefix) + "warning: " + state.replaced_words);
   if (state.game) {
     const std::vector<std::string> game_lines = game_stop_words(*state.game);
     lines.insert(lines.end(), game_lines.begin(), game_lines.end());

@@ -770,9 +770,11 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
   const std::string no_such_file = std::strerror(ENOENT);
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
-  const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
-                              "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index, -c FILE, --compare FILE and --compare-iwad FILE\n";
+  const std::string options =
+      std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
+      "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
+      "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index, -c FILE, "
+      "--compare FILE and --compare-iwad FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

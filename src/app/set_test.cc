@@ -319,3 +319,128 @@ TEST(NoIndex, ASetWithoutTexture1AndTheMisuses) {
 
 }  // namespace
 }  // namespace keldrave
+
+namespace keldrave {
+namespace {
+
+using Json = nlohmann::json;
+
+// The three files of a modder's set, each with words of where its
+// textures and patches come from: the pack's WALL2, which replaces the
+// IWAD's, and the WAD's T1, which replaces the pack's of the name.
+TEST(Provenance, ThePageAndTheListingSayWhereEachTextureAndPatchComesFrom) {
+  MemoryFileSystem fs;
+  fs.put("doom2.wad", test_iwad());
+  fs.put("pack.wad", WadBuilder()
+                         .lump("TEXTURE1", texture_lump({{"T1", 2, 2, {0}}}))
+                         .lump("PNAMES", pnames_lump({"WALL2"}))
+                         .lump("WALL2", picture_of({"cc", "cc"}))
+                         .build());
+  fs.put("mytex.wad", test_pwad());
+  const RunOutcome outcome = run_in_memory(
+      fs, {"-i", "doom2.wad", "--file", "pack.wad", "mytex.wad", "-g", "page.html", "-l", "list.json"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string html = text_of(fs.contents("page.html"));
+  const GalleryPage page = read_gallery_page(html);
+  ASSERT_EQ(page.figures.size(), 2U);
+  EXPECT_NE(
+      page.figures[0].caption.find("<span class=\"file\">from mytex.wad; its definition replaces that of "
+                                   "pack.wad</span>"),
+      std::string::npos)
+      << page.figures[0].caption;
+  EXPECT_NE(page.figures[1].caption.find("<span class=\"file\">from mytex.wad; its patch WALL2 of pack.wad "
+                                         "replaces that of doom2.wad</span>"),
+            std::string::npos)
+      << page.figures[1].caption;
+  const size_t t2 = html.find("<figure data-name=\"t2\"");
+  ASSERT_NE(t2, std::string::npos);
+  EXPECT_EQ(
+      html.substr(t2, html.find('>', t2) - t2),
+      "<figure data-name=\"t2\" data-patches=\"wall2\" data-kinds=\"under-128\" style=\"--w:2px;--h:2px\" "
+      "data-file=\"mytex.wad\" data-replaced");
+  EXPECT_NE(html.find("<p id=\"files\">Textures by the file they come from: mytex.wad 2."),
+            std::string::npos);
+  const Json listing = Json::parse(text_of(fs.contents("list.json")));
+  EXPECT_EQ(listing["set"],
+            Json::parse(R"([{"file": "doom2.wad", "lumps": 7}, {"file": "pack.wad", "lumps": 3},
+                                             {"file": "mytex.wad", "lumps": 4}])"));
+  const Json& t1 = listing["textures"][0];
+  EXPECT_EQ(t1["file"], "mytex.wad");
+  EXPECT_EQ(t1["replaces"], Json::array({"pack.wad"}));
+  EXPECT_EQ(t1["replaced_by"], Json::array());
+  const Json& wall2 = listing["textures"][1]["patches"][0];
+  EXPECT_EQ(wall2["file"], "pack.wad");
+  EXPECT_EQ(wall2["replaces"], Json::array({"doom2.wad"}));
+  EXPECT_EQ(listing["patches"][1]["file"], "pack.wad");
+  EXPECT_EQ(listing["patches"][0]["replaces"], Json::array());
+}
+
+// A later pack's TEXTURE1 replaces the WAD's: the outputs show the game's
+// textures, and say which of the WAD's own the game no longer has; beside
+// it, the clean case of a pack before the WAD.
+TEST(Provenance, ALaterTexture1ReplacesTheWads) {
+  for (const bool later : {true, false}) {
+    SCOPED_TRACE(later);
+    MemoryFileSystem fs;
+    fs.put("doom2.wad", test_iwad());
+    fs.put("pack.wad",
+           WadBuilder().lump("TEXTURE1", texture_lump({{"OTHER", 2, 2, {1}}, {"T2", 2, 2, {0}}})).build());
+    fs.put("mytex.wad", test_pwad());
+    std::vector<std::string> args{"-i", "doom2.wad", "mytex.wad", "-g", "page.html", "-l", "list.json"};
+    args.insert(later ? args.end() : args.begin(), {"-f", "pack.wad"});
+    const RunOutcome outcome = run_in_memory(fs, args);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+    const Json listing = Json::parse(text_of(fs.contents("list.json")));
+    std::vector<std::string> shown;
+    for (const PageFigure& figure : page.figures) shown.push_back(figure.name);
+    const std::string line =
+        "keldrave: warning: the TEXTURE1 of pack.wad replaces that of mytex.wad: the game has none of 1 of "
+        "its 2 "
+        "textures (T1); the outputs show the game's textures\n";
+    if (later) {
+      EXPECT_EQ(shown, (std::vector<std::string>{"OTHER", "T2"}));
+      EXPECT_NE(outcome.err.find(line), std::string::npos) << outcome.err;
+      EXPECT_EQ(listing["textures"][1]["name"], "T2");
+      EXPECT_EQ(listing["textures"][1]["file"], "pack.wad");
+      EXPECT_EQ(listing["textures"][1]["replaces"], Json::array({"mytex.wad"}));
+    } else {
+      EXPECT_EQ(shown, (std::vector<std::string>{"T1", "T2"}));
+      EXPECT_EQ(outcome.err.find("warning: the TEXTURE1"), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+// With --no-index, the IWAD's TEXTURE2 read through the PWAD's PNAMES, whose
+// names come in another order: its patch number 1 is the PWAD's WALL1.
+TEST(NoIndex, TheIwadsTexture2ReadThroughAPwadsPnames) {
+  MemoryFileSystem fs;
+  fs.put("doom2.wad", WadBuilder()
+                          .lump("PLAYPAL", playpal_lump())
+                          .lump("TEXTURE1", texture_lump({{"BASE", 2, 2, {0}}}))
+                          .lump("TEXTURE2", texture_lump({{"SECOND", 2, 2, {1}}}))
+                          .lump("PNAMES", pnames_lump({"WALL1", "WALL2"}))
+                          .lump("WALL1", picture_of({"aa", "aa"}))
+                          .lump("WALL2", picture_of({"bb", "bb"}))
+                          .build());
+  fs.put("pwad.wad", WadBuilder()
+                         .lump("TEXTURE1", texture_lump({{"MINE", 2, 2, {0}}}))
+                         .lump("PNAMES", pnames_lump({"WALL2", "WALL1"}))
+                         .build());
+  const RunOutcome outcome =
+      run_in_memory(fs, {"-n", "-i", "doom2.wad", "pwad.wad", "-l", "list.json", "-g", "p.html"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Json listing = Json::parse(text_of(fs.contents("list.json")));
+  ASSERT_EQ(listing["textures"].size(), 2U);
+  EXPECT_EQ(listing["textures"][0]["name"], "MINE");
+  EXPECT_EQ(listing["textures"][1]["name"], "SECOND");
+  EXPECT_EQ(listing["textures"][1]["lump"], "TEXTURE2");
+  EXPECT_EQ(listing["textures"][1]["patches"][0]["name"], "WALL1");
+  const GalleryPage page = read_gallery_page(text_of(fs.contents("p.html")));
+  ASSERT_EQ(page.figures.size(), 2U);
+  ASSERT_TRUE(page.figures[1].image);
+  EXPECT_EQ(rows_of(*page.figures[1].image), (std::vector<std::string>{"aa", "aa"}));
+}
+
+}  // namespace
+}  // namespace keldrave

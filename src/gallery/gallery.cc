@@ -14,6 +14,7 @@
 #include "io/record_file.h"
 #include "io/text.h"
 #include "output/game_textures.h"
+#include "output/provenance.h"
 #include "output/text_file.h"
 #include "output/wad_lumps.h"
 #include "page/page.h"
@@ -120,9 +121,11 @@ std::vector<PatchRecord> read_patch_index(Runtime& runtime, const std::string& n
   return lumps;
 }
 
-// The names of PNAMES, as the page shows them.
+// The names of PNAMES, as the page shows them, and as they are (none past
+// the file's end).
 std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
-                                     const std::optional<DirectoryEntry>& lump, size_t count) {
+                                     const std::optional<DirectoryEntry>& lump, size_t count,
+                                     std::vector<LumpName>& as_they_are) {
   std::vector<uint8_t> bytes;
   if (lump)
     wad.read_up_to(int64_t{lump->offset} + 4, int64_t{LumpName::kBytes} * static_cast<int64_t>(count), bytes);
@@ -130,9 +133,12 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
   std::vector<std::string> names(count);
   for (size_t i = 0; i < count; ++i) {
     size_t at = i * LumpName::kBytes;
-    names[i] = at + LumpName::kBytes <= bytes.size()
-                   ? printable_name(LumpName::from(std::span(bytes).subspan(at).first<LumpName::kBytes>()))
-                   : "number " + number(static_cast<int64_t>(i));
+    if (at + LumpName::kBytes <= bytes.size()) {
+      as_they_are.push_back(LumpName::from(std::span(bytes).subspan(at).first<LumpName::kBytes>()));
+      names[i] = printable_name(as_they_are.back());
+    } else {
+      names[i] = "number " + number(static_cast<int64_t>(i));
+    }
   }
   return names;
 }
@@ -178,6 +184,15 @@ class IndexedPatches final : public PatchSource {
       return own_name(patch) + " (" + printable(split(set_->path(lump->file)).name, kBackslashInPaths) + ")";
     return in_iwad(patch) ? iwad_->named(patch, own_name(patch)) : own_name(patch);
   }
+  // The file of the set whose lump it is drawn from; npos for none.
+  size_t file_of(uint16_t patch) const {
+    if (set_ == nullptr || patch >= lumps_.size()) return LoadedSet::npos;
+    if (patch < files_.size())
+      return files_[patch] == GameTextureList::kNoFile ? LoadedSet::npos : files_[patch];
+    if (const std::optional<GamePatchLump> lump = game_lump(patch)) return lump->file;
+    if (in_iwad(patch)) return set_->patches.at(patch)->file;
+    return lumps_[patch].offset == 0 && lumps_[patch].size == 0 ? LoadedSet::npos : set_->wad();
+  }
   // What PATCINDX.DAT records for it.
   PatchRecord recorded(uint16_t patch) const { return patch < lumps_.size() ? lumps_[patch] : PatchRecord{}; }
   // Its name alone, whichever file it is drawn from: what the filter finds.
@@ -202,7 +217,8 @@ class IndexedPatches final : public PatchSource {
     const PatchRecord lump = game   ? PatchRecord{game->offset, game->size}
                              : iwad ? *iwad_->lump(patch)
                                     : lumps_[patch];
-    const size_t holder = patch < files_.size() ? files_[patch] : GameTextureList::kNoFile;
+    const bool from_files = !files_.empty();  // --no-index: the game's lumps, file by file
+    const size_t holder = from_files && patch < files_.size() ? files_[patch] : GameTextureList::kNoFile;
     WadReader& wad = holder != GameTextureList::kNoFile && set_ != nullptr  ? set_->reader(holder)
                      : game && set_ != nullptr && game->file != set_->wad() ? set_->reader(game->file)
                      : iwad                                                 ? iwad_->reader(patch)
@@ -211,9 +227,9 @@ class IndexedPatches final : public PatchSource {
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
     const std::string of_file = " the file (" + number(file) + " bytes)";
-    if (!files_.empty() && holder == GameTextureList::kNoFile) {
+    if (from_files && holder == GameTextureList::kNoFile) {
       picture_.problem = "patch " + picture_.name + " has no lump in any file of the set";
-    } else if (files_.empty() && !iwad && !game && lump.offset == 0 && lump.size == 0) {
+    } else if (!from_files && !iwad && !game && lump.offset == 0 && lump.size == 0) {
       picture_.problem =
           "patch " + picture_.name + " has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)";
     } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {
@@ -437,6 +453,49 @@ bool show_change(const GalleryFiles& files, const Palette& old_palette, WorkBudg
   return false;
 }
 
+// A file of the set by its name, as the page names it.
+std::string file_named(const LoadedSet& set, size_t file) {
+  return printable(split(set.path(file)).name, kBackslashInPaths);
+}
+
+std::string files_named(const LoadedSet& set, const std::vector<size_t>& files) {
+  std::string named;
+  for (size_t i = 0; i < files.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + file_named(set, files[i]);
+  return named;
+}
+
+// Where a texture comes from, for its caption: its file, and the files whose
+// definition of its name, or lump of one of its patches' names (their
+// numbers, each once), it replaces or that replace it.
+void provenance_of(TextureEntry& entry, const Provenance& provenance, const LoadedSet& set, size_t file,
+                   const LumpName& name, std::span<const uint16_t> numbers,
+                   const std::vector<LumpName>& names, const IndexedPatches& patches) {
+  entry.file = file_named(set, file);
+  std::string words = "from " + entry.file;
+  const Provenance::Related texture = provenance.of_texture(name, file);
+  if (!texture.replaces.empty())
+    words += "; its definition replaces that of " + files_named(set, texture.replaces);
+  if (!texture.replaced_by.empty())
+    words += "; that of " + files_named(set, texture.replaced_by) + " replaces its definition";
+  bool replaced = !texture.empty();
+  for (uint16_t number_of_patch : numbers) {
+    const size_t holder = patches.file_of(number_of_patch);
+    if (number_of_patch >= names.size() || holder == LoadedSet::npos) continue;
+    const Provenance::Related patch = provenance.of_patch(names[number_of_patch], holder);
+    const std::string patch_name = printable_name(names[number_of_patch]);
+    if (!patch.replaces.empty())
+      words += "; its patch " + patch_name + " of " + file_named(set, holder) + " replaces that of " +
+               files_named(set, patch.replaces);
+    if (!patch.replaced_by.empty())
+      words += "; the lump of its patch " + patch_name + " in " + files_named(set, patch.replaced_by) +
+               " replaces that of " + file_named(set, holder);
+    replaced = replaced || !patch.empty();
+  }
+  entry.provenance = words;
+  entry.replaced = replaced;
+}
+
 // Where the game draws a texture's patches (their numbers, each once) from
 // other lumps than the index records, a sentence each, for a person: "the
 // game draws P1 from the lump at offset 97, 4 bytes, of mytex.wad".
@@ -537,6 +596,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   std::string colours;
   std::vector<PatchRecord> patch_lumps;
   std::vector<std::string> names;
+  std::vector<LumpName> lump_names;
   Palette palette;
   if (game_list != nullptr) {
     const std::optional<SetLump>& lump = files.set->game().palette;
@@ -544,10 +604,11 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
                          lump ? std::optional(lump->entry) : std::nullopt, nullptr, colours);
     patch_lumps = game_list->lumps;
     for (const LumpName& name : game_list->names) names.push_back(printable_name(name));
+    lump_names = game_list->names;
   } else {
     palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
     patch_lumps = read_patch_index(runtime, files.patch_index);
-    names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+    names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size(), lump_names);
   }
   // The IWAD's bytes count as the WAD's: the page draws from both.
   const uint64_t units = work.value_or(page_work((files.set != nullptr ? files.set->bytes() : wad.file_size()) +
@@ -593,6 +654,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
   TextOut& page_sink = with_page ? static_cast<TextOut&>(page_file) : static_cast<TextOut&>(no_page);
+  if (!files.replaced.empty()) colours += " Of the WAD's own textures, " + files.replaced + ".";
   const bool compared = files.comparison != nullptr && files.old_version != nullptr;
   PageComparison page_comparison;
   if (compared) {
@@ -608,7 +670,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   std::vector<uint8_t> changed_png;
   std::optional<IndexedImage> kept;
   PageWriter page(page_sink,
-                  {files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work},
+                  {files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work,
+                   files.provenance != nullptr && files.set != nullptr && files.set->size() > 1},
                   compared ? &page_comparison : nullptr);
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
@@ -657,6 +720,12 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     if (checks) {
       entry.checks = checked != nullptr ? &checked->checks : nullptr;
       if (differs) entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
+    }
+    if (files.provenance != nullptr && files.set != nullptr) {
+      const size_t from =
+          game_list != nullptr ? game_list->textures[static_cast<size_t>(i)].file : files.set->wad();
+      provenance_of(entry, *files.provenance, *files.set, from, record.name, patch_numbers, lump_names,
+                    patches);
     }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);

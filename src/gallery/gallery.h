@@ -22,6 +22,7 @@
 #include "compare/version.h"
 #include "io/runtime.h"
 #include "output/game_textures.h"
+#include "output/provenance.h"
 #include "output/work.h"
 #include "page/page.h"
 #include "picture/composition.h"
@@ -46,6 +47,12 @@ struct GalleryFiles {
   // With --no-index: the game's textures over the set, in place of the
   // index files' (output/game_textures.h); none otherwise.
   const GameTextureList* game_list = nullptr;
+  // Where each texture and patch of the set comes from, for the captions and
+  // the head; none without a set.
+  const Provenance* provenance = nullptr;
+  // When a later file's TEXTURE1 replaces the WAD's, what the game no longer
+  // has of the WAD's textures, for the head; empty otherwise.
+  std::string replaced{};
   // With --compare: the old version's path as given, its set (only read),
   // the old version, and what the new one changed; none otherwise.
   std::string compare = {};

@@ -324,12 +324,11 @@ TEST(Gallery, APatchThatTheGameDrawsFromAnotherLumpIsNamed) {
   EXPECT_EQ(figure.name, "T");
   EXPECT_EQ(figure.checks, "under-128; patch-differs");
   const size_t index_lump_at = game_lump_at - picture.size();
-  EXPECT_NE(figure.caption.find("<span class=\"game\">the game draws P1 from the lump at offset " +
-                                std::to_string(game_lump_at) + ", " +
-                                std::to_string(picture_of({"ef", "gh"}).size()) +
-                                " bytes, of DOOM.WAD; the index records the lump at offset " +
-                                std::to_string(index_lump_at) + ", " + std::to_string(picture.size()) +
-                                " bytes, which the small picture draws</span>"),
+  EXPECT_NE(figure.caption.find(
+                "<span class=\"game\">the game draws P1 from the lump at offset " +
+                std::to_string(game_lump_at) + ", " + std::to_string(picture_of({"ef", "gh"}).size()) +
+                " bytes, of DOOM.WAD; the index records the lump at offset " + std::to_string(index_lump_at) +
+                ", " + std::to_string(picture.size()) + " bytes, which the small picture draws</span>"),
             std::string::npos)
       << figure.caption;
   ASSERT_TRUE(figure.image);

@@ -91,6 +91,19 @@ std::string dumped_path(const std::string& path) {
   }
 }
 
+// The keys of where a texture or patch comes from, each after a comma; none
+// without.
+std::string origin_text(const std::optional<ListedOrigin>& origin) {
+  if (!origin) return {};
+  auto paths = [](const std::vector<std::string>& files) {
+    std::string text = "[";
+    for (size_t i = 0; i < files.size(); ++i) text += (i == 0 ? "" : ",") + dumped_path(files[i]);
+    return text + "]";
+  };
+  return R"(,"file":)" + dumped_path(origin->file) + R"(,"replaces":)" + paths(origin->replaces) +
+         R"(,"replaced_by":)" + paths(origin->replaced_by);
+}
+
 // The definitions of the textures, read from copies of the texture lumps
 // where these hold them whole, so that a listing of a WAD's textures in name
 // order takes a read per lump rather than two per texture; from the file
@@ -227,7 +240,16 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
   // The generator first: it is what tells a listing that keldrave wrote.
   std::string text = std::string(kGenerator) + KELDRAVE_VERSION + std::string(kPartialEnd) +
                      ",\"wad\":" + dumped_path(head.wad) +
-                     ",\"iwad\":" + (head.iwad ? dumped_path(*head.iwad) : "null") + ",\"checks\":";
+                     ",\"iwad\":" + (head.iwad ? dumped_path(*head.iwad) : "null");
+  if (!head.set.empty()) {
+    text += ",\"set\":[";
+    for (size_t i = 0; i < head.set.size(); ++i) {
+      text += std::string(i == 0 ? "" : ",") + "{\"file\":" + dumped_path(head.set[i].path) +
+              ",\"lumps\":" + std::to_string(head.set[i].lumps) + "}";
+    }
+    text += "]";
+  }
+  text += ",\"checks\":";
   text += head.checks ? dumped(Json{{"checked", head.checks->checked}, {"of", head.checks->of}}) : "null";
   compare_ = head.compare;
   if (compare_ != nullptr) {
@@ -263,7 +285,8 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
   std::string text = R"({"name":)" + name_text(texture.name) + R"(,"lump":)" +
                      (texture.lump ? dumped(Json(std::string(*texture.lump))) : "null") + R"(,"offset":)" +
                      std::to_string(texture.offset) + R"(,"width":)" + number_text(texture.width) +
-                     R"(,"height":)" + number_text(texture.height) + R"(,"patches":[)";
+                     R"(,"height":)" + number_text(texture.height) + origin_text(texture.origin) +
+                     R"(,"patches":[)";
   bool first = true;
   for (const ListedPatch& patch : texture.patches) {
     text += first ? "" : ",";
@@ -276,7 +299,7 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
       text += R"(,"game":{"file":)" + dumped_path(patch.game->file) + R"(,"offset":)" +
               std::to_string(patch.game->offset) + R"(,"size":)" + std::to_string(patch.game->size) + "}";
     }
-    text += "}";
+    text += origin_text(patch.origin) + "}";
   }
   text += R"(],"checks":)";
   if (texture.unchecked) {
@@ -320,10 +343,10 @@ void ListingWriter::end_textures() {
 }
 
 void ListingWriter::patch(const std::optional<LumpName>& name, const PatchRecord& lump,
-                          std::span<const LumpName> used_by) {
+                          std::span<const LumpName> used_by, const std::optional<ListedOrigin>& origin) {
   std::string text = R"({"name":)" + (name ? name_text(*name) : "null") + R"(,"offset":)" +
                      std::to_string(lump.offset) + R"(,"size":)" + std::to_string(lump.size) +
-                     R"(,"used_by":[)";
+                     origin_text(origin) + R"(,"used_by":[)";
   for (size_t i = 0; i < used_by.size(); ++i) text += (i == 0 ? "" : ",") + name_text(used_by[i]);
   text += "]}";
   separate();
@@ -417,7 +440,40 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
                                      },
                                      "exists and is not a keldrave listing; the listing is written only to a "
                                      "new file or over an earlier listing"}));
-  ListingWriter listing(listing_file, {files.wad, files.iwad, count, files.compare});
+  // With files besides the WAD: the set, and where each texture and patch
+  // comes from.
+  const Provenance* provenance = files.set != nullptr ? files.provenance : nullptr;
+  std::vector<ListedFile> set_files;
+  if (provenance != nullptr) {
+    for (size_t file = 0; file < files.set->size(); ++file)
+      set_files.push_back({files.set->path(file), provenance->lump_counts.at(file)});
+  }
+  auto origin_of = [&](const Provenance::Related& related, size_t file) {
+    ListedOrigin origin{files.set->path(file), {}, {}};
+    for (size_t other : related.replaces) origin.replaces.push_back(files.set->path(other));
+    for (size_t other : related.replaced_by) origin.replaced_by.push_back(files.set->path(other));
+    return origin;
+  };
+  // The file of the lump the game draws a patch of this number from, with
+  // the game's lump of another file or lump where the listing has one; none
+  // where the game finds none.
+  auto patch_file = [&](uint16_t number, const std::optional<GameLump>& game) -> std::optional<size_t> {
+    if (game) {
+      for (size_t file = 0; file < files.set->size(); ++file)
+        if (files.set->path(file) == game->file) return file;
+    }
+    if (game_list != nullptr) {
+      if (number < game_list->files.size() && game_list->files[number] != GameTextureList::kNoFile)
+        return game_list->files[number];
+      return std::nullopt;
+    }
+    if (number < patch_lumps.size() && (patch_lumps[number].offset != 0 || patch_lumps[number].size != 0))
+      return files.set->wad();
+    if (number < files.set->patches.size() && files.set->patches[number])
+      return files.set->patches[number]->file;
+    return std::nullopt;
+  };
+  ListingWriter listing(listing_file, {files.wad, files.iwad, count, set_files, files.compare});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the
@@ -444,7 +500,12 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       runtime.check(kReadWallList);
       lump = texture_lump_of(lumps, record.definition_offset);
     }
-    ListedTexture texture{record.name, lump, record.definition_offset, {}, {}, {}, {}, {}, game_number};
+    ListedTexture texture{record.name, lump, record.definition_offset, {}, {}, {}, {}, {}, game_number, {}};
+    if (provenance != nullptr) {
+      const size_t file =
+          game_list != nullptr ? game_list->textures[static_cast<size_t>(i)].file : files.set->wad();
+      texture.origin = origin_of(provenance->of_texture(record.name, file), file);
+    }
     TextureDefinition definition;
     holder->read(record.definition_offset, kFixed, bytes);
     if (bytes.size() == kFixed) {
@@ -459,7 +520,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     runtime.check(kReadTexture);
     const auto number = static_cast<uint32_t>(listed.size());
     for (const TexturePatch& placement : definition.patches) {
-      ListedPatch patch{{}, placement.x, placement.y, {}, {}};
+      ListedPatch patch{{}, placement.x, placement.y, {}, {}, {}};
       if (placement.patch < names.size()) patch.name = names[placement.patch];
       if (placement.patch < patch_lumps.size()) {
         patch.lump = patch_lumps[placement.patch];
@@ -478,6 +539,11 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     TextureFindings found = checks ? checks(texture, definition) : TextureFindings{};
     for (size_t k = 0; k < found.game_lumps.size() && k < texture.patches.size(); ++k)
       texture.patches[k].game = std::move(found.game_lumps[k]);
+    for (size_t k = 0; provenance != nullptr && k < texture.patches.size(); ++k) {
+      ListedPatch& patch = texture.patches[k];
+      const std::optional<size_t> file = patch_file(definition.patches[k].patch, patch.game);
+      if (patch.name && file) patch.origin = origin_of(provenance->of_patch(*patch.name, *file), *file);
+    }
     texture.unchecked = found.unchecked;
     texture.missing_patches = std::move(found.missing_patches);
     const uint64_t before = listing_file.appended();
@@ -495,8 +561,13 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   for (size_t patch = 0; patch < patch_lumps.size(); ++patch) {
     used_by.clear();
     for (uint32_t user : users[patch]) used_by.push_back(listed[user]);
+    std::optional<ListedOrigin> origin;
+    if (provenance != nullptr && patch < names.size()) {
+      if (const std::optional<size_t> file = patch_file(static_cast<uint16_t>(patch), std::nullopt))
+        origin = origin_of(provenance->of_patch(names[patch], *file), *file);
+    }
     listing.patch(patch < names.size() ? std::optional(names[patch]) : std::nullopt, patch_lumps[patch],
-                  used_by);
+                  used_by, origin);
     runtime.check(kWritePatch);
     std::vector<uint32_t>().swap(users[patch]);
   }

@@ -31,6 +31,13 @@
 // "offset", "size", "used_by" (the listed textures that use it, in
 // WALLLIST.DAT's order).
 //
+// With a WAD of --file: at the top "set" (the files in load order, each
+// {"file", "lumps"}), and for each texture and patch "file" (the path of
+// the file it comes from), "replaces" and "replaced_by" (the paths of the
+// files whose definition or lump of its name it replaces, and of those
+// that replace it). With --no-index, or a later file's TEXTURE1, the
+// textures are the game's (output/game_textures.h).
+//
 // Names are the WAD's bytes, each byte beyond ASCII as \u00XX; a path that
 // is valid UTF-8 is written as it is, any other with each byte beyond ASCII
 // as \u00XX.
@@ -52,6 +59,7 @@
 #include "compare/version.h"
 #include "io/runtime.h"
 #include "output/game_textures.h"
+#include "output/provenance.h"
 #include "output/text_file.h"
 #include "patches/patch_record.h"
 #include "wad/loaded_set.h"
@@ -86,6 +94,15 @@ struct GameLump {
   int32_t size = 0;
 };
 
+// Where a texture or a patch comes from, with a set: the path of its file,
+// and those of the files whose definition or lump of its name it replaces
+// (earlier) and that replace it (later).
+struct ListedOrigin {
+  std::string file;
+  std::vector<std::string> replaces;
+  std::vector<std::string> replaced_by;
+};
+
 // A patch of a texture as the listing has it.
 struct ListedPatch {
   std::optional<LumpName> name;  // none when its number is outside PNAMES
@@ -93,6 +110,7 @@ struct ListedPatch {
   int y = 0;
   std::optional<PatchRecord> lump;  // none when its number is outside the index
   std::optional<GameLump> game;
+  std::optional<ListedOrigin> origin;  // with a set, where the lump the game draws comes from
 };
 
 // Why the checks did not reach a texture: "work", their work ran out before
@@ -117,12 +135,19 @@ struct ListedTexture {
   std::optional<std::vector<LumpName>> missing_patches;
   // With --no-index, its number among the game's textures (GameChecks).
   std::optional<size_t> game_number;
+  std::optional<ListedOrigin> origin;  // with a set
 };
 
 // How many textures the game's checks reached of those the game loads.
 struct ChecksCount {
   uint64_t checked = 0;
   uint64_t of = 0;
+};
+
+// A file of the set as the listing's "set" gives it.
+struct ListedFile {
+  std::string path;
+  size_t lumps = 0;
 };
 
 // With --compare: the old version's path, the old version itself and what
@@ -137,6 +162,7 @@ struct ListingHead {
   std::string wad;                    // the WAD's path, as given
   std::optional<std::string> iwad;    // the IWAD's, when the run has one
   std::optional<ChecksCount> checks;  // none when the run did not check
+  std::vector<ListedFile> set;        // in load order; empty without files besides the WAD
   const ListedComparison* compare = nullptr;  // none without --compare
 };
 
@@ -153,7 +179,8 @@ class ListingWriter {
   ListingWriter(TextOut& sink, const ListingHead& head);
   void texture(const ListedTexture& texture, const ListedChecks& checks);
   void end_textures();
-  void patch(const std::optional<LumpName>& name, const PatchRecord& lump, std::span<const LumpName> used_by);
+  void patch(const std::optional<LumpName>& name, const PatchRecord& lump, std::span<const LumpName> used_by,
+             const std::optional<ListedOrigin>& origin = {});
   void finish(const std::optional<ListingCut>& cut);
 
  private:
@@ -191,6 +218,8 @@ struct ListingFiles {
   // index files', and the set; none otherwise.
   const GameTextureList* game_list = nullptr;
   LoadedSet* set = nullptr;
+  // With files besides the WAD: where each texture and patch comes from.
+  const Provenance* provenance = nullptr;
   const ListedComparison* compare = nullptr;  // none without --compare
 };
 

@@ -87,9 +87,9 @@ document.addEventListener('DOMContentLoaded', () => {
   const figures = document.querySelectorAll('main figure');
   const filter = document.getElementById('filter');
   const shown = document.getElementById('shown');
-  // One word of the filter: part of a name, patch:NAME, is:KIND, is:stops or is:marked; with an
-  // old version, is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed and
-  // is:different (any but unchanged, and an unchanged one that regressed).
+  // One word of the filter: part of a name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked or
+  // is:replaced; with an old version, is:changed, is:added, is:removed, is:renamed, is:unchanged,
+  // is:regressed and is:different (any but unchanged, and an unchanged one that regressed).
   const changes = ['changed', 'added', 'removed', 'renamed', 'unchanged'];
   const matches = (figure, word) => {
     if (word === 'is:regressed') return figure.classList.contains('regressed');
@@ -97,6 +97,8 @@ document.addEventListener('DOMContentLoaded', () => {
       return (figure.dataset.change || 'unchanged') !== 'unchanged' || figure.classList.contains('regressed');
     if (word.startsWith('is:') && changes.includes(word.slice(3))) return figure.dataset.change === word.slice(3);
     if (word.startsWith('patch:')) return (figure.dataset.patches || '').split('\t').includes(word.slice(6));
+    if (word.startsWith('file:')) return (figure.dataset.file || '').includes(word.slice(5));
+    if (word === 'is:replaced') return figure.hasAttribute('data-replaced');
     if (word === 'is:stops') return figure.classList.contains('stops');
     if (word === 'is:marked') return figure.classList.contains('marked');
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
@@ -206,6 +208,7 @@ std::string kinds_line(const std::array<uint64_t, kCheckKinds>& counts, uint64_t
 struct HeadPlaces {
   uint64_t summary = 0;  // where the top line is
   uint64_t kinds = 0;    // and the line of the kinds
+  uint64_t files = 0;    // and the line of the files
 };
 
 // Everything before the first texture.
@@ -239,9 +242,12 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
               "each version drawn in its own colours.</b>";
     sink.append(line + "</p>\n");
   }
+  const uint64_t files_at = sink.appended();
+  if (head.with_files)
+    sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
   sink.append(
-      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked" )"
-      R"(aria-label="Filter" size="64"> <span id="shown"></span> )"
+      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, )"
+      R"(is:marked, is:replaced" aria-label="Filter" size="72"> <span id="shown"></span> )"
       R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
       R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
       R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
@@ -249,7 +255,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
 </header>
 <main>
 )");
-  return {summary_at, kinds_at};
+  return {summary_at, kinds_at, files_at};
 }
 
 }  // namespace
@@ -308,10 +314,15 @@ std::string base64(std::span<const uint8_t> bytes) {
 }
 
 PageWriter::PageWriter(TextOut& sink, const PageHead& head, const PageComparison* compare)
-    : sink_(sink), compared_(compare != nullptr), checked_(head.checked), checks_complete_(head.checks_complete) {
+    : sink_(sink),
+      compared_(compare != nullptr),
+      checked_(head.checked),
+      checks_complete_(head.checks_complete),
+      with_files_(head.with_files) {
   const HeadPlaces places = write_head(sink, head, compare);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
+  files_at_ = places.files;
 }
 
 void PageWriter::texture(const TextureEntry& entry) {
@@ -385,6 +396,14 @@ void PageWriter::texture(const TextureEntry& entry) {
   if (compared_ && !entry.change.empty()) figure += " data-change=\"" + entry.change + "\"";
   if (!entry.png.empty())
     figure += " style=\"--w:" + number(entry.width) + "px;--h:" + number(entry.height) + "px\"";
+  if (!entry.file.empty()) {
+    figure += " data-file=\"" + html_escaped(lower(entry.file)) + "\"";
+    auto it = std::find_if(file_counts_.begin(), file_counts_.end(),
+                           [&](const auto& counted) { return counted.first == entry.file; });
+    if (it == file_counts_.end()) it = file_counts_.insert(file_counts_.end(), {entry.file, 0});
+    ++it->second;
+  }
+  if (entry.replaced) figure += " data-replaced";
   sink_.append(figure + ">\n");
   const bool pair = !entry.old_png.empty();
   if (pair) {
@@ -433,6 +452,8 @@ void PageWriter::texture(const TextureEntry& entry) {
   }
   caption += "</span>";
   if (!labels.empty()) caption += "<br>\n<span class=\"labels\">" + labels + "</span>";
+  if (!entry.provenance.empty())
+    caption += "<br>\n<span class=\"file\">" + html_escaped(entry.provenance) + "</span>";
   if (compared_ && !entry.change.empty()) {
     caption += "<br>\n<span class=\"change\">" + entry.change + (entry.regressed ? ", regressed" : "") + "</span>";
     if (!entry.change_words.empty()) caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
@@ -463,6 +484,21 @@ void PageWriter::finish(const PageSummary& summary) {
         kinds_at_,
         padded_element("kinds", kinds_line(kind_counts_, clean_, stopping_, unchecked_, checks_complete_),
                        kKindsBytes));
+  }
+  if (with_files_) {
+    // As many files as their room holds, then how many more.
+    std::string line = html_escaped("Textures by the file they come from:");
+    size_t written = 0;
+    for (; written < file_counts_.size(); ++written) {
+      const std::string next = (written == 0 ? " " : ", ") + html_escaped(file_counts_[written].first) + " " +
+                               number(static_cast<int64_t>(file_counts_[written].second));
+      if (line.size() + next.size() + 64 > kKindsBytes) break;
+      line += next;
+    }
+    if (file_counts_.empty()) line += " none";
+    if (written < file_counts_.size())
+      line += " and " + number(static_cast<int64_t>(file_counts_.size() - written)) + " more";
+    sink_.overwrite(files_at_, padded_element("files", line + ".", kKindsBytes));
   }
   // The mark of a whole page, last.
   sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(),

@@ -34,6 +34,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "checks/texture_checks.h"
@@ -47,6 +48,7 @@ struct PageHead {
   std::string colours;          // where the colours come from, one sentence
   bool checked = false;         // the game's rules are checked: the page gives their counts
   bool checks_complete = true;  // and their work did not run out
+  bool with_files = false;      // the set has more files than the WAD: the head counts each one's textures
 };
 
 // With --compare: the old version's path, as given, its counts of each
@@ -82,6 +84,13 @@ struct TextureEntry {
   // the file it is drawn from.
   std::vector<std::string> patch_names;
   const TextureChecks* checks = nullptr;  // what the game's rules find; none when not checked
+  // The file of the set it comes from, by its name, and one sentence of
+  // where it comes from: the files whose definition of its name or whose
+  // lump of one of its patches' names it replaces, or that replace it;
+  // empty without a set. replaced: there are such files.
+  std::string file;
+  std::string provenance;
+  bool replaced = false;
   // Where the game draws a patch from another lump than the index records:
   // one sentence for each such patch, after the labels.
   std::vector<std::string> game_lumps;
@@ -126,6 +135,10 @@ class PageWriter {
   bool checks_complete_ = true;
   uint64_t summary_at_ = 0;
   uint64_t kinds_at_ = 0;
+  uint64_t files_at_ = 0;
+  bool with_files_ = false;
+  // Textures of each file, in the order of their first texture.
+  std::vector<std::pair<std::string, uint64_t>> file_counts_;
   // Textures of each kind, clean, on which the game stops, not checked.
   std::array<uint64_t, kCheckKinds> kind_counts_{};
   uint64_t clean_ = 0;

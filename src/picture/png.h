@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file.h"
 #include "picture/composition.h"
 #include "picture/palette.h"
-#include "io/file.h"
 
 namespace keldrave {
 

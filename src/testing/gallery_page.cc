@@ -119,7 +119,8 @@ GalleryPage read_gallery_page(const std::string& html) {
     }
     entry.caption = between(figure, "<figcaption>", "</figcaption>");
     if (const size_t small = figure.find("<img class=\"index\""); small != std::string_view::npos)
-      entry.index_image = decoded_png(from_base64(between(figure, "src=\"data:image/png;base64,", "\"", small)));
+      entry.index_image =
+          decoded_png(from_base64(between(figure, "src=\"data:image/png;base64,", "\"", small)));
     entry.checks = labelled_checks(figure);
     entry.overlay = overlaid_columns(figure);
     for (size_t mark = figure.find("<li class=\"mark\">"); mark != std::string_view::npos;

@@ -18,7 +18,7 @@ struct PageFigure {
   std::string name;  // data-texture, as written
   int width = 0;     // the <img>'s attributes; 0 without an image
   int height = 0;
-  std::optional<Image> image;      // the PNG of its src, decoded to 8-bit RGBA
+  std::optional<Image> image;  // the PNG of its src, decoded to 8-bit RGBA
   // The small picture in its caption where the index records another lump
   // than the game draws (img class "index"), decoded; none without one.
   std::optional<Image> index_image;
