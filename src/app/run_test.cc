@@ -368,7 +368,7 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
       // With a page, which -n and -c need, and the old version that
       // --compare-iwad needs.
       std::vector<std::string> args = {spelling, "VALUE", "-gp.html"};
-      if (spelling == "--compare-iwad") args.emplace_back("-cold.wad");
+      if (spelling.starts_with("--compare-iwad")) args.emplace_back("-cold.wad");
       EXPECT_NE(parse_arguments(args, true).action, Arguments::Action::misused);
       if (spelling == "/?" && !kWindows) continue;
       names->insert(option_name(spelling));
