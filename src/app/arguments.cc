@@ -91,7 +91,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
     } else if (std::string old; valued(word, i, "-c", "--compare", "its file", old)) {
       if (!old.empty() && !result.compare.empty()) misuse(word, "", true);
       if (!old.empty()) result.compare = old;
-    } else if (std::string old_iwad; valued(word, i, "--compare-iwad", "--compare-iwad", "its file", old_iwad)) {
+    } else if (std::string old_iwad;
+               valued(word, i, "--compare-iwad", "--compare-iwad", "its file", old_iwad)) {
       if (!old_iwad.empty() && !result.compare_iwad.empty()) misuse(word, "", true);
       if (!old_iwad.empty()) result.compare_iwad = old_iwad;
     } else if (std::string file; valued(word, i, "-f", "--file", "its file", file)) {
@@ -110,7 +111,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
     result.misused_no_index = true;
   }
   const bool compares = !result.compare.empty() || !result.compare_iwad.empty();
-  if (compares && !decided && (result.compare.empty() || (result.gallery.empty() && result.listing.empty()))) {
+  if (compares && !decided &&
+      (result.compare.empty() || (result.gallery.empty() && result.listing.empty()))) {
     decided = Arguments::Action::misused;
     result.misused_compare = true;
   }

@@ -1,8 +1,8 @@
 #include "app/arguments.h"
 
-#include "app/explain.h"
-
 #include <gtest/gtest.h>
+
+#include "app/explain.h"
 
 namespace keldrave {
 namespace {
@@ -183,7 +183,10 @@ TEST(Arguments, TheOldVersionInEachSpellingWithAPageOrAListingAndNamedOnce) {
       {{"-c", "old.wad", "-g", "g.html", "new.wad"}, "old.wad", "", ""},
       {{"new.wad", "-cold.wad", "-l", "l.json"}, "old.wad", "", ""},
       {{"--compare", " old.wad ", "-l", "l.json"}, "old.wad", "", ""},
-      {{"--compare=old.wad", "--compare-iwad", "freedoom1.wad", "-g", "g.html"}, "old.wad", "freedoom1.wad", ""},
+      {{"--compare=old.wad", "--compare-iwad", "freedoom1.wad", "-g", "g.html"},
+       "old.wad",
+       "freedoom1.wad",
+       ""},
       {{"--compare-iwad=doom.wad", "-c", "old.wad", "-l", "l.json"}, "old.wad", "doom.wad", ""},
       {{"-c", "old.wad", "new.wad"},
        "old.wad",
@@ -201,7 +204,10 @@ TEST(Arguments, TheOldVersionInEachSpellingWithAPageOrAListingAndNamedOnce) {
        "b.wad",
        "",
        "keldrave: --compare names a second old version; keldrave compares with one, named once"},
-      {{"-g", "g.html", "-c"}, "", "", "keldrave: -c without its file; the options are " + option_list(false)},
+      {{"-g", "g.html", "-c"},
+       "",
+       "",
+       "keldrave: -c without its file; the options are " + option_list(false)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

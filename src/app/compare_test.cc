@@ -25,14 +25,16 @@ std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 // GONE, names OLDNAME's picture NEWNAME, and adds BROKEN, whose patch has
 // no lump: the game stops on it.
 Bytes old_release() {
-  return gallery_wad({{"SAME", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"GONE", 2, 2, {1}, {{1, 0}}},
+  return gallery_wad({{"SAME", 2, 2, {1}},
+                      {"REDRAWN", 2, 2, {0}},
+                      {"GONE", 2, 2, {1}, {{1, 0}}},
                       {"OLDNAME", 2, 2, {1}, {{0, 1}}}},
                      {{"P1", picture_of({"ab", "cd"})}, {"P2", picture_of({"xy", "zw"})}});
 }
 Bytes new_release() {
-  return gallery_wad({{"SAME", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"NEWNAME", 2, 2, {1}, {{0, 1}}},
-                      {"BROKEN", 2, 2, {2}}},
-                     {{"P1", picture_of({"ae", "cd"})}, {"P2", picture_of({"xy", "zw"})}, {"NOLUMP", std::nullopt}});
+  return gallery_wad(
+      {{"SAME", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"NEWNAME", 2, 2, {1}, {{0, 1}}}, {"BROKEN", 2, 2, {2}}},
+      {{"P1", picture_of({"ae", "cd"})}, {"P2", picture_of({"xy", "zw"})}, {"NOLUMP", std::nullopt}});
 }
 
 TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
@@ -42,62 +44,72 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
   const RunOutcome plain = run_in_memory(fs, {"new.wad"});
   const Bytes walls = fs.contents("WALLLIST.DAT");
   const Bytes index = fs.contents("PATCINDX.DAT");
-  const RunOutcome run = run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
+  const RunOutcome run =
+      run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
   // The index, the transcript and the status are the run's without it.
   EXPECT_EQ(run.status, plain.status);
   EXPECT_EQ(run.out, plain.out);
   EXPECT_EQ(fs.contents("WALLLIST.DAT"), walls);
   EXPECT_EQ(fs.contents("PATCINDX.DAT"), index);
-  EXPECT_TRUE(run.err.ends_with("keldrave: against old.wad: 1 changed, 1 added, 1 removed, 1 renamed, 1 unchanged; "
-                                "1 regressed, see the page\n"))
+  EXPECT_TRUE(
+      run.err.ends_with("keldrave: against old.wad: 1 changed, 1 added, 1 removed, 1 renamed, 1 unchanged; "
+                        "1 regressed, see the page\n"))
       << run.err;
 
   const Json listing = Json::parse(text_of(fs.contents("list.json")));
-  EXPECT_EQ(listing["compare"].dump(),
-            R"({"old":"old.wad","palette_changed":false,"counts":{"changed":1,"added":1,"removed":1,"renamed":1,)"
-            R"("unchanged":1,"regressed":1}})");
+  EXPECT_EQ(
+      listing["compare"].dump(),
+      R"({"old":"old.wad","palette_changed":false,"counts":{"changed":1,"added":1,"removed":1,"renamed":1,)"
+      R"("unchanged":1,"regressed":1}})");
   std::map<std::string, std::string> changes;
   for (const Json& texture : listing["textures"]) changes[texture["name"]] = texture["change"].dump();
   EXPECT_EQ(changes["SAME"],
             R"({"kind":"unchanged","size":false,"patches":false,"pixels":0,"box":null,"gained":[],"lost":[],)"
             R"("regressed":false})");
-  EXPECT_EQ(changes["REDRAWN"],
-            R"({"kind":"changed","size":false,"patches":false,"pixels":1,"box":[1,0,1,0],"gained":[],"lost":[],)"
-            R"("regressed":false})");
-  EXPECT_EQ(changes["NEWNAME"],
-            R"({"kind":"renamed","was":"OLDNAME","size":false,"patches":false,"pixels":0,"box":null,"gained":[],)"
-            R"("lost":[],"regressed":false})");
+  EXPECT_EQ(
+      changes["REDRAWN"],
+      R"({"kind":"changed","size":false,"patches":false,"pixels":1,"box":[1,0,1,0],"gained":[],"lost":[],)"
+      R"("regressed":false})");
+  EXPECT_EQ(
+      changes["NEWNAME"],
+      R"({"kind":"renamed","was":"OLDNAME","size":false,"patches":false,"pixels":0,"box":null,"gained":[],)"
+      R"("lost":[],"regressed":false})");
   EXPECT_EQ(changes["BROKEN"], R"({"kind":"added","regressed":true})");
-  EXPECT_EQ(listing["removed"].dump(),
-            R"([{"name":"GONE","lump":"TEXTURE1","offset":)" + std::to_string(listing["removed"][0]["offset"].get<int>()) +
-                R"(,"width":2,"height":2,"patches":[{"name":"P2","x":1,"y":0}],"checks":{"hole":[[0,0]],"under-128":[]}}])");
+  EXPECT_EQ(
+      listing["removed"].dump(),
+      R"([{"name":"GONE","lump":"TEXTURE1","offset":)" +
+          std::to_string(listing["removed"][0]["offset"].get<int>()) +
+          R"(,"width":2,"height":2,"patches":[{"name":"P2","x":1,"y":0}],"checks":{"hole":[[0,0]],"under-128":[]}}])");
 
   const std::string page = text_of(fs.contents("page.html"));
   EXPECT_NE(page.find("<body data-compare>"), std::string::npos);
-  EXPECT_NE(page.find(R"(Against old.wad: <button class="change" data-filter="is:different">every change</button> )"
-                      R"(<button class="change" data-filter="is:changed">1 changed</button>, )"
-                      R"(<button class="change" data-filter="is:added">1 added</button>, )"
-                      R"(<button class="change" data-filter="is:removed">1 removed</button>, )"
-                      R"(<button class="change" data-filter="is:renamed">1 renamed</button>, )"
-                      R"(<button class="change" data-filter="is:unchanged">1 unchanged</button>, )"
-                      R"(<button class="change" data-filter="is:regressed">1 regressed</button>. )"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find(R"(Against old.wad: <button class="change" data-filter="is:different">every change</button> )"
+                R"(<button class="change" data-filter="is:changed">1 changed</button>, )"
+                R"(<button class="change" data-filter="is:added">1 added</button>, )"
+                R"(<button class="change" data-filter="is:removed">1 removed</button>, )"
+                R"(<button class="change" data-filter="is:renamed">1 renamed</button>, )"
+                R"(<button class="change" data-filter="is:unchanged">1 unchanged</button>, )"
+                R"(<button class="change" data-filter="is:regressed">1 regressed</button>. )"),
+      std::string::npos);
   // Each figure says its change; REDRAWN's has the old image beside and the
   // changed pixel over the new; GONE is drawn from the old version.
-  for (const char* figure : {R"(data-name="same" data-patches="p2" data-kinds="under-128 never-drawn" data-change="unchanged")",
-                             R"(data-name="redrawn" data-patches="p1" data-kinds="under-128" data-change="changed")",
-                             R"(data-name="newname" data-patches="p2" data-kinds="y-origin-ignored under-128" data-change="renamed")",
-                             R"(class="marked stops regressed" data-change="added")", R"(data-name="gone" data-patches="p2" data-change="removed")",
-                             R"(<img class="old" data-old="REDRAWN" alt="REDRAWN before" width="2" height="2")",
-                             R"(<img class="changed-pixels" data-changed="REDRAWN")",
-                             R"(<div class="changed-box" style="--x:1;--y:0;--n:1;--m:1">)",
-                             R"(<span class="change">renamed</span> <span class="what">was OLDNAME</span>)",
-                             R"(<span class="change">changed</span> <span class="what">1 pixels changed in (1, 0)-(1, 0)</span>)",
-                             R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)"}) {
+  for (
+      const char* figure :
+      {R"(data-name="same" data-patches="p2" data-kinds="under-128 never-drawn" data-change="unchanged")",
+       R"(data-name="redrawn" data-patches="p1" data-kinds="under-128" data-change="changed")",
+       R"(data-name="newname" data-patches="p2" data-kinds="y-origin-ignored under-128" data-change="renamed")",
+       R"(class="marked stops regressed" data-change="added")",
+       R"(data-name="gone" data-patches="p2" data-change="removed")",
+       R"(<img class="old" data-old="REDRAWN" alt="REDRAWN before" width="2" height="2")",
+       R"(<img class="changed-pixels" data-changed="REDRAWN")",
+       R"(<div class="changed-box" style="--x:1;--y:0;--n:1;--m:1">)",
+       R"(<span class="change">renamed</span> <span class="what">was OLDNAME</span>)",
+       R"(<span class="change">changed</span> <span class="what">1 pixels changed in (1, 0)-(1, 0)</span>)",
+       R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)"}) {
     EXPECT_NE(page.find(figure), std::string::npos) << figure;
   }
   EXPECT_EQ(page.find(R"(data-old="SAME")"), std::string::npos);
-
 }
 
 TEST(CompareRun, TheSameWadAgainstItselfAndAPaletteChangeAlone) {
@@ -112,7 +124,8 @@ TEST(CompareRun, TheSameWadAgainstItselfAndAPaletteChangeAlone) {
   fs.put("colour.wad", gallery_wad({{"SAME", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}}));
   const RunOutcome palette = run_in_memory(fs, {"-l", "list.json", "-cgrey.wad", "colour.wad"});
   EXPECT_TRUE(palette.err.ends_with(
-      "keldrave: against grey.wad: the palette (PLAYPAL) changed; the textures are compared by palette index\n"
+      "keldrave: against grey.wad: the palette (PLAYPAL) changed; the textures are compared by palette "
+      "index\n"
       "keldrave: against grey.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 unchanged; 0 regressed\n"))
       << palette.err;
   EXPECT_EQ(Json::parse(text_of(fs.contents("list.json")))["compare"]["palette_changed"], true);
@@ -136,12 +149,13 @@ TEST(CompareRun, TheOldVersionWithItsOwnIwadInTheSameSet) {
   Bytes pwad = gallery_wad({{"MINE", 2, 1, {0}}}, {{"WALL1", std::nullopt}}, false);
   pwad[0] = 'P';
   fs.put("mine.wad", pwad);
-  const RunOutcome same_iwad = run_in_memory(fs, {"-n", "-l", "l.json", "-i", "new_iwad.wad", "-c", "mine.wad", "mine.wad"});
+  const RunOutcome same_iwad =
+      run_in_memory(fs, {"-n", "-l", "l.json", "-i", "new_iwad.wad", "-c", "mine.wad", "mine.wad"});
   // The PWAD's TEXTURE1 replaces the IWAD's: MINE is the one texture.
   EXPECT_TRUE(same_iwad.err.ends_with("0 changed, 0 added, 0 removed, 0 renamed, 1 unchanged; 0 regressed\n"))
       << same_iwad.err;
-  const RunOutcome own_iwad = run_in_memory(
-      fs, {"-n", "-l", "l.json", "-i", "new_iwad.wad", "-c", "mine.wad", "--compare-iwad", "old_iwad.wad", "mine.wad"});
+  const RunOutcome own_iwad = run_in_memory(fs, {"-n", "-l", "l.json", "-i", "new_iwad.wad", "-c", "mine.wad",
+                                                 "--compare-iwad", "old_iwad.wad", "mine.wad"});
   EXPECT_EQ(own_iwad.status, 0);
   EXPECT_TRUE(own_iwad.err.ends_with(
       "keldrave: against mine.wad: 1 changed, 0 added, 0 removed, 0 renamed, 0 unchanged; 0 regressed\n"))
@@ -163,7 +177,9 @@ TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
       {{"-c", "old.wad", "-l", "l.json", "--compare=other.wad", "new.wad"},
        1,
        "keldrave: --compare=other.wad names a second old version; keldrave compares with one, named once\n"},
-      {{"-c", "none.wad", "-l", "l.json", "new.wad"}, 1, "keldrave: cannot open the WAD none.wad: No such file or directory\n"},
+      {{"-c", "none.wad", "-l", "l.json", "new.wad"},
+       1,
+       "keldrave: cannot open the WAD none.wad: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -178,7 +194,8 @@ TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
     SCOPED_TRACE(option);
     const RunOutcome run = run_in_memory(fs, {option, "old.wad", "-c", "old.wad", "new.wad"});
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("it is the old version of --compare, which keldrave only reads"), std::string::npos)
+    EXPECT_NE(run.err.find("it is the old version of --compare, which keldrave only reads"),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(fs.contents("old.wad"), old);
   }

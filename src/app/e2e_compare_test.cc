@@ -117,7 +117,8 @@ Counted counted(const char* old_wad, const char* new_wad) {
   const fs::path folder(KELDRAVE_FREEDOOM_DIR);
   Scratch dir;
   const Result result = run_keldrave(
-      dir.path(), {"-n", "-l", "list.json", "-c", (folder / old_wad).string(), (folder / new_wad).string()}, kLimited);
+      dir.path(), {"-n", "-l", "list.json", "-c", (folder / old_wad).string(), (folder / new_wad).string()},
+      kLimited);
   EXPECT_EQ(result.status, 0) << result.err;
   {
     std::ofstream script(dir.path() / "count.py");
@@ -137,21 +138,25 @@ Counted counted(const char* old_wad, const char* new_wad) {
     return said;
   };
   const std::string in = "cd '" + dir.path().string() + "' && /usr/bin/python3 ";
-  return {output_of(in + "count.py '" + (folder / old_wad).string() + "' '" + (folder / new_wad).string() + "' 2>&1"),
+  return {output_of(in + "count.py '" + (folder / old_wad).string() + "' '" + (folder / new_wad).string() +
+                    "' 2>&1"),
           output_of(in + "listed.py list.json 2>&1")};
 }
 
 TEST(FreedoomCompare, TheCountsAreThoseOfAReadingOfItsOwn) {
   for (const char* wad : {"freedoom1.wad", "freedoom2.wad", "freedm.wad"}) {
-    if (!fs::exists(fs::path(KELDRAVE_FREEDOOM_DIR) / wad)) GTEST_SKIP() << wad << " is missing: run scripts/fetch-freedoom";
+    if (!fs::exists(fs::path(KELDRAVE_FREEDOOM_DIR) / wad))
+      GTEST_SKIP() << wad << " is missing: run scripts/fetch-freedoom";
   }
   if (std::system("/usr/bin/python3 -c 'import omg, PIL' 2>/dev/null") != 0)
     GTEST_SKIP() << "Debian's python3-omg or python3-pil is missing (scripts/setup installs them)";
   const Counted freedm = counted("freedm.wad", "freedoom2.wad");
-  EXPECT_EQ(freedm.python, R"({"added": 0, "changed": 3, "removed": 4, "renamed": 0, "unchanged": 900})" "\n");
+  EXPECT_EQ(freedm.python, R"({"added": 0, "changed": 3, "removed": 4, "renamed": 0, "unchanged": 900})"
+                           "\n");
   EXPECT_EQ(freedm.listing, freedm.python);
   const Counted freedoom1 = counted("freedoom1.wad", "freedoom2.wad");
-  EXPECT_EQ(freedoom1.python, R"({"added": 0, "changed": 19, "removed": 0, "renamed": 0, "unchanged": 884})" "\n");
+  EXPECT_EQ(freedoom1.python, R"({"added": 0, "changed": 19, "removed": 0, "renamed": 0, "unchanged": 884})"
+                              "\n");
   EXPECT_EQ(freedoom1.listing, freedoom1.python);
 }
 

@@ -272,8 +272,8 @@ std::string misuse_words(const Arguments& arguments) {
                 : "--compare shows its changes on a page or in a listing; name one with -g or -l");
   }
   if (arguments.misused_twice) {
-    const bool compare = arguments.misused_option.starts_with("-c") ||
-                         arguments.misused_option.starts_with("--compare");
+    const bool compare =
+        arguments.misused_option.starts_with("-c") || arguments.misused_option.starts_with("--compare");
     return std::string(kPrefix) + shown(arguments.misused_option) +
            (compare ? " names a second old version; keldrave compares with one, named once"
                     : " names a second IWAD; keldrave reads one IWAD, named once");

@@ -486,7 +486,8 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
         runtime,
         {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only, game_list, &set,
          state.provenance ? &*state.provenance : nullptr, state.comparison ? &compare : nullptr},
-        page_work(game_bytes + (state.old_set ? state.old_set->bytes() : 0)), listed_checks(*state.game, set_paths),
+        page_work(game_bytes + (state.old_set ? state.old_set->bytes() : 0)),
+        listed_checks(*state.game, set_paths),
         ChecksCount{state.game->textures.size(), state.game->texture_count});
   }
 }
@@ -706,9 +707,10 @@ std::vector<std::string> compare_words(const RunState& state) {
   if (comparison.palette_changed)
     lines.push_back(against + "the palette (PLAYPAL) changed; the textures are compared by palette index");
   lines.push_back(against + std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +
-                  " added, " + std::to_string(counts.removed) + " removed, " + std::to_string(counts.renamed) +
-                  " renamed, " + std::to_string(counts.unchanged) + " unchanged; " +
-                  std::to_string(counts.regressed) + " regressed" + (state.page ? ", see the page" : ""));
+                  " added, " + std::to_string(counts.removed) + " removed, " +
+                  std::to_string(counts.renamed) + " renamed, " + std::to_string(counts.unchanged) +
+                  " unchanged; " + std::to_string(counts.regressed) + " regressed" +
+                  (state.page ? ", see the page" : ""));
   return lines;
 }
 

@@ -116,7 +116,8 @@ Comparison compare_textures(std::span<const TextureVersion> old_version,
   Comparison result;
   result.textures.resize(new_version.size());
   std::unordered_map<uint64_t, size_t> old_by_name;
-  for (size_t i = 0; i < old_version.size(); ++i) old_by_name.emplace(matched_name(old_version[i].name).key(), i);
+  for (size_t i = 0; i < old_version.size(); ++i)
+    old_by_name.emplace(matched_name(old_version[i].name).key(), i);
   std::vector<bool> old_matched(old_version.size(), false);
   std::vector<size_t> new_only;
   for (size_t i = 0; i < new_version.size(); ++i) {

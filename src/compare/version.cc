@@ -83,7 +83,8 @@ Version::Version(LoadedSet& set, uint64_t work, const std::function<void()>& pol
   game_ = check_game(readers, set.wad(), check_work(set.bytes()), poll);
   list_ = game_textures(game_);
   complete_ = game_.complete;
-  if (const std::optional<SetLump>& lump = set.game().palette; lump && lump->entry.size >= int32_t{Palette::kBytes}) {
+  if (const std::optional<SetLump>& lump = set.game().palette;
+      lump && lump->entry.size >= int32_t{Palette::kBytes}) {
     std::array<uint8_t, Palette::kBytes> bytes{};
     if (set.reader(lump->file).read(lump->entry.offset, bytes).count == bytes.size()) palette_ = bytes;
   }
@@ -102,9 +103,8 @@ Version::Version(LoadedSet& set, uint64_t work, const std::function<void()>& pol
       version.width = definition->width;
       version.height = definition->height;
       for (const TexturePatch& patch : definition->patches) {
-        version.patches.push_back({patch.patch < list_.names.size()
-                                       ? matched_name(list_.names[patch.patch])
-                                       : LumpName::of("#" + number(patch.patch)),
+        version.patches.push_back({patch.patch < list_.names.size() ? matched_name(list_.names[patch.patch])
+                                                                    : LumpName::of("#" + number(patch.patch)),
                                    patch.x, patch.y});
       }
       const Composed composed = compose(*definition, *patches_, *budget_);

@@ -391,7 +391,8 @@ Palette changed_pixels_palette() {
 
 // What changed in a texture, in a sentence: "size 64x128 was 64x64;
 // patches; 120 pixels in (0, 0)-(63, 10); gained hole; lost medusa".
-std::string change_words(const TextureChange& change, const TextureVersion* was, const std::string& old_name) {
+std::string change_words(const TextureChange& change, const TextureVersion* was,
+                         const std::string& old_name) {
   std::vector<std::string> parts;
   if (change.kind == ChangeKind::renamed) parts.push_back("was " + old_name);
   if (change.size && was != nullptr)
@@ -406,7 +407,8 @@ std::string change_words(const TextureChange& change, const TextureVersion* was,
   }
   for (auto [kinds, word] : {std::pair{change.gained, "gained "}, std::pair{change.lost, "lost "}}) {
     std::string names;
-    for (CheckKind kind : kinds_of(kinds)) names += (names.empty() ? "" : ", ") + std::string(kind_name(kind));
+    for (CheckKind kind : kinds_of(kinds))
+      names += (names.empty() ? "" : ", ") + std::string(kind_name(kind));
     if (!names.empty()) parts.push_back(word + names);
   }
   std::string text;
@@ -449,7 +451,8 @@ bool show_change(const GalleryFiles& files, const Palette& old_palette, WorkBudg
   if (changed_png.empty()) throw std::bad_alloc();
   entry.changed_png = changed_png;
   const PixelDifference& box = *change->difference;
-  entry.changed_box = {box.x0, box.y0, std::min(box.x1, image->width - 1), std::min(box.y1, image->height - 1)};
+  entry.changed_box = {box.x0, box.y0, std::min(box.x1, image->width - 1),
+                       std::min(box.y1, image->height - 1)};
   return false;
 }
 
@@ -611,8 +614,9 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size(), lump_names);
   }
   // The IWAD's bytes count as the WAD's: the page draws from both.
-  const uint64_t units = work.value_or(page_work((files.set != nullptr ? files.set->bytes() : wad.file_size()) +
-                                                  (files.old_set != nullptr ? files.old_set->bytes() : 0)));
+  const uint64_t units =
+      work.value_or(page_work((files.set != nullptr ? files.set->bytes() : wad.file_size()) +
+                              (files.old_set != nullptr ? files.old_set->bytes() : 0)));
   // Ctrl-C is looked for inside the drawing of a texture too.
   WorkBudget budget(units, [&] { runtime.poll_interrupt(); });
   IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names),
@@ -659,20 +663,21 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   PageComparison page_comparison;
   if (compared) {
     const ChangeCounts& counts = files.comparison->counts;
-    page_comparison = {files.compare,
-                       {counts.changed, counts.added, counts.removed, counts.renamed, counts.unchanged,
-                        counts.regressed},
-                       files.comparison->palette_changed};
+    page_comparison = {
+        files.compare,
+        {counts.changed, counts.added, counts.removed, counts.renamed, counts.unchanged, counts.regressed},
+        files.comparison->palette_changed};
   }
   const Palette old_palette =
       compared && files.old_version->palette() ? Palette::from(*files.old_version->palette()) : palette;
   std::vector<uint8_t> old_png;
   std::vector<uint8_t> changed_png;
   std::optional<IndexedImage> kept;
-  PageWriter page(page_sink,
-                  {files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work,
-                   files.provenance != nullptr && files.set != nullptr && files.set->size() > 1},
-                  compared ? &page_comparison : nullptr);
+  PageWriter page(
+      page_sink,
+      {files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work,
+       files.provenance != nullptr && files.set != nullptr && files.set->size() > 1},
+      compared ? &page_comparison : nullptr);
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
@@ -768,7 +773,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     entry.lump = std::string(files.old_version->game_texture(number_in_old).lump) + " of the old version";
     entry.patch_count = was.patches.size();
     for (const PlacedPatch& patch : was.patches) {
-      if (entry.patches.size() < kListedPatches) entry.patches.push_back({printable_name(patch.name), patch.x, patch.y});
+      if (entry.patches.size() < kListedPatches)
+        entry.patches.push_back({printable_name(patch.name), patch.x, patch.y});
       entry.patch_names.push_back(printable_name(patch.name));
     }
     entry.change = "removed";

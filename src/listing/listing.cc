@@ -201,11 +201,15 @@ std::string change_text(const ListedComparison& compare, const TextureChange& ch
   if (change.kind != ChangeKind::added) {
     text += std::string(R"(,"size":)") + (change.size ? "true" : "false") + R"(,"patches":)" +
             (change.patches ? "true" : "false") + R"(,"pixels":)" +
-            (change.difference ? std::to_string(change.difference->count) : change.pixels ? "null" : "0");
-    const PixelDifference* box = change.difference && change.difference->count != 0 ? &*change.difference : nullptr;
-    text += R"(,"box":)" + (box != nullptr ? "[" + std::to_string(box->x0) + "," + std::to_string(box->y0) + "," +
-                                                 std::to_string(box->x1) + "," + std::to_string(box->y1) + "]"
-                                           : std::string("null"));
+            (change.difference ? std::to_string(change.difference->count)
+             : change.pixels   ? "null"
+                               : "0");
+    const PixelDifference* box =
+        change.difference && change.difference->count != 0 ? &*change.difference : nullptr;
+    text +=
+        R"(,"box":)" + (box != nullptr ? "[" + std::to_string(box->x0) + "," + std::to_string(box->y0) + "," +
+                                             std::to_string(box->x1) + "," + std::to_string(box->y1) + "]"
+                                       : std::string("null"));
     text += R"(,"gained":)" + kinds_text(change.gained) + R"(,"lost":)" + kinds_text(change.lost);
   }
   return text + R"(,"regressed":)" + (change.regressed ? "true" : "false") + "}";
@@ -371,10 +375,11 @@ void ListingWriter::finish(const std::optional<ListingCut>& cut) {
       first = false;
       for (size_t k = 0; k < was.patches.size(); ++k) {
         removed += (k == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(was.patches[k].name) +
-                   R"(,"x":)" + std::to_string(was.patches[k].x) + R"(,"y":)" + std::to_string(was.patches[k].y) +
-                   "}";
+                   R"(,"x":)" + std::to_string(was.patches[k].x) + R"(,"y":)" +
+                   std::to_string(was.patches[k].y) + "}";
       }
-      removed += R"(],"checks":)" + (game.checked != nullptr ? checks_text(game.checked->checks) : "null") + "}";
+      removed +=
+          R"(],"checks":)" + (game.checked != nullptr ? checks_text(game.checked->checks) : "null") + "}";
     }
     removed += "]";
   }

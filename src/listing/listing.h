@@ -159,10 +159,10 @@ struct ListedComparison {
 };
 
 struct ListingHead {
-  std::string wad;                    // the WAD's path, as given
-  std::optional<std::string> iwad;    // the IWAD's, when the run has one
-  std::optional<ChecksCount> checks;  // none when the run did not check
-  std::vector<ListedFile> set;        // in load order; empty without files besides the WAD
+  std::string wad;                            // the WAD's path, as given
+  std::optional<std::string> iwad;            // the IWAD's, when the run has one
+  std::optional<ChecksCount> checks;          // none when the run did not check
+  std::vector<ListedFile> set;                // in load order; empty without files besides the WAD
   const ListedComparison* compare = nullptr;  // none without --compare
 };
 

@@ -218,7 +218,8 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
               "\n" + std::string(kTitleStart) + wad + "</title>\n");
   sink.append(kStyle);
   sink.append(kScript);
-  sink.append(compare == nullptr ? "</head>\n<body>\n<header>\n" : "</head>\n<body data-compare>\n<header>\n");
+  sink.append(compare == nullptr ? "</head>\n<body>\n<header>\n"
+                                 : "</head>\n<body data-compare>\n<header>\n");
   const uint64_t summary_at = sink.appended();
   sink.append(summary_element("Drawing the wall textures of WALLLIST.DAT..."));
   sink.append("<p>From " + wad + ". " + html_escaped(head.colours) + "</p>\n");
@@ -229,7 +230,8 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
     // The counts of each kind of change, each a button that filters by it.
     static constexpr std::array<std::string_view, 6> kChanges = {"changed", "added",     "removed",
                                                                  "renamed", "unchanged", "regressed"};
-    std::string line = "<p id=\"compare\">Against " + html_escaped(printable(compare->old, kBackslashInPaths)) +
+    std::string line = "<p id=\"compare\">Against " +
+                       html_escaped(printable(compare->old, kBackslashInPaths)) +
                        ": <button class=\"change\" data-filter=\"is:different\">every change</button>";
     for (size_t i = 0; i < kChanges.size(); ++i) {
       line += (i == 0 ? " " : ", ") + std::string("<button class=\"change\" data-filter=\"is:") +
@@ -238,8 +240,9 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
     }
     line += ". <label><input type=\"checkbox\" id=\"outline\" checked> Outline the changed pixels</label>";
     if (compare->palette_changed)
-      line += " <b id=\"palette\">The palette (PLAYPAL) changed: the textures are compared by palette index, "
-              "each version drawn in its own colours.</b>";
+      line +=
+          " <b id=\"palette\">The palette (PLAYPAL) changed: the textures are compared by palette index, "
+          "each version drawn in its own colours.</b>";
     sink.append(line + "</p>\n");
   }
   const uint64_t files_at = sink.appended();
@@ -390,7 +393,8 @@ void PageWriter::texture(const TextureEntry& entry) {
         "not checked</span>";
   }
   const bool marked = !entry.marks.empty();
-  std::string classes = std::string(marked ? "marked" : "") + (marked && stops ? " " : "") + (stops ? "stops" : "");
+  std::string classes =
+      std::string(marked ? "marked" : "") + (marked && stops ? " " : "") + (stops ? "stops" : "");
   if (entry.regressed) classes += classes.empty() ? "regressed" : " regressed";
   if (!classes.empty()) figure += " class=\"" + classes + "\"";
   if (compared_ && !entry.change.empty()) figure += " data-change=\"" + entry.change + "\"";
@@ -428,10 +432,11 @@ void PageWriter::texture(const TextureEntry& entry) {
     if (!entry.changed_png.empty()) {
       const std::array<int, 4>& box = entry.changed_box;
       sink_.append("<img class=\"changed-pixels\" data-changed=\"" + name + "\" alt=\"\" width=\"" +
-                   number(entry.width) + "\" height=\"" + number(entry.height) + "\" src=\"data:image/png;base64," +
-                   base64(entry.changed_png) + "\"><div class=\"changed-box\" style=\"--x:" + number(box[0]) +
-                   ";--y:" + number(box[1]) + ";--n:" + number(box[2] - box[0] + 1) + ";--m:" +
-                   number(box[3] - box[1] + 1) + "\"></div>");
+                   number(entry.width) + "\" height=\"" + number(entry.height) +
+                   "\" src=\"data:image/png;base64," + base64(entry.changed_png) +
+                   "\"><div class=\"changed-box\" style=\"--x:" + number(box[0]) + ";--y:" + number(box[1]) +
+                   ";--n:" + number(box[2] - box[0] + 1) + ";--m:" + number(box[3] - box[1] + 1) +
+                   "\"></div>");
     }
     sink_.append("</div>\n");
   }
@@ -455,8 +460,10 @@ void PageWriter::texture(const TextureEntry& entry) {
   if (!entry.provenance.empty())
     caption += "<br>\n<span class=\"file\">" + html_escaped(entry.provenance) + "</span>";
   if (compared_ && !entry.change.empty()) {
-    caption += "<br>\n<span class=\"change\">" + entry.change + (entry.regressed ? ", regressed" : "") + "</span>";
-    if (!entry.change_words.empty()) caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
+    caption +=
+        "<br>\n<span class=\"change\">" + entry.change + (entry.regressed ? ", regressed" : "") + "</span>";
+    if (!entry.change_words.empty())
+      caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
   }
   for (const std::string& lump : entry.game_lumps)
     caption += "<br>\n<span class=\"game\">" + html_escaped(lump) + "</span>";
