@@ -397,13 +397,13 @@ std::string change_words(const TextureChange& change, const TextureVersion* was,
   if (change.kind == ChangeKind::renamed) parts.push_back("was " + old_name);
   if (change.size && was != nullptr)
     parts.push_back("size was " + number(was->width) + "x" + number(was->height));
-  if (change.patches) parts.push_back("patches changed");
+  if (change.patches) parts.emplace_back("patches changed");
   if (change.difference && change.difference->count != 0) {
     const PixelDifference& box = *change.difference;
     parts.push_back(number(static_cast<int64_t>(box.count)) + " pixels changed in (" + number(box.x0) + ", " +
                     number(box.y0) + ")-(" + number(box.x1) + ", " + number(box.y1) + ")");
   } else if (change.pixels && !change.difference) {
-    parts.push_back("drawn in one version only");
+    parts.emplace_back("drawn in one version only");
   }
   for (auto [kinds, word] : {std::pair{change.gained, "gained "}, std::pair{change.lost, "lost "}}) {
     std::string names;

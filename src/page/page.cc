@@ -230,18 +230,18 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
     // The counts of each kind of change, each a button that filters by it.
     static constexpr std::array<std::string_view, 6> kChanges = {"changed", "added",     "removed",
                                                                  "renamed", "unchanged", "regressed"};
-    std::string line = "<p id=\"compare\">Against " +
+    std::string line = R"(<p id="compare">Against )" +
                        html_escaped(printable(compare->old, kBackslashInPaths)) +
-                       ": <button class=\"change\" data-filter=\"is:different\">every change</button>";
+                       R"(: <button class="change" data-filter="is:different">every change</button>)";
     for (size_t i = 0; i < kChanges.size(); ++i) {
-      line += (i == 0 ? " " : ", ") + std::string("<button class=\"change\" data-filter=\"is:") +
-              std::string(kChanges[i]) + "\">" + number(static_cast<int64_t>(compare->counts[i])) + " " +
+      line += (i == 0 ? " " : ", ") + std::string(R"(<button class="change" data-filter="is:)") +
+              std::string(kChanges[i]) + R"(">)" + number(static_cast<int64_t>(compare->counts[i])) + " " +
               std::string(kChanges[i]) + "</button>";
     }
-    line += ". <label><input type=\"checkbox\" id=\"outline\" checked> Outline the changed pixels</label>";
+    line += R"(. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label>)";
     if (compare->palette_changed)
       line +=
-          " <b id=\"palette\">The palette (PLAYPAL) changed: the textures are compared by palette index, "
+          R"( <b id="palette">The palette (PLAYPAL) changed: the textures are compared by palette index, )"
           "each version drawn in its own colours.</b>";
     sink.append(line + "</p>\n");
   }
@@ -412,11 +412,11 @@ void PageWriter::texture(const TextureEntry& entry) {
   const bool pair = !entry.old_png.empty();
   if (pair) {
     // The old version beside the new, at the same zoom.
-    sink_.append("<div class=\"pair\"><div class=\"was\" style=\"--ow:" + number(entry.old_width) +
-                 "px;--oh:" + number(entry.old_height) + "px\"><img class=\"old\" data-old=\"" + name +
-                 "\" alt=\"" + name + " before\" width=\"" + number(entry.old_width) + "\" height=\"" +
-                 number(entry.old_height) + "\" src=\"data:image/png;base64," + base64(entry.old_png) +
-                 "\"><span class=\"label\">before</span></div>\n");
+    sink_.append(R"(<div class="pair"><div class="was" style="--ow:)" + number(entry.old_width) +
+                 "px;--oh:" + number(entry.old_height) + R"(px"><img class="old" data-old=")" + name +
+                 R"(" alt=")" + name + R"( before" width=")" + number(entry.old_width) + R"(" height=")" +
+                 number(entry.old_height) + R"(" src="data:image/png;base64,)" + base64(entry.old_png) +
+                 R"("><span class="label">before</span></div>)" + "\n");
   }
   if (entry.png.empty()) {
     sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
@@ -431,12 +431,12 @@ void PageWriter::texture(const TextureEntry& entry) {
     if (!overlay.empty()) sink_.append(R"(<div class="overlay" aria-hidden="true">)" + overlay + "</div>");
     if (!entry.changed_png.empty()) {
       const std::array<int, 4>& box = entry.changed_box;
-      sink_.append("<img class=\"changed-pixels\" data-changed=\"" + name + "\" alt=\"\" width=\"" +
-                   number(entry.width) + "\" height=\"" + number(entry.height) +
-                   "\" src=\"data:image/png;base64," + base64(entry.changed_png) +
-                   "\"><div class=\"changed-box\" style=\"--x:" + number(box[0]) + ";--y:" + number(box[1]) +
+      sink_.append(R"(<img class="changed-pixels" data-changed=")" + name + R"(" alt="" width=")" +
+                   number(entry.width) + R"(" height=")" + number(entry.height) +
+                   R"(" src="data:image/png;base64,)" + base64(entry.changed_png) +
+                   R"("><div class="changed-box" style="--x:)" + number(box[0]) + ";--y:" + number(box[1]) +
                    ";--n:" + number(box[2] - box[0] + 1) + ";--m:" + number(box[3] - box[1] + 1) +
-                   "\"></div>");
+                   R"("></div>)");
     }
     sink_.append("</div>\n");
   }
