@@ -59,7 +59,7 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
   const Json listing = Json::parse(text_of(fs.contents("list.json")));
   EXPECT_EQ(
       listing["compare"].dump(),
-      R"({"old":"old.wad","palette_changed":false,"counts":{"changed":1,"added":1,"removed":1,"renamed":1,)"
+      R"({"old":"old.wad","palette_changed":false,"complete":true,"counts":{"changed":1,"added":1,"removed":1,"renamed":1,)"
       R"("unchanged":1,"regressed":1}})");
   std::map<std::string, std::string> changes;
   for (const Json& texture : listing["textures"]) changes[texture["name"]] = texture["change"].dump();

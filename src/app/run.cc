@@ -704,6 +704,10 @@ std::vector<std::string> compare_words(const RunState& state) {
   const ChangeCounts& counts = comparison.counts;
   const std::string against = std::string(kPrefix) + "against " + shown(state.arguments.compare) + ": ";
   std::vector<std::string> lines;
+  if (comparison.out_of_work)
+    lines.push_back(std::string(kPrefix) + "warning: against " + shown(state.arguments.compare) +
+                    ": not every texture is compared: the rest would take more work than the two versions' "
+                    "size allows");
   if (comparison.palette_changed)
     lines.push_back(against + "the palette (PLAYPAL) changed; the textures are compared by palette index");
   lines.push_back(against + std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +

@@ -163,9 +163,13 @@ Comparison compare_textures(std::span<const TextureVersion> old_version,
       change.regressed = stops(now.kinds);
     } else {
       const TextureVersion& was = old_version[*change.old];
-      change.size = was.width != now.width || was.height != now.height;
-      change.patches = was.patches != now.patches;
-      change.pixels = !was.pixels || !now.pixels || *was.pixels != *now.pixels;
+      if (!was.reached || !now.reached) {
+        result.out_of_work = true;  // neither its definition nor its pixels are known
+      } else {
+        change.size = was.width != now.width || was.height != now.height;
+        change.patches = was.patches != now.patches;
+        change.pixels = !was.pixels || !now.pixels || *was.pixels != *now.pixels;
+      }
       change.gained = now.kinds & ~was.kinds;
       change.lost = was.kinds & ~now.kinds;
       change.regressed = change.gained != 0;

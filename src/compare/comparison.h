@@ -56,6 +56,9 @@ struct TextureVersion {
   // The digest of its composed image; none when it is not drawn.
   std::optional<uint64_t> pixels;
   KindSet kinds = 0;
+  // False when the work of reading its version ran out before it was
+  // composed: its size, patches and pixels are not compared.
+  bool reached = true;
 };
 
 // The name the game matches: up to the first NUL byte, ASCII letters in
@@ -115,6 +118,10 @@ struct Comparison {
   std::vector<size_t> removed;          // the old version's textures that are gone, in its order
   ChangeCounts counts;
   bool palette_changed = false;
+  // Not every texture was compared: the work of reading a version ran out
+  // before its checks or its pixels reached them (TextureVersion::reached);
+  // those are counted unchanged, or added and removed.
+  bool out_of_work = false;
   // The change of the new version's texture of this name (matched_name()),
   // none when it has none such.
   const TextureChange* of(const LumpName& name) const;

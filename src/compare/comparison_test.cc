@@ -48,15 +48,15 @@ struct Pair {
   std::optional<Version> new_version;
   Comparison comparison;
 
-  Pair(const Bytes& old_wad, const Bytes& new_wad) {
+  Pair(const Bytes& old_wad, const Bytes& new_wad, uint64_t work = uint64_t{1} << 28) {
     fs.put("old.wad", old_wad);
     fs.put("new.wad", new_wad);
     old_file.open();
     new_file.open();
     old_set.add_wad(old_file);
     new_set.add_wad(new_file);
-    old_version.emplace(old_set, uint64_t{1} << 28);
-    new_version.emplace(new_set, uint64_t{1} << 28);
+    old_version.emplace(old_set, work);
+    new_version.emplace(new_set, work);
     comparison = compare_versions(*old_version, *new_version);
   }
 
@@ -212,6 +212,25 @@ TEST(Comparison, EachKindOfChangeBesideItsNearestUnchangedCase) {
       EXPECT_EQ(comparison.of(LumpName::of(name)), &change);
     }
   }
+}
+
+TEST(Comparison, TexturesTheWorkDoesNotReachAreNotCompared) {
+  // Each 64 by 64, of one patch that the two versions draw in another
+  // colour.
+  const std::vector<GalleryPatch> p1 = {
+      {"P1", picture_of(std::vector<std::string>(64, std::string(64, 'a')))}};
+  const std::vector<GalleryPatch> p2 = {
+      {"P1", picture_of(std::vector<std::string>(64, std::string(64, 'b')))}};
+  const Bytes old_wad = gallery_wad({{"A", 64, 64, {0}}, {"B", 64, 64, {0}}}, p1);
+  const Bytes new_wad = gallery_wad({{"A", 64, 64, {0}}, {"B", 64, 64, {0}}}, p2);
+  const Pair whole(old_wad, new_wad);
+  EXPECT_EQ(whole.comparison.counts.changed, 2U);
+  EXPECT_FALSE(whole.comparison.out_of_work);
+  // Work for A, its patch read and its pixels composed, and not for B.
+  const Pair cut(old_wad, new_wad, 120000);
+  EXPECT_TRUE(cut.comparison.out_of_work);
+  EXPECT_EQ(cut.comparison.counts.changed, 1U);
+  EXPECT_EQ(cut.comparison.counts.unchanged, 1U);
 }
 
 TEST(Comparison, PixelsDifferWhereOneImageHasNoneOrAnotherIndex) {

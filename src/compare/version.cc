@@ -110,7 +110,12 @@ Version::Version(LoadedSet& set, uint64_t work, const std::function<void()>& pol
       const Composed composed = compose(*definition, *patches_, *budget_);
       if (composed.image) version.pixels = pixel_digest(*composed.image);
     }
-    if (budget_->exhausted()) complete_ = false;
+    if (budget_->exhausted()) {
+      // What this texture and those after would have cost is not known.
+      complete_ = false;
+      version.reached = false;
+      version.pixels.reset();
+    }
     textures_.push_back(std::move(version));
   }
 }
@@ -126,6 +131,7 @@ std::optional<IndexedImage> Version::image(size_t texture) {
 Comparison compare_versions(Version& old_version, Version& new_version) {
   Comparison comparison = compare_textures(old_version.textures(), new_version.textures());
   comparison.palette_changed = old_version.palette() != new_version.palette();
+  if (!old_version.complete() || !new_version.complete()) comparison.out_of_work = true;
   for (size_t i = 0; i < comparison.textures.size(); ++i) {
     TextureChange& change = comparison.textures[i];
     if (change.kind != ChangeKind::changed || !change.pixels || !change.old) continue;

@@ -43,7 +43,7 @@ class Version {
   // The first palette of the game's PLAYPAL; none when the set has none
   // whole.
   const std::optional<std::array<uint8_t, Palette::kBytes>>& palette() const { return palette_; }
-  // Whether the work reached every texture.
+  // Whether the work reached every texture (its checks, and its pixels).
   bool complete() const { return complete_; }
   // The texture composed again; none when it is not drawn.
   std::optional<IndexedImage> image(size_t texture);

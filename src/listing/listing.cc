@@ -259,7 +259,8 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
   if (compare_ != nullptr) {
     const ChangeCounts& counts = compare_->comparison->counts;
     text += R"(,"compare":{"old":)" + dumped_path(compare_->old) + R"(,"palette_changed":)" +
-            (compare_->comparison->palette_changed ? "true" : "false") + R"(,"counts":)" +
+            (compare_->comparison->palette_changed ? "true" : "false") + R"(,"complete":)" +
+            (compare_->comparison->out_of_work ? "false" : "true") + R"(,"counts":)" +
             dumped(Json{{"changed", counts.changed},
                         {"added", counts.added},
                         {"removed", counts.removed},
