@@ -119,7 +119,7 @@ struct RunState {
   std::optional<HeldFolder> folder;  // held from the WAD's opening to the end of the run
   std::optional<PageSummary> page;   // what the page shows, once it is written
   // Every file the game loads, the WAD among them, open from the WAD's
-  // opening to the end of the run.
+  // opening to the end of the phases and the outputs.
   std::optional<LoadedSet> set;
   // The folder of the PNG files when it is not the output folder, held as
   // that one is.
@@ -570,6 +570,15 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
 int index_wad(Runtime& runtime, RunState& state) {
   const OutputPaths& paths = state.paths;
   InputFile wad_file(runtime, state.wad_path);
+  // The set reads the WAD through this file: it goes before the file does,
+  // however the run ends.
+  struct SetGoes {
+    std::optional<LoadedSet>& set;
+    explicit SetGoes(std::optional<LoadedSet>& held) : set(held) {}
+    SetGoes(const SetGoes&) = delete;
+    SetGoes& operator=(const SetGoes&) = delete;
+    ~SetGoes() { set.reset(); }
+  } set_goes{state.set};
   wad_file.open().left_pending();  // taken here: the usage text answers it
   if (int code = runtime.take_failure().code; code != 0) {
     FileSystem& fs = runtime.file_system();

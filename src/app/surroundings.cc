@@ -333,10 +333,6 @@ std::optional<std::string> wad_taken_as_target(FileSystem& fs, const RunFiles& f
   return std::nullopt;
 }
 
-bool iwad_is_wad(const FileSystem& fs, const RunFiles& files) {
-  return !files.iwad.empty() && fs.same_file(files.iwad, files.wad);
-}
-
 void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const RunFiles& files,
                     TargetLocks& locks) {
   FileSystem& fs = runtime.file_system();

@@ -92,9 +92,6 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
 // meant. None otherwise.
 std::optional<std::string> wad_taken_as_target(FileSystem& fs, const RunFiles& files);
 
-// Whether the IWAD is the WAD itself, under any of its names.
-bool iwad_is_wad(const FileSystem& fs, const RunFiles& files);
-
 // Refuses, before the first create, any target that is the IWAD, at
 // iwad_place (the page at the gallery's place of refusal), and a target a
 // user names that is the WAD or another target, a file of another kind or one that keldrave did not

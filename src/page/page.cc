@@ -248,13 +248,18 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
   const uint64_t files_at = sink.appended();
   if (head.with_files)
     sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
+  // The words of a set only where the page has one.
   sink.append(
-      R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, file:NAME, is:KIND, is:stops, )"
-      R"(is:marked, is:replaced" aria-label="Filter" size="72"> <span id="shown"></span> )"
-      R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
-      R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
-      R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
-      R"(<button data-zoom="4" aria-pressed="false">4x</button></p>
+      head.with_files
+          ? R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, file:NAME, is:KIND, )"
+            R"(is:stops, is:marked, is:replaced" aria-label="Filter" size="72"> )"
+          : R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, )"
+            R"(is:marked" aria-label="Filter" size="64"> )");
+  sink.append(R"(<span id="shown"></span> )"
+              R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
+              R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
+              R"(<button data-zoom="2" aria-pressed="false">2x</button> )"
+              R"(<button data-zoom="4" aria-pressed="false">4x</button></p>
 </header>
 <main>
 )");
