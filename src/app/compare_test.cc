@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "fs/error_code.h"
 #include "testing/memory_console.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
@@ -187,16 +188,37 @@ TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
   }
-  // Named as the page or the listing, it is refused before anything is
-  // written, and stays as it was.
+  // Named as the page, the listing, the PNG folder, standard output or
+  // standard error, it is refused before anything is written, and stays as
+  // it was.
   const Bytes old = fs.contents("old.wad");
-  for (const char* option : {"-g", "-l"}) {
-    SCOPED_TRACE(option);
-    const RunOutcome run = run_in_memory(fs, {option, "old.wad", "-c", "old.wad", "new.wad"});
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("it is the old version of --compare, which keldrave only reads"),
-              std::string::npos)
-        << run.err;
+  struct Refused {
+    std::vector<std::string> args;
+    const char* output_file;  // what standard output goes to; none for the console
+    std::string err;
+  } refused[] = {
+      {{"-g", "old.wad", "-c", "old.wad", "new.wad"},
+       nullptr,
+       "keldrave: cannot create old.wad in /home/doomer/wads: it is the old version of --compare, which "
+       "keldrave "
+       "only reads\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {{"-l", "old.wad", "--compare-iwad", "old.wad", "-c", "new.wad", "new.wad"},
+       nullptr,
+       "keldrave: cannot create old.wad in /home/doomer/wads: it is the IWAD of --compare-iwad, which "
+       "keldrave "
+       "only reads\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {{"-l", "l.json", "-c", "old.wad", "new.wad"},
+       "old.wad",
+       "keldrave: standard output is old.wad, the old version of --compare, which keldrave never writes "
+       "to\n"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    MemoryConsole console;
+    if (c.output_file != nullptr) console.output_file = c.output_file;
+    const RunOutcome run = run_in_memory(fs, console, c.args);
+    EXPECT_EQ(run.status, kFileInUse);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(fs.contents("old.wad"), old);
   }
 }
