@@ -186,6 +186,47 @@ std::vector<LumpName> patch_names(Runtime& runtime, WadReader& wad, const std::o
   return names;
 }
 
+// The kinds of a set as a JSON array of their names.
+std::string kinds_text(KindSet kinds) {
+  Json names = Json::array();
+  for (CheckKind kind : kinds_of(kinds)) names.push_back(std::string(kind_name(kind)));
+  return dumped(names);
+}
+
+// A texture's "change" with --compare.
+std::string change_text(const ListedComparison& compare, const TextureChange& change) {
+  std::string text = R"({"kind":)" + dumped(Json(std::string(change_name(change.kind))));
+  if (change.kind == ChangeKind::renamed && change.old)
+    text += R"(,"was":)" + name_text(compare.old_version->textures()[*change.old].name);
+  if (change.kind != ChangeKind::added) {
+    text += std::string(R"(,"size":)") + (change.size ? "true" : "false") + R"(,"patches":)" +
+            (change.patches ? "true" : "false") + R"(,"pixels":)" +
+            (change.difference ? std::to_string(change.difference->count)
+             : change.pixels   ? "null"
+                               : "0");
+    const PixelDifference* box =
+        change.difference && change.difference->count != 0 ? &*change.difference : nullptr;
+    text +=
+        R"(,"box":)" + (box != nullptr ? "[" + std::to_string(box->x0) + "," + std::to_string(box->y0) + "," +
+                                             std::to_string(box->x1) + "," + std::to_string(box->y1) + "]"
+                                       : std::string("null"));
+    text += R"(,"gained":)" + kinds_text(change.gained) + R"(,"lost":)" + kinds_text(change.lost);
+  }
+  return text + R"(,"regressed":)" + (change.regressed ? "true" : "false") + "}";
+}
+
+// The checks of a texture as the listing writes them: each kind found and
+// its column ranges.
+std::string checks_text(const TextureChecks& checks) {
+  Json found = Json::object();
+  for (const KindFound& kind : checks.kinds) {
+    Json ranges = Json::array();
+    for (const ColumnRange& range : kind.columns) ranges.push_back({range.first, range.last});
+    found[std::string(kind_name(kind.kind))] = ranges;
+  }
+  return dumped(found);
+}
+
 }  // namespace
 
 bool is_keldrave_listing(std::string_view start) { return start.starts_with(kGenerator); }
@@ -214,6 +255,20 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
   }
   text += ",\"checks\":";
   text += head.checks ? dumped(Json{{"checked", head.checks->checked}, {"of", head.checks->of}}) : "null";
+  compare_ = head.compare;
+  if (compare_ != nullptr) {
+    const ChangeCounts& counts = compare_->comparison->counts;
+    text += R"(,"compare":{"old":)" + dumped_path(compare_->old) + R"(,"palette_changed":)" +
+            (compare_->comparison->palette_changed ? "true" : "false") + R"(,"complete":)" +
+            (compare_->comparison->out_of_work ? "false" : "true") + R"(,"counts":)" +
+            dumped(Json{{"changed", counts.changed},
+                        {"added", counts.added},
+                        {"removed", counts.removed},
+                        {"renamed", counts.renamed},
+                        {"unchanged", counts.unchanged},
+                        {"regressed", counts.regressed}}) +
+            "}";
+  }
   Json kinds = Json::object();
   for (size_t k = 0; k < kCheckKinds; ++k) {
     const auto kind = static_cast<CheckKind>(k);
@@ -310,6 +365,10 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
   text += R"(,"animation":)" + (texture.animation ? dumped(Json(*texture.animation)) : "null");
   text += R"(,"switch":)" + (texture.switch_pair ? dumped(Json(*texture.switch_pair)) : "null");
   if (texture.uses) text += R"(,"uses":)" + *texture.uses;
+  if (compare_ != nullptr) {
+    const TextureChange* change = compare_->comparison->of(texture.name);
+    text += R"(,"change":)" + (change != nullptr ? change_text(*compare_, *change) : std::string("null"));
+  }
   text += "}";
   separate();
   sink_.append(text);
@@ -333,7 +392,31 @@ void ListingWriter::patch(const std::optional<LumpName>& name, const PatchRecord
 
 void ListingWriter::finish(const std::optional<ListingCut>& cut) {
   const Json where = cut ? Json{{"textures", cut->listed}, {"of", cut->of}} : Json(nullptr);
-  sink_.append("],\"cut\":" + dumped(where) + "}\n");
+  std::string removed;
+  if (compare_ != nullptr) {
+    // The old version's textures that the new one has not, each with its
+    // definition and checks in the old version.
+    removed = ",\"removed\":[";
+    bool first = true;
+    for (size_t i : compare_->comparison->removed) {
+      const TextureVersion& was = compare_->old_version->textures()[i];
+      const GameTexture& game = compare_->old_version->game_texture(i);
+      removed += (first ? "" : ",") + std::string(R"({"name":)") + name_text(was.name) + R"(,"lump":)" +
+                 dumped(Json(std::string(game.lump))) + R"(,"offset":)" + std::to_string(game.definition_at) +
+                 R"(,"width":)" + std::to_string(was.width) + R"(,"height":)" + std::to_string(was.height) +
+                 R"(,"patches":[)";
+      first = false;
+      for (size_t k = 0; k < was.patches.size(); ++k) {
+        removed += (k == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(was.patches[k].name) +
+                   R"(,"x":)" + std::to_string(was.patches[k].x) + R"(,"y":)" +
+                   std::to_string(was.patches[k].y) + "}";
+      }
+      removed +=
+          R"(],"checks":)" + (game.checked != nullptr ? checks_text(game.checked->checks) : "null") + "}";
+    }
+    removed += "]";
+  }
+  sink_.append("]" + removed + ",\"cut\":" + dumped(where) + "}\n");
   // The generator of a whole listing, last, once all before it has gone out.
   sink_.overwrite(kGenerator.size() + std::string_view(KELDRAVE_VERSION).size(), kWholeEnd);
 }
@@ -429,7 +512,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       return files.set->patches[number]->file;
     return std::nullopt;
   };
-  ListingWriter listing(listing_file, {files.wad, files.iwad, count, set_files, start_up, std::move(maps)});
+  ListingWriter listing(listing_file,
+                        {files.wad, files.iwad, count, set_files, start_up, std::move(maps), files.compare});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the
