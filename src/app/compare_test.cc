@@ -4,6 +4,7 @@
 // run without it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
   EXPECT_EQ(
       listing["compare"].dump(),
       R"({"old":"old.wad","palette_changed":false,"complete":true,"counts":{"changed":1,"added":1,"removed":1,"renamed":1,)"
-      R"("unchanged":1,"regressed":1}})");
+      R"("unchanged":1,"regressed":1},"flats":null})");
   std::map<std::string, std::string> changes;
   for (const Json& texture : listing["textures"]) changes[texture["name"]] = texture["change"].dump();
   EXPECT_EQ(changes["SAME"],
@@ -111,6 +112,68 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
     EXPECT_NE(page.find(figure), std::string::npos) << figure;
   }
   EXPECT_EQ(page.find(R"(data-old="SAME")"), std::string::npos);
+}
+
+// One texture and these flats between F_START and F_END.
+Bytes flats_release(const std::vector<std::pair<std::string, Bytes>>& flats) {
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump({{"SAME", 2, 2, {0}}}))
+      .lump("PNAMES", pnames_lump({"P1"}))
+      .marker("P_START")
+      .lump("P1", picture_of({"ab", "cd"}))
+      .marker("P_END")
+      .marker("F_START");
+  for (const auto& [name, bytes] : flats) wad.lump(name, bytes);
+  return wad.marker("F_END").build();
+}
+
+TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
+  const Bytes plain(4096, 7);
+  Bytes dotted = plain;
+  dotted[64 * 10 + 3] = 9;  // the pixel at 3, 10
+  MemoryFileSystem fs;
+  fs.put("old.wad", flats_release({{"FLOOR", plain}, {"DOTTY", plain}, {"GONE", Bytes(4096, 6)}}));
+  fs.put("new.wad", flats_release({{"FLOOR", plain}, {"DOTTY", dotted}, {"ADDED", Bytes(4096, 5)}}));
+  const RunOutcome run =
+      run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
+  EXPECT_EQ(run.status, 0);
+  // The textures' summary alone: the flats are the page's and the listing's.
+  EXPECT_TRUE(
+      run.err.ends_with("keldrave: against old.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 unchanged; 0 "
+                        "regressed, see the "
+                        "page\n"))
+      << run.err;
+
+  const Json listing = Json::parse(text_of(fs.contents("list.json")));
+  EXPECT_EQ(listing["compare"]["flats"].dump(),
+            R"({"changed":1,"added":1,"removed":1,"renamed":0,"unchanged":1})");
+  std::map<std::string, std::string> changes;
+  for (const Json& flat : listing["flats"]) changes[flat["name"]] = flat["change"].dump();
+  EXPECT_EQ(changes, (std::map<std::string, std::string>{
+                         {"FLOOR", R"({"kind":"unchanged","pixels":0,"box":null})"},
+                         {"DOTTY", R"({"kind":"changed","pixels":1,"box":[3,10,3,10]})"},
+                         {"ADDED", R"({"kind":"added"})"},
+                     }));
+  ASSERT_EQ(listing["removed_flats"].size(), 1U);
+  EXPECT_EQ(listing["removed_flats"][0]["name"], "GONE");
+  EXPECT_EQ(listing["removed_flats"][0]["size"], 4096);
+
+  const std::string page = text_of(fs.contents("page.html"));
+  for (
+      const char* part : {
+          "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged.",
+          R"(<figure data-flat="floor" data-change="unchanged")",
+          R"(<figure data-flat="dotty" data-change="changed")",
+          R"(<img class="old" data-old="DOTTY" alt="DOTTY before" width="64" height="64")",
+          R"(<span class="change">changed</span> <span class="what">1 pixels changed in (3, 10)-(3, 10)</span>)",
+          R"(<figure data-flat="added" data-change="added")",
+          R"(<figure data-flat="gone" data-change="removed")",
+          "<b>GONE</b> old.wad, number 2, 4096 bytes",
+      }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(page.find(R"(data-old="FLOOR")"), std::string::npos);
 }
 
 TEST(CompareRun, TheSameWadAgainstItselfAndAPaletteChangeAlone) {

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -126,6 +127,10 @@ struct Comparison {
   // none when it has none such.
   const TextureChange* of(const LumpName& name) const;
   std::vector<std::pair<uint64_t, size_t>> by_name;  // matched name's key, texture; sorted
+  // The flats compared the same way, each a 64 by 64 picture of the 4,096
+  // bytes the game reads (no patches, no kinds); none when neither version
+  // has a flat.
+  std::shared_ptr<const Comparison> flats;
 };
 
 // Compares the textures of two versions, each given once per matched name.

@@ -235,6 +235,109 @@ TEST(Comparison, AKindTheTargetMendsIsNoRegression) {
   EXPECT_EQ(boom.comparison.counts.regressed, 0U);
 }
 
+// A WAD of one texture and these flats between F_START and F_END.
+Bytes flats_wad(const std::vector<std::pair<std::string, Bytes>>& flats) {
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump({{"WALL", 2, 2, {0}}}))
+      .lump("PNAMES", pnames_lump({"P1"}))
+      .marker("P_START")
+      .lump("P1", kAbcd)
+      .marker("P_END")
+      .marker("F_START");
+  for (const auto& [name, bytes] : flats) wad.lump(name, bytes);
+  return wad.marker("F_END").build();
+}
+
+TEST(Comparison, FlatsByTheirFourThousandNinetySixBytes) {
+  const Bytes plain(4096, 7);
+  Bytes dotted = plain;
+  dotted[64 * 10 + 3] = 9;  // the pixel at 3, 10
+  Bytes longer = plain;
+  longer.resize(4200, 1);  // the game reads none of the bytes after 4,096
+  const Bytes shorter(plain.begin(), plain.begin() + 4000);
+  struct FlatCase {
+    const char* what;
+    std::vector<std::pair<std::string, Bytes>> old_flats;
+    std::vector<std::pair<std::string, Bytes>> new_flats;
+    std::map<std::string, Expected> expected;  // by the new version's names, every one
+    std::vector<std::string> removed;
+    ChangeCounts counts;
+  } cases[] = {
+      {"the same flats", {{"FLOOR", plain}}, {{"FLOOR", plain}}, {{"FLOOR", {}}}, {}, {1, 0, 0, 0, 0, 0}},
+      {"one pixel changed",
+       {{"FLOOR", plain}},
+       {{"FLOOR", dotted}},
+       {{"FLOOR", {ChangeKind::changed, "FLOOR", false, false, PixelDifference{1, 3, 10, 3, 10}}}},
+       {},
+       {0, 1, 0, 0, 0, 0}},
+      {"a lump cut short: the rest of its 4,096 bytes is no pixel",
+       {{"FLOOR", plain}},
+       {{"FLOOR", shorter}},
+       {{"FLOOR", {ChangeKind::changed, "FLOOR", false, false, PixelDifference{96, 0, 62, 63, 63}}}},
+       {},
+       {0, 1, 0, 0, 0, 0}},
+      {"bytes after the 4,096 the game reads",
+       {{"FLOOR", plain}},
+       {{"FLOOR", longer}},
+       {{"FLOOR", {}}},
+       {},
+       {1, 0, 0, 0, 0, 0}},
+      {"a name twice: the game takes the last",
+       {{"FLOOR", plain}},
+       {{"FLOOR", dotted}, {"FLOOR", plain}},
+       {{"FLOOR", {}}},
+       {},
+       {1, 0, 0, 0, 0, 0}},
+      {"a name in another letter case",
+       {{"FLOOR", plain}},
+       {{"floor", plain}},
+       {{"floor", {ChangeKind::unchanged, "FLOOR"}}},
+       {},
+       {1, 0, 0, 0, 0, 0}},
+      {"a flat renamed",
+       {{"FLOOR", plain}, {"OLDNAME", dotted}},
+       {{"FLOOR", plain}, {"NEWNAME", dotted}},
+       {{"FLOOR", {}}, {"NEWNAME", {ChangeKind::renamed, "OLDNAME"}}},
+       {},
+       {1, 0, 0, 0, 1, 0}},
+      {"two renames of one picture, a flat added and one removed",
+       {{"OLD1", plain}, {"OLD2", plain}, {"GONE", dotted}},
+       {{"NEW1", plain}, {"NEW2", plain}, {"ADDED", shorter}},
+       {{"NEW1", {ChangeKind::added}}, {"NEW2", {ChangeKind::added}}, {"ADDED", {ChangeKind::added}}},
+       {"OLD1", "OLD2", "GONE"},
+       {0, 0, 3, 3, 0, 0}},
+  };
+  for (const FlatCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Pair pair(flats_wad(c.old_flats), flats_wad(c.new_flats));
+    EXPECT_EQ(pair.comparison.counts, (ChangeCounts{1, 0, 0, 0, 0, 0}));  // the one texture, the same
+    ASSERT_NE(pair.comparison.flats, nullptr);
+    const Comparison& flats = *pair.comparison.flats;
+    EXPECT_EQ(flats.counts, c.counts);
+    std::vector<std::string> removed;
+    for (size_t i : flats.removed) removed.push_back(printable_name(pair.old_version->flats().at(i).name));
+    EXPECT_EQ(removed, c.removed);
+    ASSERT_EQ(flats.textures.size(), c.expected.size());
+    for (size_t i = 0; i < flats.textures.size(); ++i) {
+      const std::string name = printable_name(pair.new_version->flats()[i].name);
+      SCOPED_TRACE(name);
+      ASSERT_EQ(c.expected.count(name), 1U);
+      const Expected& expected = c.expected.at(name);
+      const TextureChange& change = flats.textures[i];
+      EXPECT_EQ(change_name(change.kind), change_name(expected.kind));
+      EXPECT_EQ(change.old ? printable_name(pair.old_version->flats()[*change.old].name) : "",
+                expected.was.empty() && change.old ? name : expected.was);
+      EXPECT_EQ(change.difference, expected.difference);
+      EXPECT_EQ(flats.of(LumpName::of(name)), &change);
+    }
+  }
+  // Textures alone: no flats are compared.
+  const Pair without(gallery_wad({{"WALL", 2, 2, {0}}}, {{"P1", kAbcd}}),
+                     gallery_wad({{"WALL", 2, 2, {0}}}, {{"P1", kAbcd}}));
+  EXPECT_EQ(without.comparison.flats, nullptr);
+}
+
 TEST(Comparison, TexturesTheWorkDoesNotReachAreNotCompared) {
   // Each 64 by 64, of one patch that the two versions draw in another
   // colour.

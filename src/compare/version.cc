@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "checks/set_start_up.h"
 #include "io/printable.h"
 #include "io/text.h"
 
@@ -120,6 +121,35 @@ Version::Version(LoadedSet& set, uint64_t work, GameTarget target, const std::fu
     }
     textures_.push_back(std::move(version));
   }
+  // The flats the game finds by name; of a name found twice, the lump the
+  // game takes.
+  const StartUp start = check_set_start_up(set, game_, target);
+  std::vector<const Flat*> found;
+  for (const Flat& flat : start.flats.range())
+    if (is_flat(flat)) found.push_back(&flat);
+  for (const Flat& flat : start.flats.outside()) found.push_back(&flat);
+  std::unordered_map<uint64_t, size_t> flat_at;
+  for (const Flat* flat : found) {
+    const auto [at, fresh] = flat_at.try_emplace(matched_name(flat->name).key(), flat_lumps_.size());
+    if (fresh) {
+      flat_lumps_.push_back(*flat);
+    } else if (start.flats.number_of(flat->name) == flat->number) {
+      flat_lumps_[at->second] = *flat;
+    }
+  }
+  for (size_t i = 0; i < flat_lumps_.size(); ++i) {
+    TextureVersion version;
+    version.name = flat_lumps_[i].name;
+    version.width = 64;
+    version.height = 64;
+    if (const std::optional<IndexedImage> image = flat_image(i)) {
+      version.pixels = pixel_digest(*image);
+    } else {
+      complete_ = false;
+      version.reached = false;
+    }
+    flats_.push_back(std::move(version));
+  }
 }
 
 Version::~Version() = default;
@@ -128,6 +158,21 @@ std::optional<IndexedImage> Version::image(size_t texture) {
   const std::optional<TextureDefinition> definition = definition_of(set_, game_texture(texture), *budget_);
   if (!definition) return std::nullopt;
   return compose(*definition, *patches_, *budget_).image;
+}
+
+std::optional<IndexedImage> Version::flat_image(size_t flat) {
+  const Flat& lump = flat_lumps_.at(flat);
+  if (!budget_->spend(WorkBudget::kReadByteUnits * kFlatBytes)) return std::nullopt;
+  // The bytes of its lump, at most the 4,096 the game reads; where the lump
+  // is shorter, the rest is no pixel.
+  std::vector<uint8_t> bytes;
+  set_.reader(lump.file).read_up_to(lump.offset, std::clamp(lump.size, int32_t{0}, kFlatBytes), bytes);
+  IndexedImage image(64, 64);
+  for (size_t i = 0; i < bytes.size() && i < image.indices.size(); ++i) {
+    image.indices[i] = bytes[i];
+    image.opaque[i] = 1;
+  }
+  return image;
 }
 
 Comparison compare_versions(Version& old_version, Version& new_version) {
@@ -141,6 +186,17 @@ Comparison compare_versions(Version& old_version, Version& new_version) {
     const std::optional<IndexedImage> now = new_version.image(i);
     if (was && now) change.difference = pixel_difference(*was, *now);
   }
+  if (old_version.flats().empty() && new_version.flats().empty()) return comparison;
+  Comparison flats = compare_textures(old_version.flats(), new_version.flats());
+  for (size_t i = 0; i < flats.textures.size(); ++i) {
+    TextureChange& change = flats.textures[i];
+    if (change.kind != ChangeKind::changed || !change.old) continue;
+    const std::optional<IndexedImage> was = old_version.flat_image(*change.old);
+    const std::optional<IndexedImage> now = new_version.flat_image(i);
+    if (was && now) change.difference = pixel_difference(*was, *now);
+  }
+  if (flats.out_of_work) comparison.out_of_work = true;
+  comparison.flats = std::make_shared<const Comparison>(std::move(flats));
   return comparison;
 }
 

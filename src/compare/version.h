@@ -2,8 +2,10 @@
 // of files (wad/loaded_set.h): every texture the game's checks reach, the
 // first of each name (the game takes the first), with its size, its patches,
 // the digest of its pixels composed from the lumps the game draws, and the
-// kinds of the game's rules found in it; and the game's palette. Only one
-// image is held at a time: image() composes a texture again.
+// kinds of the game's rules found in it; its flats, each by the digest of
+// the 4,096 bytes the game reads; and the game's palette. Only one image is
+// held at a time: image() composes a texture again, flat_image() reads a
+// flat again.
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/flat_table.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
 #include "compare/comparison.h"
@@ -48,6 +51,12 @@ class Version {
   bool complete() const { return complete_; }
   // The texture composed again; none when it is not drawn.
   std::optional<IndexedImage> image(size_t texture);
+  // The flats the game finds by name, as the target finds them, each name
+  // once (the lump the game takes of it), as 64 by 64 pictures without
+  // patches; and a flat's picture read again.
+  const std::vector<TextureVersion>& flats() const { return flats_; }
+  const Flat& flat(size_t flat) const { return flat_lumps_.at(flat); }
+  std::optional<IndexedImage> flat_image(size_t flat);
 
  private:
   LoadedSet& set_;
@@ -55,6 +64,8 @@ class Version {
   GameTextureList list_;
   std::vector<size_t> numbers_;  // of each texture, its place in list_
   std::vector<TextureVersion> textures_;
+  std::vector<TextureVersion> flats_;
+  std::vector<Flat> flat_lumps_;  // of each flat
   std::optional<std::array<uint8_t, Palette::kBytes>> palette_;
   bool complete_ = true;
   std::unique_ptr<WorkBudget> budget_;

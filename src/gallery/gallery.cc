@@ -650,11 +650,32 @@ void start_up_head(const StartUp& start, PageHead& head) {
   }
 }
 
+// With --compare, a flat's change on the page: its kind and words, and for
+// one that changed the old version's flat beside, drawn in its palette.
+void show_flat_change(const GalleryFiles& files, const Palette& old_palette, WorkBudget& budget,
+                      const LumpName& name, FlatEntry& entry, std::vector<uint8_t>& old_png) {
+  const Comparison* flats = files.comparison->flats.get();
+  const TextureChange* change = flats != nullptr ? flats->of(name) : nullptr;
+  if (change == nullptr) return;
+  entry.change = std::string(change_name(change->kind));
+  const TextureVersion* was = change->old ? &files.old_version->flats()[*change->old] : nullptr;
+  entry.change_words = change_words(*change, was, was != nullptr ? printable_name(was->name) : "");
+  if (change->kind != ChangeKind::changed || was == nullptr) return;
+  const std::optional<IndexedImage> old_image = files.old_version->flat_image(*change->old);
+  if (!old_image || !budget.spend(WorkBudget::kPixelUnits * old_image->indices.size())) return;
+  old_png = png_of(*old_image, old_palette);
+  if (old_png.empty()) throw std::bad_alloc();
+  entry.old_png = old_png;
+}
+
 // The flats, after the textures, each read from its file and drawn in the
-// page's palette, within the page's work.
-void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadReader& wad,
-                 const Palette& palette, WorkBudget& budget, PageWriter& page, TextOut& sink,
-                 PngExport* png_export) {
+// page's palette, within the page's work; with --compare, each with its
+// change, and then the old version's flats that the new one has not.
+void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& start, LoadedSet& set,
+                 WadReader& wad, const Palette& palette, const Palette& old_palette, WorkBudget& budget,
+                 PageWriter& page, TextOut& sink, PngExport* png_export) {
+  const bool compared = gallery.comparison != nullptr && gallery.old_version != nullptr;
+  std::vector<uint8_t> old_png;
   std::vector<const Flat*> flats;
   for (const Flat& flat : start.flats.range())
     if (is_flat(flat)) flats.push_back(&flat);
@@ -698,6 +719,7 @@ void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadRead
     for (const StartUpFinding& found : start.checks.findings)
       if (found.flat_lump == flat->lump)
         entry.kinds.push_back({std::string(start_up_kind_name(found.kind)), found.stops, found.words});
+    if (compared) show_flat_change(gallery, old_palette, budget, flat->name, entry, old_png);
     const uint64_t before = sink.appended();
     page.flat(entry);
     runtime.check(kWriteTexture);
@@ -709,6 +731,30 @@ void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadRead
       png_export->summary.flats += written.written;
       budget.spend(kFileUnits + kWrittenByteUnits * file.size());
     }
+  }
+  const Comparison* old_flats = compared ? gallery.comparison->flats.get() : nullptr;
+  if (old_flats == nullptr || budget.exhausted()) return;
+  // The old version's flats that are gone, each drawn from the old set.
+  for (size_t k : old_flats->removed) {
+    const std::optional<IndexedImage> image = gallery.old_version->flat_image(k);
+    if (!image || !budget.spend(WorkBudget::kPixelUnits * image->indices.size() + kListingUnits)) break;
+    old_png = png_of(*image, old_palette);
+    if (old_png.empty()) throw std::bad_alloc();
+    const Flat& was = gallery.old_version->flat(k);
+    FlatEntry entry{printable_name(was.name),
+                    printable(gallery.old_set->path(was.file), kBackslashInPaths),
+                    was.number,
+                    was.size,
+                    old_png,
+                    "",
+                    {},
+                    "removed",
+                    "",
+                    {}};
+    const uint64_t before = sink.appended();
+    page.flat(entry);
+    runtime.check(kWriteTexture);
+    budget.spend(kWrittenByteUnits * (sink.appended() - before));
   }
 }
 
@@ -809,6 +855,9 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
         files.compare,
         {counts.changed, counts.added, counts.removed, counts.renamed, counts.unchanged, counts.regressed},
         files.comparison->palette_changed};
+    if (const Comparison* flats = files.comparison->flats.get())
+      page_comparison.flat_counts = {flats->counts.changed, flats->counts.added, flats->counts.removed,
+                                     flats->counts.renamed, flats->counts.unchanged};
   }
   const Palette old_palette =
       compared && files.old_version->palette() ? Palette::from(*files.old_version->palette()) : palette;
@@ -942,7 +991,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   }
   if ((with_page || png != nullptr) && files.start_up != nullptr && files.set != nullptr &&
       !budget.exhausted())
-    write_flats(runtime, *files.start_up, *files.set, wad, palette, budget, page, page_sink, png);
+    write_flats(runtime, files, *files.start_up, *files.set, wad, palette, old_palette, budget, page,
+                page_sink, png);
   page.finish(summary);
   runtime.check(kWriteEnd);
   if (!with_page) return std::nullopt;

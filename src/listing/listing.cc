@@ -215,6 +215,27 @@ std::string change_text(const ListedComparison& compare, const TextureChange& ch
   return text + R"(,"regressed":)" + (change.regressed ? "true" : "false") + "}";
 }
 
+// A flat's "change" with --compare: of its 4,096 bytes, how many differ
+// and their box on its 64 by 64 picture.
+std::string flat_change_text(const ListedComparison& compare, const TextureChange* change) {
+  if (change == nullptr) return "null";
+  std::string text = R"({"kind":)" + dumped(Json(std::string(change_name(change->kind))));
+  if (change->kind == ChangeKind::renamed && change->old)
+    text += R"(,"was":)" + name_text(compare.old_version->flats()[*change->old].name);
+  if (change->kind != ChangeKind::added) {
+    text += R"(,"pixels":)" + (change->difference ? std::to_string(change->difference->count)
+                               : change->pixels   ? std::string("null")
+                                                  : std::string("0"));
+    const PixelDifference* box =
+        change->difference && change->difference->count != 0 ? &*change->difference : nullptr;
+    text +=
+        R"(,"box":)" + (box != nullptr ? "[" + std::to_string(box->x0) + "," + std::to_string(box->y0) + "," +
+                                             std::to_string(box->x1) + "," + std::to_string(box->y1) + "]"
+                                       : std::string("null"));
+  }
+  return text + "}";
+}
+
 // The checks of a texture as the listing writes them: each kind found and
 // its column ranges.
 std::string checks_text(const TextureChecks& checks) {
@@ -266,7 +287,15 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
                         {"removed", counts.removed},
                         {"renamed", counts.renamed},
                         {"unchanged", counts.unchanged},
-                        {"regressed", counts.regressed}}) +
+                        {"regressed", counts.regressed}});
+    const Comparison* flats = compare_->comparison->flats.get();
+    text += R"(,"flats":)" +
+            (flats != nullptr ? dumped(Json{{"changed", flats->counts.changed},
+                                            {"added", flats->counts.added},
+                                            {"removed", flats->counts.removed},
+                                            {"renamed", flats->counts.renamed},
+                                            {"unchanged", flats->counts.unchanged}})
+                              : std::string("null")) +
             "}";
   }
   Json kinds = Json::object();
@@ -298,7 +327,13 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
               dumped_path(flat.file) + R"(,"offset":)" + std::to_string(flat.offset) + R"(,"size":)" +
               std::to_string(flat.size) + R"(,"number":)" + std::to_string(flat.number) + R"(,"animation":)" +
               (flat.animation ? dumped(Json(*flat.animation)) : "null") + R"(,"checks":)" +
-              dumped(Json(flat.checks)) + (flat.uses ? R"(,"uses":)" + *flat.uses : "") + "}";
+              dumped(Json(flat.checks)) + (flat.uses ? R"(,"uses":)" + *flat.uses : "");
+      if (compare_ != nullptr) {
+        const Comparison* flats = compare_->comparison->flats.get();
+        text +=
+            R"(,"change":)" + flat_change_text(*compare_, flats != nullptr ? flats->of(flat.name) : nullptr);
+      }
+      text += "}";
     }
     text += "]";
   } else {
@@ -415,6 +450,16 @@ void ListingWriter::finish(const std::optional<ListingCut>& cut) {
           R"(],"checks":)" + (game.checked != nullptr ? checks_text(game.checked->checks) : "null") + "}";
     }
     removed += "]";
+    // And its flats that the new one has not: the lump of each in its file.
+    if (const Comparison* flats = compare_->comparison->flats.get()) {
+      removed += ",\"removed_flats\":[";
+      for (size_t k = 0; k < flats->removed.size(); ++k) {
+        const Flat& was = compare_->old_version->flat(flats->removed[k]);
+        removed += (k == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(was.name) + R"(,"offset":)" +
+                   std::to_string(was.offset) + R"(,"size":)" + std::to_string(was.size) + "}";
+      }
+      removed += "]";
+    }
   }
   sink_.append("]" + removed + ",\"cut\":" + dumped(where) + "}\n");
   // The generator of a whole listing, last, once all before it has gone out.

@@ -273,6 +273,15 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
               std::string(kChanges[i]) + "</button>";
     }
     line += R"(. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label>)";
+    if (compare->flat_counts) {
+      static constexpr std::array<std::string_view, 5> kFlatChanges = {"changed", "added", "removed",
+                                                                       "renamed", "unchanged"};
+      line += " Flats: ";
+      for (size_t i = 0; i < kFlatChanges.size(); ++i)
+        line += (i == 0 ? "" : ", ") + number(static_cast<int64_t>((*compare->flat_counts)[i])) + " " +
+                std::string(kFlatChanges[i]);
+      line += ".";
+    }
     if (compare->palette_changed)
       line +=
           R"( <b id="palette">The palette (PLAYPAL) changed: the textures are compared by palette index, )"
@@ -555,13 +564,21 @@ void PageWriter::flat(const FlatEntry& entry) {
     figure += "\"";
   }
   if (stops) figure += " class=\"stops\"";
+  if (!entry.change.empty()) figure += " data-change=\"" + entry.change + "\"";
   figure += " style=\"--w:64px;--h:64px\">\n";
+  const bool pair = !entry.old_png.empty();
+  // The old version's flat beside, at the same zoom.
+  if (pair)
+    figure += R"(<div class="pair"><img class="old" data-old=")" + name + R"(" alt=")" + name +
+              R"( before" width="64" height="64" src="data:image/png;base64,)" + base64(entry.old_png) +
+              "\">";
   if (entry.png.empty()) {
     figure += R"(<span class="noimage">no image</span>)";
   } else {
     figure += "<img data-flat=\"" + name + "\" alt=\"" + name +
               R"(" width="64" height="64" src="data:image/png;base64,)" + base64(entry.png) + "\">";
   }
+  if (pair) figure += "</div>";
   std::string caption = "\n<figcaption><b>" + name + "</b> " + html_escaped(entry.file) + ", number " +
                         number(entry.number) + ", " + number(entry.size) + " bytes";
   if (!entry.animation.empty())
@@ -572,6 +589,11 @@ void PageWriter::flat(const FlatEntry& entry) {
       caption += std::string("<span class=\"kind") + (kind.stops ? " stop" : "") + "\" title=\"" +
                  html_escaped(kind.words) + "\">" + html_escaped(kind.name) + "</span>";
     caption += "</span>";
+  }
+  if (!entry.change.empty()) {
+    caption += "<br>\n<span class=\"change\">" + entry.change + "</span>";
+    if (!entry.change_words.empty())
+      caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
   }
   sink_.append(figure + caption + "</figcaption>\n</figure>\n");
 }

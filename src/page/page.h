@@ -39,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ struct PageComparison {
   std::string old;
   std::array<uint64_t, 6> counts{};  // changed, added, removed, renamed, unchanged, regressed
   bool palette_changed = false;
+  // The counts of the flats' changes (changed, added, removed, renamed,
+  // unchanged); none when neither version has a flat.
+  std::optional<std::array<uint64_t, 5>> flat_counts = std::nullopt;
 };
 
 struct PatchEntry {
@@ -152,6 +156,11 @@ struct FlatEntry {
     std::string words;
   };
   std::vector<Kind> kinds;
+  // With --compare: the kind of its change (as a texture's), what changed
+  // in a sentence, and for a changed one the old version's image beside.
+  std::string change = {};
+  std::string change_words = {};
+  std::span<const uint8_t> old_png = {};
 };
 
 // Patches listed beside a texture at most; the count says how many more.
