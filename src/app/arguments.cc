@@ -21,7 +21,9 @@ std::string trimmed(const std::string& arg) {
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
          ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file "
-         "FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index and --target GAME";
+         "FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index, --target GAME, -c FILE, --compare "
+         "FILE and "
+         "--compare-iwad FILE";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -96,6 +98,13 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
           result.misused_value = target;
         }
       }
+    } else if (std::string old; valued(word, i, "-c", "--compare", "its file", old)) {
+      if (!old.empty() && !result.compare.empty()) misuse(word, "", true);
+      if (!old.empty()) result.compare = old;
+    } else if (std::string old_iwad;
+               valued(word, i, "--compare-iwad", "--compare-iwad", "its file", old_iwad)) {
+      if (!old_iwad.empty() && !result.compare_iwad.empty()) misuse(word, "", true);
+      if (!old_iwad.empty()) result.compare_iwad = old_iwad;
     } else if (std::string file; valued(word, i, "-f", "--file", "its file", file)) {
       if (!file.empty()) result.files.push_back(file);
     } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
@@ -110,6 +119,12 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
   if (result.no_index && !decided && (!writes_output || !result.output_folder.empty())) {
     decided = Arguments::Action::misused;
     result.misused_no_index = true;
+  }
+  const bool compares = !result.compare.empty() || !result.compare_iwad.empty();
+  if (compares && !decided &&
+      (result.compare.empty() || (result.gallery.empty() && result.listing.empty()))) {
+    decided = Arguments::Action::misused;
+    result.misused_compare = true;
   }
   result.action = decided.value_or(Arguments::Action::index);
   return result;

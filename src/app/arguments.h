@@ -51,6 +51,11 @@ struct Arguments {
   // -n, --no-index: nothing indexed and no index file made; the page, the
   // listing or the PNG files alone, of the game's textures over the set.
   bool no_index = false;
+  // -c FILE, --compare FILE: an earlier version of the WAD, loaded in its
+  // place in the same set (the IWAD of --compare-iwad FILE in the IWAD's
+  // place), whose changes the page and the listing show; empty for none.
+  std::string compare;
+  std::string compare_iwad;
   // The operands after the WAD, as given: ignored, and named.
   std::vector<std::string> ignored;
   // For Action::misused: the option as given, and what it came without
@@ -64,6 +69,9 @@ struct Arguments {
   // For Action::misused: -n without a page, a listing or PNG files to
   // write, or with -o, which names where the index goes.
   bool misused_no_index = false;
+  // For Action::misused: --compare or --compare-iwad without a page or a
+  // listing to show the changes; or --compare-iwad without --compare.
+  bool misused_compare = false;
 };
 
 // args are the arguments after the program's name. The first of -h, --help,

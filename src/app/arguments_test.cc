@@ -174,6 +174,54 @@ TEST(Arguments, TheListingTakesItsFileAsTheOtherOptionsTakeTheirs) {
   }
 }
 
+TEST(Arguments, TheOldVersionInEachSpellingWithAPageOrAListingAndNamedOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string compare;
+    std::string compare_iwad;
+    std::string words;  // of the misuse; empty when none
+  } cases[] = {
+      {{"-c", "old.wad", "-g", "g.html", "new.wad"}, "old.wad", "", ""},
+      {{"new.wad", "-cold.wad", "-l", "l.json"}, "old.wad", "", ""},
+      {{"--compare", " old.wad ", "-l", "l.json"}, "old.wad", "", ""},
+      {{"--compare=old.wad", "--compare-iwad", "freedoom1.wad", "-g", "g.html"},
+       "old.wad",
+       "freedoom1.wad",
+       ""},
+      {{"--compare-iwad=doom.wad", "-c", "old.wad", "-l", "l.json"}, "old.wad", "doom.wad", ""},
+      {{"-c", "old.wad", "new.wad"},
+       "old.wad",
+       "",
+       "keldrave: --compare shows its changes on a page or in a listing; name one with -g or -l"},
+      {{"-c", "old.wad", "-p", "pngs"},
+       "old.wad",
+       "",
+       "keldrave: --compare shows its changes on a page or in a listing; name one with -g or -l"},
+      {{"--compare-iwad", "doom.wad", "-g", "g.html"},
+       "",
+       "doom.wad",
+       "keldrave: --compare-iwad names the IWAD of the old version; name that version with --compare"},
+      {{"-c", "a.wad", "--compare", "b.wad", "-g", "g.html"},
+       "b.wad",
+       "",
+       "keldrave: --compare names a second old version; keldrave compares with one, named once"},
+      {{"-g", "g.html", "-c"},
+       "",
+       "",
+       "keldrave: -c without its file; the options are " + option_list(false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Arguments got = parse_arguments(c.args, false);
+    EXPECT_EQ(got.compare, c.compare);
+    EXPECT_EQ(got.compare_iwad, c.compare_iwad);
+    EXPECT_EQ(got.action, c.words.empty() ? Action::index : Action::misused);
+    if (!c.words.empty()) {
+      EXPECT_EQ(misuse_words(got), c.words);
+    }
+  }
+}
+
 }  // namespace
 TEST(Arguments, TheTargetIsVanillaOrBoom) {
   struct Case {
@@ -203,12 +251,14 @@ TEST(Arguments, TheTargetIsVanillaOrBoom) {
       misuse_words(parse_arguments({"--target=zdoom"}, false)),
       "keldrave: --target names no game: --target takes vanilla (the game of 1994, the default) or boom "
       "(PrBoom+ and dsda-doom at complevel 9), not zdoom");
-  EXPECT_EQ(misuse_words(parse_arguments({"--target"}, false)),
-            std::string("keldrave: --target without its game; the options are -h, --help, ") +
-                (kWindows ? "/?, " : "") +
-                "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, "
-                "--file FILE, "
-                "-p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index and --target GAME");
+  EXPECT_EQ(
+      misuse_words(parse_arguments({"--target"}, false)),
+      std::string("keldrave: --target without its game; the options are -h, --help, ") +
+          (kWindows ? "/?, " : "") +
+          "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, "
+          "--file FILE, "
+          "-p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index, --target GAME, -c FILE, --compare FILE "
+          "and --compare-iwad FILE");
 }
 
 }  // namespace keldrave

@@ -771,5 +771,90 @@ TEST(Keldrave, ThePagesFiltersOfWhatTheMapsUseInChromium) {
             }));
 }
 
+// Run in a page made with --compare: the figures it opens on, each image
+// of REDRAWN (before, now, and its changed pixels) read back pixel by pixel
+// as rows of the page's colours (PIL's palette of playpal_lump()), and at
+// zoom 2 the width of the two and the box's place over the new one, with the
+// switch on and off; then each filter word of the changes, and a count of
+// the head clicked.
+constexpr char kCompareCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const shown = () => [...document.querySelectorAll('main figure')].filter((f) => !f.hidden)
+                          .map((f) => f.dataset.name).join(',');
+  lines.push('opens|' + filter.value + '|' + shown());
+  const pixels = (img) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(img, 0, 0);
+    return Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data,
+                      (b) => b.toString(16).padStart(2, '0')).join('');
+  };
+  const figure = document.querySelector('figure[data-name="redrawn"]');
+  const before = figure.querySelector('img.old');
+  const now = figure.querySelector('img[data-texture]');
+  const changed = figure.querySelector('img.changed-pixels');
+  lines.push('before|' + pixels(before));
+  lines.push('now|' + pixels(now));
+  lines.push('changed|' + pixels(changed));
+  document.querySelector('button[data-zoom="2"]').click();
+  const box = figure.querySelector('.changed-box');
+  const place = () => {
+    const image = now.getBoundingClientRect();
+    const outline = box.getBoundingClientRect();
+    return [before.getBoundingClientRect().width, image.width, outline.left - image.left, outline.top - image.top,
+            outline.width, outline.height, getComputedStyle(changed).display, getComputedStyle(box).display].join(' ');
+  };
+  lines.push('zoom 2|' + place());
+  document.getElementById('outline').click();
+  lines.push('switched off|' + getComputedStyle(changed).display + ' ' + getComputedStyle(box).display);
+  for (const words of ['is:changed', 'is:added', 'is:removed', 'is:renamed', 'is:unchanged', 'is:regressed', '']) {
+    filter.value = words;
+    filter.dispatchEvent(new Event('input'));
+    lines.push(words + '|' + shown());
+  }
+  document.querySelector('#compare button[data-filter="is:removed"]').click();
+  lines.push('button|' + filter.value + '|' + shown());
+  report(lines);
+});
+</script>
+)";
+
+TEST(Keldrave, TwoVersionsSideBySideInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  Scratch dir;
+  // REDRAWN's top right pixel is drawn anew; GONE is left out, ADDED new,
+  // SAME the same.
+  dir.write("old.wad", gallery_wad({{"SAME", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"GONE", 1, 1, {1}}},
+                                   {{"P1", picture_of({"ab", "cd"})}, {"P2", picture_of({"xy", "zw"})}}));
+  dir.write("new.wad", gallery_wad({{"SAME", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"ADDED", 1, 1, {0}}},
+                                   {{"P1", picture_of({"ae", "cd"})}, {"P2", picture_of({"xy", "zw"})}}));
+  ASSERT_EQ(run_keldrave(dir.path(), {"-g", "g.html", "-c", "old.wad", "new.wad"}).status, 0);
+  const std::vector<std::string> got = lines_in_chromium(chromium, dir, "g.html", kCompareCheck);
+  const std::string magenta = "ff40ffff";
+  const std::string clear = "00000000";
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "opens|is:different|added,redrawn,gone",
+                     "before|" + hex_of(image_of({"ab", "cd"}).rgba),
+                     "now|" + hex_of(image_of({"ae", "cd"}).rgba),
+                     "changed|" + clear + magenta + clear + clear,
+                     // Both at zoom 2; the box one pixel of the texture, at its place.
+                     "zoom 2|4 4 2 0 2 2 block block",
+                     "switched off|none none",
+                     "is:changed|redrawn",
+                     "is:added|added",
+                     "is:removed|gone",
+                     "is:renamed|",
+                     "is:unchanged|same",
+                     "is:regressed|",
+                     "|added,redrawn,same,gone",
+                     "button|is:removed|gone",
+                 }));
+}
+
 }  // namespace
 }  // namespace keldrave::e2e

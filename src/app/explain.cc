@@ -265,9 +265,18 @@ std::string misuse_words(const Arguments& arguments) {
                 ? "--no-index writes only a page, a listing or PNG files; name one with -g, -l or -p"
                 : "-o names the folder of the index files, which --no-index does not write");
   }
+  if (arguments.misused_compare) {
+    return std::string(kPrefix) +
+           (arguments.compare.empty()
+                ? "--compare-iwad names the IWAD of the old version; name that version with --compare"
+                : "--compare shows its changes on a page or in a listing; name one with -g or -l");
+  }
   if (arguments.misused_twice) {
+    const bool compare =
+        arguments.misused_option.starts_with("-c") || arguments.misused_option.starts_with("--compare");
     return std::string(kPrefix) + shown(arguments.misused_option) +
-           " names a second IWAD; keldrave reads one IWAD, named once";
+           (compare ? " names a second old version; keldrave compares with one, named once"
+                    : " names a second IWAD; keldrave reads one IWAD, named once");
   }
   if (!arguments.misused_value.empty()) {
     return std::string(kPrefix) + shown(arguments.misused_option) +

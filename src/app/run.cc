@@ -18,6 +18,7 @@
 #include "checks/game_target.h"
 #include "checks/set_maps.h"
 #include "checks/set_start_up.h"
+#include "compare/version.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
@@ -56,7 +57,8 @@ namespace {
   X(kLockPngFolder, 0xF0)      \
   X(kRefusePngFolder, 0x100)   \
   X(kOpenOwnTextures, 0x110)   \
-  X(kReadOwnTextures, 0x120)
+  X(kReadOwnTextures, 0x120)   \
+  X(kReadOldVersion, 0x130)
 KELDRAVE_DEFINE_PLACES(kRunPart, KELDRAVE_RUN_PLACES);
 
 // The files a run writes, named here only, and their paths in the output
@@ -98,7 +100,9 @@ RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Argum
                   {paths.wall_list, TargetKind::index},
                   {paths.patch_index, TargetKind::index}},
                  false,
-                 arguments.png_folder};
+                 arguments.png_folder,
+                 arguments.compare,
+                 arguments.compare_iwad};
   if (arguments.no_index) files.targets.clear();  // no index file is made
   if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
   if (!arguments.listing.empty()) files.targets.push_back({arguments.listing, TargetKind::listing});
@@ -144,6 +148,13 @@ struct RunState {
   // What the game no longer has of the WAD's textures, when a later file's
   // TEXTURE1 replaces the WAD's; empty otherwise.
   std::string replaced_words;
+  // With --compare: the old version's set (its WAD in the WAD's place, the
+  // IWAD of --compare-iwad in the IWAD's), the old version as the game
+  // loads it, and what the new one changed.
+  std::optional<InputFile> old_wad;
+  std::optional<LoadedSet> old_set;
+  std::optional<Version> old_version;
+  std::optional<Comparison> comparison;
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -249,6 +260,10 @@ std::vector<std::string> help_lines(bool windows) {
       "                        need hold no TEXTURE1 or PNAMES of its own",
       "  --target GAME         the rules the checks follow: vanilla (the game of 1994,",
       "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)",
+      "  -c FILE, --compare FILE",
+      "                        with -g or -l: FILE is an earlier version of the WAD;",
+      "                        the page and the listing show what changed in each",
+      "                        wall texture (--compare-iwad FILE: its own IWAD)",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
       "  --version             the version of keldrave",
       "",
@@ -358,6 +373,51 @@ int open_set(Runtime& runtime, RunState& state, InputFile& wad) {
   return 0;
 }
 
+// With --compare: the old version's set, in the new set's order with the
+// old WAD in the WAD's place and the IWAD of --compare-iwad in the IWAD's
+// (first, where the new set has none), each file opened and its header read
+// as the new set's are. Gives the status.
+int open_old_set(Runtime& runtime, RunState& state) {
+  const Arguments& asked = state.arguments;
+  if (asked.compare.empty()) return 0;
+  LoadedSet& set = *state.set;
+  LoadedSet& old_set = state.old_set.emplace(runtime);
+  InputFile& old_wad = state.old_wad.emplace(runtime, asked.compare);
+  auto add = [&](const std::string& path, bool iwad) {
+    old_set.add(path, iwad);
+    return open_in_set(runtime, old_set.file(old_set.size() - 1), iwad ? kTheIwad : kTheWad);
+  };
+  if (!asked.compare_iwad.empty() && (set.size() == 0 || !set.is_iwad(0))) {
+    if (int status = add(asked.compare_iwad, true); status != 0) return status;
+  }
+  for (size_t file = 0; file < set.size(); ++file) {
+    int status = 0;
+    if (file == set.wad()) {
+      status = open_in_set(runtime, old_wad, kTheWad);
+      if (status == 0) old_set.add_wad(old_wad);
+    } else if (set.is_iwad(file) && !asked.compare_iwad.empty()) {
+      status = add(asked.compare_iwad, true);
+    } else {
+      status = add(set.path(file), set.is_iwad(file));
+    }
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+// With --compare: the old version and the new one read as the game loads
+// them, and what the new one changed, within the work of both sets' bytes.
+void compare_with_old(Runtime& runtime, RunState& state) {
+  if (!state.old_set) return;
+  const uint64_t work = page_work(state.set->bytes() + state.old_set->bytes());
+  const std::function<void()> poll = [&] { runtime.poll_interrupt(); };
+  const GameTarget target = state.arguments.target;
+  Version new_version(*state.set, work, target, poll);
+  Version& old_version = state.old_version.emplace(*state.old_set, work, target, poll);
+  state.comparison = compare_versions(old_version, new_version);
+  runtime.check(kReadOldVersion);
+}
+
 // The game's checks of each record of WALLLIST.DAT, as the listing names
 // them: records in the list's order, those of one definition told apart by
 // how many came before, and why the checks did not reach a record; its
@@ -445,7 +505,11 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
                              state.provenance ? &*state.provenance : nullptr,
                              state.replaced_words,
                              state.start_up ? &*state.start_up : nullptr,
-                             state.maps ? &*state.maps : nullptr};
+                             state.maps ? &*state.maps : nullptr,
+                             asked.compare,
+                             state.old_set ? &*state.old_set : nullptr,
+                             state.old_version ? &*state.old_version : nullptr,
+                             state.comparison ? &*state.comparison : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
                   [&](const std::vector<TextureFile>& files) {
@@ -479,11 +543,15 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
       set_paths.push_back(set.path(file));
       if (file != set.wad()) read_only.push_back({set.path(file), set.what(file)});
     }
+    if (!asked.compare.empty()) read_only.push_back({asked.compare, "the old version of --compare"});
+    if (!asked.compare_iwad.empty()) read_only.push_back({asked.compare_iwad, "the IWAD of --compare-iwad"});
+    const ListedComparison compare{asked.compare, state.old_version ? &*state.old_version : nullptr,
+                                   state.comparison ? &*state.comparison : nullptr};
     state.listing_cut = write_listing(
         runtime,
         {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only, game_list, &set,
-         state.provenance ? &*state.provenance : nullptr},
-        page_work(game_bytes),
+         state.provenance ? &*state.provenance : nullptr, state.comparison ? &compare : nullptr},
+        page_work(game_bytes + (state.old_set ? state.old_set->bytes() : 0)),
         with_map_uses(listed_checks(*state.game, set_paths, &*state.start_up), *state.game, *state.maps),
         ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed,
         listed_maps(*state.maps, set_paths));
@@ -561,6 +629,7 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
   state.start_up = check_set_start_up(set, *state.game, state.arguments.target);
   state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); }));
   const GameTextureList game_list = game_textures(*state.game);
+  compare_with_old(runtime, state);
   write_outputs(runtime, state, set, png_folder, &game_list);
   return 0;
 }
@@ -592,6 +661,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     return kUsageStatus;
   }
   if (int status = open_set(runtime, state, wad_file); status != 0) return status;
+  if (int status = open_old_set(runtime, state); status != 0) return status;
   if (state.arguments.no_index) return show_set(runtime, state, wad_file);
   LoadedSet& set = *state.set;
   // No folder is made, and no file, before what can be refused without
@@ -643,6 +713,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     leave_out_mended(asked.target, *state.game);
     state.start_up = check_set_start_up(set, *state.game, asked.target);
     state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); }));
+    compare_with_old(runtime, state);
   }
 
   runtime.check(kCloseWad, wad_file.close());
@@ -707,6 +778,28 @@ std::vector<std::string> png_words(const RunState& state) {
     lines.push_back(std::string(kPrefix) + std::to_string(png.flats) + (png.flats == 1 ? " flat" : " flats") +
                     " as PNG files in " + png_folder_shown(join(state.arguments.png_folder, "flats")));
   }
+  return lines;
+}
+
+// What the new version changed, for the terminal, after the page's lines:
+// the palette once, when it changed, and the counts.
+std::vector<std::string> compare_words(const RunState& state) {
+  if (!state.comparison) return {};
+  const Comparison& comparison = *state.comparison;
+  const ChangeCounts& counts = comparison.counts;
+  const std::string against = std::string(kPrefix) + "against " + shown(state.arguments.compare) + ": ";
+  std::vector<std::string> lines;
+  if (comparison.out_of_work)
+    lines.push_back(std::string(kPrefix) + "warning: against " + shown(state.arguments.compare) +
+                    ": not every texture is compared: the rest would take more work than the two versions' "
+                    "size allows");
+  if (comparison.palette_changed)
+    lines.push_back(against + "the palette (PLAYPAL) changed; the textures are compared by palette index");
+  lines.push_back(against + std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +
+                  " added, " + std::to_string(counts.removed) + " removed, " +
+                  std::to_string(counts.renamed) + " renamed, " + std::to_string(counts.unchanged) +
+                  " unchanged; " + std::to_string(counts.regressed) + " regressed" +
+                  (state.page ? ", see the page" : ""));
   return lines;
 }
 
@@ -824,6 +917,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
+  const std::vector<std::string> compared = compare_words(state);
+  lines.insert(lines.end(), compared.begin(), compared.end());
   const std::vector<std::string> png = png_words(state);
   lines.insert(lines.end(), png.begin(), png.end());
   const std::vector<std::string> listing = listing_words(state.listing_cut, state.arguments.listing);

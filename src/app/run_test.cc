@@ -306,7 +306,11 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "                        the game's textures over the loaded set, and the WAD\r\n"
                   "                        need hold no TEXTURE1 or PNAMES of its own\r\n"
                   "  --target GAME         the rules the checks follow: vanilla (the game of 1994,\r\n"
-                  "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)\r\n") +
+                  "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)\r\n"
+                  "  -c FILE, --compare FILE\r\n"
+                  "                        with -g or -l: FILE is an earlier version of the WAD;\r\n"
+                  "                        the page and the listing show what changed in each\r\n"
+                  "                        wall texture (--compare-iwad FILE: its own IWAD)\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
           "  --version             the version of keldrave\r\n"
           "\r\n"
@@ -363,11 +367,13 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
         std::pair{&in_reference, &names_in_reference}, std::pair{&in_manual, &names_in_manual}}) {
     for (const std::string& spelling : *words) {
       SCOPED_TRACE(spelling);
-      // --target takes a game's name alone; with a page, which -n needs.
+      // --target takes a game's name alone; with a page, which -n and -c
+      // need, and the old version that --compare-iwad needs.
       const bool target = spelling.starts_with("--target");
       const std::string word = target && spelling.find('=') != std::string::npos ? "--target=boom" : spelling;
-      EXPECT_NE(parse_arguments({word, target ? "boom" : "VALUE", "-gp.html"}, true).action,
-                Arguments::Action::misused);
+      std::vector<std::string> args = {word, target ? "boom" : "VALUE", "-gp.html"};
+      if (spelling.starts_with("--compare-iwad")) args.emplace_back("-cold.wad");
+      EXPECT_NE(parse_arguments(args, true).action, Arguments::Action::misused);
       if (spelling == "/?" && !kWindows) continue;
       names->insert(option_name(spelling));
     }
@@ -768,10 +774,11 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
       "keldrave: TEXTURE1.DAT is left over; WALLLIST.DAT and PATCINDX.DAT are untouched\n";
   const std::string no_such_file = std::strerror(ENOENT);
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
-  const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
-                              "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, "
-                              "--no-index and --target GAME\n";
+  const std::string options =
+      std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
+      "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
+      "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index, --target GAME, "
+      "-c FILE, --compare FILE and --compare-iwad FILE\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

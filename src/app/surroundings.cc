@@ -185,6 +185,8 @@ std::vector<ReadOnlyFile> read_only_files(const RunFiles& files) {
   std::vector<ReadOnlyFile> read;
   if (!files.iwad.empty()) read.push_back({files.iwad, "the IWAD"});
   for (const std::string& file : files.files) read.push_back({file, "a WAD of --file"});
+  if (!files.compare.empty()) read.push_back({files.compare, "the old version of --compare"});
+  if (!files.compare_iwad.empty()) read.push_back({files.compare_iwad, "the IWAD of --compare-iwad"});
   return read;
 }
 

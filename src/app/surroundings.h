@@ -37,6 +37,8 @@ struct RunFiles {
   std::vector<Target> targets;     // every file the run writes, in the order it makes them
   bool wad_named = false;          // the WAD was named, not taken as DOOM.WAD
   std::string png_folder;          // the folder of the PNG files; empty for none
+  std::string compare;             // the old version of --compare, read as the WAD is; empty for none
+  std::string compare_iwad;        // its IWAD of --compare-iwad; empty for none
 };
 
 // A file of the set besides the WAD, which the run only reads: its path, and

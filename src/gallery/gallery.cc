@@ -61,10 +61,14 @@ constexpr size_t kMaxPatches = 65536;
 constexpr int64_t kMaxLumpBytes = int64_t{1} << 26;
 
 void refuse(Runtime& runtime, Place place, const std::string& page, const std::string& wad,
-            const std::vector<std::string>& outputs, LoadedSet* set) {
+            const std::vector<std::string>& outputs, LoadedSet* set, LoadedSet* old_set = nullptr) {
   const FileSystem& fs = runtime.file_system();
   std::string reason;
   if (fs.same_file(page, wad)) reason = "it is the WAD being read";
+  for (size_t file = 0; old_set != nullptr && file < old_set->size(); ++file) {
+    if (reason.empty() && fs.same_file(page, old_set->path(file)))
+      reason = "it is " + old_set->path(file) + " of the old version, which keldrave only reads";
+  }
   for (size_t file = 0; set != nullptr && file < set->size(); ++file) {
     if (reason.empty() && file != set->wad() && fs.same_file(page, set->path(file)))
       reason = "it is " + set->what(file) + ", which keldrave only reads";
@@ -306,7 +310,8 @@ class NullSink final : public TextOut {
 TextureEntry texture_entry(WadReader& wad, const std::string& lump, IndexedPatches& patches,
                            const Palette& palette, WorkBudget& budget, const WallRecord& record,
                            std::vector<uint8_t>& png, bool& rgba, std::vector<uint16_t>& patch_numbers,
-                           bool index_picture, std::vector<uint8_t>& index_png) {
+                           bool index_picture, std::vector<uint8_t>& index_png,
+                           std::optional<IndexedImage>* kept = nullptr) {
   rgba = false;
   patch_numbers.clear();
   TextureEntry entry;
@@ -370,8 +375,85 @@ TextureEntry texture_entry(WadReader& wad, const std::string& lump, IndexedPatch
     // The encoder could not allocate its memory.
     if (png.empty()) throw std::bad_alloc();
     entry.png = png;
+    if (kept != nullptr) *kept = std::move(composed.image);
   }
   return entry;
+}
+
+// The colours of the changed pixels over the new image.
+Palette changed_pixels_palette() {
+  std::array<uint8_t, Palette::kBytes> rgb{};
+  rgb[3] = 255;
+  rgb[4] = 64;
+  rgb[5] = 255;
+  return Palette::from(rgb);
+}
+
+// What changed in a texture, in a sentence: "size 64x128 was 64x64;
+// patches; 120 pixels in (0, 0)-(63, 10); gained hole; lost medusa".
+std::string change_words(const TextureChange& change, const TextureVersion* was,
+                         const std::string& old_name) {
+  std::vector<std::string> parts;
+  if (change.kind == ChangeKind::renamed) parts.push_back("was " + old_name);
+  if (change.size && was != nullptr)
+    parts.push_back("size was " + number(was->width) + "x" + number(was->height));
+  if (change.patches) parts.emplace_back("patches changed");
+  if (change.difference && change.difference->count != 0) {
+    const PixelDifference& box = *change.difference;
+    parts.push_back(number(static_cast<int64_t>(box.count)) + " pixels changed in (" + number(box.x0) + ", " +
+                    number(box.y0) + ")-(" + number(box.x1) + ", " + number(box.y1) + ")");
+  } else if (change.pixels && !change.difference) {
+    parts.emplace_back("drawn in one version only");
+  }
+  for (auto [kinds, word] : {std::pair{change.gained, "gained "}, std::pair{change.lost, "lost "}}) {
+    std::string names;
+    for (CheckKind kind : kinds_of(kinds))
+      names += (names.empty() ? "" : ", ") + std::string(kind_name(kind));
+    if (!names.empty()) parts.push_back(word + names);
+  }
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+// With --compare, a texture's change on the page: its kind and words, and
+// for one that changed the old version's image beside and the changed
+// pixels over the new. Gives whether the work ran out.
+bool show_change(const GalleryFiles& files, const Palette& old_palette, WorkBudget& budget,
+                 const std::optional<IndexedImage>& image, TextureEntry& entry, std::vector<uint8_t>& old_png,
+                 std::vector<uint8_t>& changed_png, const LumpName& name) {
+  const TextureChange* change = files.comparison->of(name);
+  if (change == nullptr) return false;
+  entry.change = std::string(change_name(change->kind));
+  entry.regressed = change->regressed;
+  const TextureVersion* was = change->old ? &files.old_version->textures()[*change->old] : nullptr;
+  entry.change_words = change_words(*change, was, was != nullptr ? printable_name(was->name) : "");
+  if (change->kind != ChangeKind::changed || was == nullptr) return false;
+  const std::optional<IndexedImage> old_image = files.old_version->image(*change->old);
+  if (!old_image) return false;
+  if (!budget.spend(WorkBudget::kPixelUnits * old_image->indices.size())) return true;
+  old_png = png_of(*old_image, old_palette);
+  if (old_png.empty()) throw std::bad_alloc();
+  entry.old_png = old_png;
+  entry.old_width = old_image->width;
+  entry.old_height = old_image->height;
+  if (!image || !change->difference || change->difference->count == 0) return false;
+  IndexedImage changed(image->width, image->height);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      if (!pixel_differs(*old_image, *image, x, y)) continue;
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image->width) + static_cast<size_t>(x);
+      changed.indices[at] = 1;
+      changed.opaque[at] = 1;
+    }
+  }
+  changed_png = png_of(changed, changed_pixels_palette());
+  if (changed_png.empty()) throw std::bad_alloc();
+  entry.changed_png = changed_png;
+  const PixelDifference& box = *change->difference;
+  entry.changed_box = {box.x0, box.y0, std::min(box.x1, image->width - 1),
+                       std::min(box.y1, image->height - 1)};
+  return false;
 }
 
 // A file of the set by its name, as the page names it.
@@ -570,11 +652,32 @@ void start_up_head(const StartUp& start, PageHead& head) {
   }
 }
 
+// With --compare, a flat's change on the page: its kind and words, and for
+// one that changed the old version's flat beside, drawn in its palette.
+void show_flat_change(const GalleryFiles& files, const Palette& old_palette, WorkBudget& budget,
+                      const LumpName& name, FlatEntry& entry, std::vector<uint8_t>& old_png) {
+  const Comparison* flats = files.comparison->flats.get();
+  const TextureChange* change = flats != nullptr ? flats->of(name) : nullptr;
+  if (change == nullptr) return;
+  entry.change = std::string(change_name(change->kind));
+  const TextureVersion* was = change->old ? &files.old_version->flats()[*change->old] : nullptr;
+  entry.change_words = change_words(*change, was, was != nullptr ? printable_name(was->name) : "");
+  if (change->kind != ChangeKind::changed || was == nullptr) return;
+  const std::optional<IndexedImage> old_image = files.old_version->flat_image(*change->old);
+  if (!old_image || !budget.spend(WorkBudget::kPixelUnits * old_image->indices.size())) return;
+  old_png = png_of(*old_image, old_palette);
+  if (old_png.empty()) throw std::bad_alloc();
+  entry.old_png = old_png;
+}
+
 // The flats, after the textures, each read from its file and drawn in the
-// page's palette, within the page's work.
-void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadReader& wad,
-                 const Palette& palette, WorkBudget& budget, PageWriter& page, TextOut& sink,
-                 PngExport* png_export) {
+// page's palette, within the page's work; with --compare, each with its
+// change, and then the old version's flats that the new one has not.
+void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& start, LoadedSet& set,
+                 WadReader& wad, const Palette& palette, const Palette& old_palette, WorkBudget& budget,
+                 PageWriter& page, TextOut& sink, PngExport* png_export) {
+  const bool compared = gallery.comparison != nullptr && gallery.old_version != nullptr;
+  std::vector<uint8_t> old_png;
   std::vector<const Flat*> flats;
   for (const Flat& flat : start.flats.range())
     if (is_flat(flat)) flats.push_back(&flat);
@@ -618,6 +721,7 @@ void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadRead
     for (const StartUpFinding& found : start.checks.findings)
       if (found.flat_lump == flat->lump)
         entry.kinds.push_back({std::string(start_up_kind_name(found.kind)), found.stops, found.words});
+    if (compared) show_flat_change(gallery, old_palette, budget, flat->name, entry, old_png);
     const uint64_t before = sink.appended();
     page.flat(entry);
     runtime.check(kWriteTexture);
@@ -629,6 +733,30 @@ void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadRead
       png_export->summary.flats += written.written;
       budget.spend(kFileUnits + kWrittenByteUnits * file.size());
     }
+  }
+  const Comparison* old_flats = compared ? gallery.comparison->flats.get() : nullptr;
+  if (old_flats == nullptr || budget.exhausted()) return;
+  // The old version's flats that are gone, each drawn from the old set.
+  for (size_t k : old_flats->removed) {
+    const std::optional<IndexedImage> image = gallery.old_version->flat_image(k);
+    if (!image || !budget.spend(WorkBudget::kPixelUnits * image->indices.size() + kListingUnits)) break;
+    old_png = png_of(*image, old_palette);
+    if (old_png.empty()) throw std::bad_alloc();
+    const Flat& was = gallery.old_version->flat(k);
+    FlatEntry entry{printable_name(was.name),
+                    printable(gallery.old_set->path(was.file), kBackslashInPaths),
+                    was.number,
+                    was.size,
+                    old_png,
+                    "",
+                    {},
+                    "removed",
+                    "",
+                    {}};
+    const uint64_t before = sink.appended();
+    page.flat(entry);
+    runtime.check(kWriteTexture);
+    budget.spend(kWrittenByteUnits * (sink.appended() - before));
   }
 }
 
@@ -664,7 +792,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   }
   // The IWAD's bytes count as the WAD's: the page draws from both.
   const uint64_t units =
-      work.value_or(page_work(files.set != nullptr ? files.set->bytes() : wad.file_size()));
+      work.value_or(page_work((files.set != nullptr ? files.set->bytes() : wad.file_size()) +
+                              (files.old_set != nullptr ? files.old_set->bytes() : 0)));
   // Ctrl-C is looked for inside the drawing of a texture too.
   WorkBudget budget(units, [&] { runtime.poll_interrupt(); });
   IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names),
@@ -700,7 +829,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   // The page is made only now: a name that has become one of these files
   // since the run began (a link, say) is refused all the same.
   if (with_page)
-    refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index}, files.set);
+    refuse(runtime, kRefusePageAgain, files.page, files.wad, {files.wall_list, files.patch_index}, files.set,
+           files.old_set);
   TextFile page_file(runtime, files.page);
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
@@ -719,7 +849,24 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     head.maps = files.maps->maps().size();
     head.maps_stopping = files.maps->stopping();
   }
-  PageWriter page(page_sink, head);
+  const bool compared = files.comparison != nullptr && files.old_version != nullptr;
+  PageComparison page_comparison;
+  if (compared) {
+    const ChangeCounts& counts = files.comparison->counts;
+    page_comparison = {
+        files.compare,
+        {counts.changed, counts.added, counts.removed, counts.renamed, counts.unchanged, counts.regressed},
+        files.comparison->palette_changed};
+    if (const Comparison* flats = files.comparison->flats.get())
+      page_comparison.flat_counts = {flats->counts.changed, flats->counts.added, flats->counts.removed,
+                                     flats->counts.renamed, flats->counts.unchanged};
+  }
+  const Palette old_palette =
+      compared && files.old_version->palette() ? Palette::from(*files.old_version->palette()) : palette;
+  std::vector<uint8_t> old_png;
+  std::vector<uint8_t> changed_png;
+  std::optional<IndexedImage> kept;
+  PageWriter page(page_sink, head, compared ? &page_comparison : nullptr);
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
@@ -758,8 +905,11 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     }
     const bool differs =
         game_list == nullptr && checked != nullptr && checked->checks.has(CheckKind::patch_differs);
+    kept.reset();
     TextureEntry entry = texture_entry(*reader, lump, patches, palette, budget, record, image, rgba,
-                                       patch_numbers, differs, index_image);
+                                       patch_numbers, differs, index_image, compared ? &kept : nullptr);
+    if (compared && show_change(files, old_palette, budget, kept, entry, old_png, changed_png, record.name))
+      entry.marks.emplace_back(kOutOfWorkMark);
     runtime.check(kReadTexture);
     if (checks) {
       entry.checks = checked != nullptr ? &checked->checks : nullptr;
@@ -805,6 +955,37 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     if (budget.exhausted()) break;
   }
   summary.left_out = static_cast<uint64_t>(textures) - summary.listed;
+  // The old version's textures that the new one has not, drawn in its
+  // colours, in a group of their own.
+  for (size_t i = 0; compared && i < files.comparison->removed.size() && !budget.exhausted(); ++i) {
+    if (!budget.spend(kListingUnits)) break;
+    const size_t number_in_old = files.comparison->removed[i];
+    const TextureVersion& was = files.old_version->textures()[number_in_old];
+    TextureEntry entry;
+    entry.name = printable_name(was.name);
+    entry.width = was.width;
+    entry.height = was.height;
+    entry.lump = std::string(files.old_version->game_texture(number_in_old).lump) + " of the old version";
+    entry.patch_count = was.patches.size();
+    for (const PlacedPatch& patch : was.patches) {
+      if (entry.patches.size() < kListedPatches)
+        entry.patches.push_back({printable_name(patch.name), patch.x, patch.y});
+      entry.patch_names.push_back(printable_name(patch.name));
+    }
+    entry.change = "removed";
+    entry.file_name = file_names.next(was.name);
+    const std::optional<IndexedImage> old_image = files.old_version->image(number_in_old);
+    if (old_image && budget.spend(WorkBudget::kPixelUnits * old_image->indices.size())) {
+      old_png = png_of(*old_image, old_palette);
+      if (old_png.empty()) throw std::bad_alloc();
+      entry.png = old_png;
+    }
+    runtime.check(kReadTexture);
+    const uint64_t page_before = page_sink.appended();
+    page.texture(entry);
+    runtime.check(kWriteTexture);
+    if (with_page) budget.spend(kWrittenByteUnits * (page_sink.appended() - page_before));
+  }
   if (png != nullptr) {
     png->summary.cut = summary.left_out != 0 || summary.not_drawn != 0;
     if (png->summary.line_open) runtime.warn_text("\n");
@@ -812,7 +993,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   }
   if ((with_page || png != nullptr) && files.start_up != nullptr && files.set != nullptr &&
       !budget.exhausted())
-    write_flats(runtime, *files.start_up, *files.set, wad, palette, budget, page, page_sink, png);
+    write_flats(runtime, files, *files.start_up, *files.set, wad, palette, old_palette, budget, page,
+                page_sink, png);
   page.finish(summary);
   runtime.check(kWriteEnd);
   if (!with_page) return std::nullopt;

@@ -20,6 +20,8 @@
 #include "checks/game_checks.h"
 #include "checks/map_uses.h"
 #include "checks/set_start_up.h"
+#include "compare/comparison.h"
+#include "compare/version.h"
 #include "io/runtime.h"
 #include "output/game_textures.h"
 #include "output/provenance.h"
@@ -58,6 +60,12 @@ struct GalleryFiles {
   const StartUp* start_up = nullptr;
   // What the maps of the set use; none when they were not read.
   const MapUses* maps = nullptr;
+  // With --compare: the old version's path as given, its set (only read),
+  // the old version, and what the new one changed; none otherwise.
+  std::string compare = {};
+  LoadedSet* old_set = nullptr;
+  Version* old_version = nullptr;
+  const Comparison* comparison = nullptr;
 };
 
 // The place of the report when the run refuses a page before it writes

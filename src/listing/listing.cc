@@ -186,6 +186,68 @@ std::vector<LumpName> patch_names(Runtime& runtime, WadReader& wad, const std::o
   return names;
 }
 
+// The kinds of a set as a JSON array of their names.
+std::string kinds_text(KindSet kinds) {
+  Json names = Json::array();
+  for (CheckKind kind : kinds_of(kinds)) names.push_back(std::string(kind_name(kind)));
+  return dumped(names);
+}
+
+// A texture's "change" with --compare.
+std::string change_text(const ListedComparison& compare, const TextureChange& change) {
+  std::string text = R"({"kind":)" + dumped(Json(std::string(change_name(change.kind))));
+  if (change.kind == ChangeKind::renamed && change.old)
+    text += R"(,"was":)" + name_text(compare.old_version->textures()[*change.old].name);
+  if (change.kind != ChangeKind::added) {
+    text += std::string(R"(,"size":)") + (change.size ? "true" : "false") + R"(,"patches":)" +
+            (change.patches ? "true" : "false") + R"(,"pixels":)" +
+            (change.difference ? std::to_string(change.difference->count)
+             : change.pixels   ? "null"
+                               : "0");
+    const PixelDifference* box =
+        change.difference && change.difference->count != 0 ? &*change.difference : nullptr;
+    text +=
+        R"(,"box":)" + (box != nullptr ? "[" + std::to_string(box->x0) + "," + std::to_string(box->y0) + "," +
+                                             std::to_string(box->x1) + "," + std::to_string(box->y1) + "]"
+                                       : std::string("null"));
+    text += R"(,"gained":)" + kinds_text(change.gained) + R"(,"lost":)" + kinds_text(change.lost);
+  }
+  return text + R"(,"regressed":)" + (change.regressed ? "true" : "false") + "}";
+}
+
+// A flat's "change" with --compare: of its 4,096 bytes, how many differ
+// and their box on its 64 by 64 picture.
+std::string flat_change_text(const ListedComparison& compare, const TextureChange* change) {
+  if (change == nullptr) return "null";
+  std::string text = R"({"kind":)" + dumped(Json(std::string(change_name(change->kind))));
+  if (change->kind == ChangeKind::renamed && change->old)
+    text += R"(,"was":)" + name_text(compare.old_version->flats()[*change->old].name);
+  if (change->kind != ChangeKind::added) {
+    text += R"(,"pixels":)" + (change->difference ? std::to_string(change->difference->count)
+                               : change->pixels   ? std::string("null")
+                                                  : std::string("0"));
+    const PixelDifference* box =
+        change->difference && change->difference->count != 0 ? &*change->difference : nullptr;
+    text +=
+        R"(,"box":)" + (box != nullptr ? "[" + std::to_string(box->x0) + "," + std::to_string(box->y0) + "," +
+                                             std::to_string(box->x1) + "," + std::to_string(box->y1) + "]"
+                                       : std::string("null"));
+  }
+  return text + "}";
+}
+
+// The checks of a texture as the listing writes them: each kind found and
+// its column ranges.
+std::string checks_text(const TextureChecks& checks) {
+  Json found = Json::object();
+  for (const KindFound& kind : checks.kinds) {
+    Json ranges = Json::array();
+    for (const ColumnRange& range : kind.columns) ranges.push_back({range.first, range.last});
+    found[std::string(kind_name(kind.kind))] = ranges;
+  }
+  return dumped(found);
+}
+
 }  // namespace
 
 bool is_keldrave_listing(std::string_view start) { return start.starts_with(kGenerator); }
@@ -214,6 +276,28 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
   }
   text += ",\"checks\":";
   text += head.checks ? dumped(Json{{"checked", head.checks->checked}, {"of", head.checks->of}}) : "null";
+  compare_ = head.compare;
+  if (compare_ != nullptr) {
+    const ChangeCounts& counts = compare_->comparison->counts;
+    text += R"(,"compare":{"old":)" + dumped_path(compare_->old) + R"(,"palette_changed":)" +
+            (compare_->comparison->palette_changed ? "true" : "false") + R"(,"complete":)" +
+            (compare_->comparison->out_of_work ? "false" : "true") + R"(,"counts":)" +
+            dumped(Json{{"changed", counts.changed},
+                        {"added", counts.added},
+                        {"removed", counts.removed},
+                        {"renamed", counts.renamed},
+                        {"unchanged", counts.unchanged},
+                        {"regressed", counts.regressed}});
+    const Comparison* flats = compare_->comparison->flats.get();
+    text += R"(,"flats":)" +
+            (flats != nullptr ? dumped(Json{{"changed", flats->counts.changed},
+                                            {"added", flats->counts.added},
+                                            {"removed", flats->counts.removed},
+                                            {"renamed", flats->counts.renamed},
+                                            {"unchanged", flats->counts.unchanged}})
+                              : std::string("null")) +
+            "}";
+  }
   Json kinds = Json::object();
   for (size_t k = 0; k < kCheckKinds; ++k) {
     const auto kind = static_cast<CheckKind>(k);
@@ -243,7 +327,13 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
               dumped_path(flat.file) + R"(,"offset":)" + std::to_string(flat.offset) + R"(,"size":)" +
               std::to_string(flat.size) + R"(,"number":)" + std::to_string(flat.number) + R"(,"animation":)" +
               (flat.animation ? dumped(Json(*flat.animation)) : "null") + R"(,"checks":)" +
-              dumped(Json(flat.checks)) + (flat.uses ? R"(,"uses":)" + *flat.uses : "") + "}";
+              dumped(Json(flat.checks)) + (flat.uses ? R"(,"uses":)" + *flat.uses : "");
+      if (compare_ != nullptr) {
+        const Comparison* flats = compare_->comparison->flats.get();
+        text +=
+            R"(,"change":)" + flat_change_text(*compare_, flats != nullptr ? flats->of(flat.name) : nullptr);
+      }
+      text += "}";
     }
     text += "]";
   } else {
@@ -310,6 +400,10 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
   text += R"(,"animation":)" + (texture.animation ? dumped(Json(*texture.animation)) : "null");
   text += R"(,"switch":)" + (texture.switch_pair ? dumped(Json(*texture.switch_pair)) : "null");
   if (texture.uses) text += R"(,"uses":)" + *texture.uses;
+  if (compare_ != nullptr) {
+    const TextureChange* change = compare_->comparison->of(texture.name);
+    text += R"(,"change":)" + (change != nullptr ? change_text(*compare_, *change) : std::string("null"));
+  }
   text += "}";
   separate();
   sink_.append(text);
@@ -333,7 +427,41 @@ void ListingWriter::patch(const std::optional<LumpName>& name, const PatchRecord
 
 void ListingWriter::finish(const std::optional<ListingCut>& cut) {
   const Json where = cut ? Json{{"textures", cut->listed}, {"of", cut->of}} : Json(nullptr);
-  sink_.append("],\"cut\":" + dumped(where) + "}\n");
+  std::string removed;
+  if (compare_ != nullptr) {
+    // The old version's textures that the new one has not, each with its
+    // definition and checks in the old version.
+    removed = ",\"removed\":[";
+    bool first = true;
+    for (size_t i : compare_->comparison->removed) {
+      const TextureVersion& was = compare_->old_version->textures()[i];
+      const GameTexture& game = compare_->old_version->game_texture(i);
+      removed += (first ? "" : ",") + std::string(R"({"name":)") + name_text(was.name) + R"(,"lump":)" +
+                 dumped(Json(std::string(game.lump))) + R"(,"offset":)" + std::to_string(game.definition_at) +
+                 R"(,"width":)" + std::to_string(was.width) + R"(,"height":)" + std::to_string(was.height) +
+                 R"(,"patches":[)";
+      first = false;
+      for (size_t k = 0; k < was.patches.size(); ++k) {
+        removed += (k == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(was.patches[k].name) +
+                   R"(,"x":)" + std::to_string(was.patches[k].x) + R"(,"y":)" +
+                   std::to_string(was.patches[k].y) + "}";
+      }
+      removed +=
+          R"(],"checks":)" + (game.checked != nullptr ? checks_text(game.checked->checks) : "null") + "}";
+    }
+    removed += "]";
+    // And its flats that the new one has not: the lump of each in its file.
+    if (const Comparison* flats = compare_->comparison->flats.get()) {
+      removed += ",\"removed_flats\":[";
+      for (size_t k = 0; k < flats->removed.size(); ++k) {
+        const Flat& was = compare_->old_version->flat(flats->removed[k]);
+        removed += (k == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(was.name) + R"(,"offset":)" +
+                   std::to_string(was.offset) + R"(,"size":)" + std::to_string(was.size) + "}";
+      }
+      removed += "]";
+    }
+  }
+  sink_.append("]" + removed + ",\"cut\":" + dumped(where) + "}\n");
   // The generator of a whole listing, last, once all before it has gone out.
   sink_.overwrite(kGenerator.size() + std::string_view(KELDRAVE_VERSION).size(), kWholeEnd);
 }
@@ -429,7 +557,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       return files.set->patches[number]->file;
     return std::nullopt;
   };
-  ListingWriter listing(listing_file, {files.wad, files.iwad, count, set_files, start_up, std::move(maps)});
+  ListingWriter listing(listing_file,
+                        {files.wad, files.iwad, count, set_files, start_up, std::move(maps), files.compare});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the

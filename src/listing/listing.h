@@ -69,6 +69,8 @@
 #include <vector>
 
 #include "checks/texture_checks.h"
+#include "compare/comparison.h"
+#include "compare/version.h"
 #include "io/runtime.h"
 #include "output/game_textures.h"
 #include "output/provenance.h"
@@ -198,6 +200,14 @@ struct ListedFile {
   size_t lumps = 0;
 };
 
+// With --compare: the old version's path, the old version itself and what
+// the new one changed.
+struct ListedComparison {
+  std::string old;
+  Version* old_version = nullptr;
+  const Comparison* comparison = nullptr;
+};
+
 struct ListingHead {
   std::string wad;                          // the WAD's path, as given
   std::optional<std::string> iwad;          // the IWAD's, when the run has one
@@ -207,6 +217,7 @@ struct ListingHead {
   // The maps of the set, as JSON (listing/map_listing.h); none when they
   // were not read.
   std::optional<std::string> maps = std::nullopt;
+  const ListedComparison* compare = nullptr;  // none without --compare
 };
 
 // Where a cut listing ends: the first `listed` textures of `of`.
@@ -229,6 +240,7 @@ class ListingWriter {
  private:
   void separate();
   TextOut& sink_;
+  const ListedComparison* compare_ = nullptr;
   bool first_ = true;
 };
 
@@ -262,6 +274,7 @@ struct ListingFiles {
   LoadedSet* set = nullptr;
   // With files besides the WAD: where each texture and patch comes from.
   const Provenance* provenance = nullptr;
+  const ListedComparison* compare = nullptr;  // none without --compare
 };
 
 // What the game's rules find in a texture of the listing: its checks, and,

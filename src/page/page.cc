@@ -69,6 +69,20 @@ button.kind { margin-right: 0; border: 0; font: inherit; cursor: pointer; }
 #flats { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 12px; padding: 12px; border-top: 1px solid #444; }
 #flats h2 { flex-basis: 100%; margin: 0; font-size: 15px; }
 .animation, .switch { color: #9fd0ff; }
+.pair { display: flex; gap: 6px; align-items: flex-start; }
+.pair .was img { width: calc(var(--ow) * var(--zoom)); height: calc(var(--oh) * var(--zoom)); }
+.pair .label { color: #aaa; font-size: 11px; }
+.changed-pixels { display: none; position: absolute; left: 0; top: 0; pointer-events: none; background: none !important; }
+.changed-box { display: none; position: absolute; pointer-events: none; outline: 1px solid #ff40ff;
+  left: calc(var(--x) * var(--zoom) * 1px); width: calc(var(--n) * var(--zoom) * 1px);
+  top: calc(var(--y) * var(--zoom) * 1px); height: calc(var(--m) * var(--zoom) * 1px); }
+body.outline .changed-pixels, body.outline .changed-box { display: block; }
+.change { display: inline-block; margin: 2px 4px 0 0; padding: 0 4px; border-radius: 3px; background: #2a4a6a; color: #bde; }
+figure.regressed { outline: 2px solid #ff40ff; }
+main figure[data-change="changed"], main figure[data-change="renamed"] { order: 0; }
+main figure[data-change="added"] { order: 1; }
+main figure[data-change="removed"] { order: 2; }
+main figure[data-change="unchanged"] { order: 3; }
 .k-column-offset-wraps { --tint: #40ff40; } .k-lump-number-wraps { --tint: #00a070; } .k-width-wrap { --tint: #b0b0b0; }
 </style>
 )";
@@ -79,8 +93,15 @@ document.addEventListener('DOMContentLoaded', () => {
   const filter = document.getElementById('filter');
   const shown = document.getElementById('shown');
   // One word of the filter: part of a name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked,
-  // is:replaced, is:used, is:needed, is:unused or map:NAME.
+  // is:replaced, is:used, is:needed, is:unused or map:NAME; with an old version, is:changed, is:added,
+  // is:removed, is:renamed, is:unchanged, is:regressed and is:different (any but unchanged, and an
+  // unchanged one that regressed).
+  const changes = ['changed', 'added', 'removed', 'renamed', 'unchanged'];
   const matches = (figure, word) => {
+    if (word === 'is:regressed') return figure.classList.contains('regressed');
+    if (word === 'is:different')
+      return (figure.dataset.change || 'unchanged') !== 'unchanged' || figure.classList.contains('regressed');
+    if (word.startsWith('is:') && changes.includes(word.slice(3))) return figure.dataset.change === word.slice(3);
     if (word.startsWith('patch:')) return (figure.dataset.patches || '').split('\t').includes(word.slice(6));
     if (word.startsWith('file:')) return (figure.dataset.file || '').includes(word.slice(5));
     if (word === 'is:replaced') return figure.hasAttribute('data-replaced');
@@ -101,7 +122,15 @@ document.addEventListener('DOMContentLoaded', () => {
     shown.textContent = count === figures.length ? `all ${count} shown` : `${count} of ${figures.length} shown`;
   };
   filter.addEventListener('input', apply);
+  // With an old version, the page opens on the changes.
+  if (document.body.dataset.compare !== undefined && filter.value === '') filter.value = 'is:different';
   apply();
+  const outline = document.getElementById('outline');
+  if (outline) {
+    const show = () => document.body.classList.toggle('outline', outline.checked);
+    outline.addEventListener('change', show);
+    show();
+  }
   document.querySelector('header').addEventListener('click', (event) => {
     const button = event.target.closest('button[data-filter]');
     if (!button) return;
@@ -210,13 +239,14 @@ struct HeadPlaces {
 };
 
 // Everything before the first texture.
-HeadPlaces write_head(TextOut& sink, const PageHead& head) {
+HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison* compare) {
   const std::string wad = html_escaped(printable(head.wad, kBackslashInPaths));
   sink.append(std::string(kPageStart) + std::string(kPageMark) + KELDRAVE_VERSION + std::string(kPartialEnd) +
               "\n" + std::string(kTitleStart) + wad + "</title>\n");
   sink.append(kStyle);
   sink.append(kScript);
-  sink.append("</head>\n<body>\n<header>\n");
+  sink.append(compare == nullptr ? "</head>\n<body>\n<header>\n"
+                                 : "</head>\n<body data-compare>\n<header>\n");
   const uint64_t summary_at = sink.appended();
   sink.append(summary_element("Drawing the wall textures of WALLLIST.DAT..."));
   sink.append("<p>From " + wad + ". " + html_escaped(head.colours) + "</p>\n");
@@ -230,6 +260,34 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
                              kKindsBytes));
   const uint64_t maps_at = sink.appended();
   if (head.maps_read) sink.append(padded_element("maps", "Reading the maps...", kMapsBytes));
+  if (compare != nullptr) {
+    // The counts of each kind of change, each a button that filters by it.
+    static constexpr std::array<std::string_view, 6> kChanges = {"changed", "added",     "removed",
+                                                                 "renamed", "unchanged", "regressed"};
+    std::string line = R"(<p id="compare">Against )" +
+                       html_escaped(printable(compare->old, kBackslashInPaths)) +
+                       R"(: <button class="change" data-filter="is:different">every change</button>)";
+    for (size_t i = 0; i < kChanges.size(); ++i) {
+      line += (i == 0 ? " " : ", ") + std::string(R"(<button class="change" data-filter="is:)") +
+              std::string(kChanges[i]) + R"(">)" + number(static_cast<int64_t>(compare->counts[i])) + " " +
+              std::string(kChanges[i]) + "</button>";
+    }
+    line += R"(. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label>)";
+    if (compare->flat_counts) {
+      static constexpr std::array<std::string_view, 5> kFlatChanges = {"changed", "added", "removed",
+                                                                       "renamed", "unchanged"};
+      line += " Flats: ";
+      for (size_t i = 0; i < kFlatChanges.size(); ++i)
+        line += (i == 0 ? "" : ", ") + number(static_cast<int64_t>((*compare->flat_counts)[i])) + " " +
+                std::string(kFlatChanges[i]);
+      line += ".";
+    }
+    if (compare->palette_changed)
+      line +=
+          R"( <b id="palette">The palette (PLAYPAL) changed: the textures are compared by palette index, )"
+          "each version drawn in its own colours.</b>";
+    sink.append(line + "</p>\n");
+  }
   const uint64_t files_at = sink.appended();
   if (head.with_files)
     sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
@@ -305,15 +363,16 @@ std::string base64(std::span<const uint8_t> bytes) {
   return text;
 }
 
-PageWriter::PageWriter(TextOut& sink, const PageHead& head)
+PageWriter::PageWriter(TextOut& sink, const PageHead& head, const PageComparison* compare)
     : sink_(sink),
+      compared_(compare != nullptr),
       checked_(head.checked),
       checks_complete_(head.checks_complete),
       with_files_(head.with_files),
       maps_read_(head.maps_read),
       maps_(head.maps),
       maps_stopping_(head.maps_stopping) {
-  const HeadPlaces places = write_head(sink, head);
+  const HeadPlaces places = write_head(sink, head, compare);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
   maps_at_ = places.maps;
@@ -385,9 +444,11 @@ void PageWriter::texture(const TextureEntry& entry) {
         "not checked</span>";
   }
   const bool marked = !entry.marks.empty();
-  if (marked || stops)
-    figure += std::string(" class=\"") + (marked ? "marked" : "") + (marked && stops ? " " : "") +
-              (stops ? "stops" : "") + "\"";
+  std::string classes =
+      std::string(marked ? "marked" : "") + (marked && stops ? " " : "") + (stops ? "stops" : "");
+  if (entry.regressed) classes += classes.empty() ? "regressed" : " regressed";
+  if (!classes.empty()) figure += " class=\"" + classes + "\"";
+  if (compared_ && !entry.change.empty()) figure += " data-change=\"" + entry.change + "\"";
   if (!entry.png.empty())
     figure += " style=\"--w:" + number(entry.width) + "px;--h:" + number(entry.height) + "px\"";
   if (!entry.status.empty()) {
@@ -408,6 +469,15 @@ void PageWriter::texture(const TextureEntry& entry) {
   }
   if (entry.replaced) figure += " data-replaced";
   sink_.append(figure + ">\n");
+  const bool pair = !entry.old_png.empty();
+  if (pair) {
+    // The old version beside the new, at the same zoom.
+    sink_.append(R"(<div class="pair"><div class="was" style="--ow:)" + number(entry.old_width) +
+                 "px;--oh:" + number(entry.old_height) + R"(px"><img class="old" data-old=")" + name +
+                 R"(" alt=")" + name + R"( before" width=")" + number(entry.old_width) + R"(" height=")" +
+                 number(entry.old_height) + R"(" src="data:image/png;base64,)" + base64(entry.old_png) +
+                 R"("><span class="label">before</span></div>)" + "\n");
+  }
   if (entry.png.empty()) {
     sink_.append(R"(<span class="noimage" data-texture=")" + name + "\">no image</span>\n");
   } else {
@@ -419,8 +489,18 @@ void PageWriter::texture(const TextureEntry& entry) {
     }
     sink_.append("\">");
     if (!overlay.empty()) sink_.append(R"(<div class="overlay" aria-hidden="true">)" + overlay + "</div>");
+    if (!entry.changed_png.empty()) {
+      const std::array<int, 4>& box = entry.changed_box;
+      sink_.append(R"(<img class="changed-pixels" data-changed=")" + name + R"(" alt="" width=")" +
+                   number(entry.width) + R"(" height=")" + number(entry.height) +
+                   R"(" src="data:image/png;base64,)" + base64(entry.changed_png) +
+                   R"("><div class="changed-box" style="--x:)" + number(box[0]) + ";--y:" + number(box[1]) +
+                   ";--n:" + number(box[2] - box[0] + 1) + ";--m:" + number(box[3] - box[1] + 1) +
+                   R"("></div>)");
+    }
     sink_.append("</div>\n");
   }
+  if (pair) sink_.append("</div>\n");
   std::string caption = "<figcaption><b>" + name + "</b> " + size + ", " + html_escaped(entry.lump);
   if (!entry.png.empty()) {
     caption += R"( <a class="save" href="#" download=")" + html_escaped(entry.file_name) + "\">save PNG</a>";
@@ -443,6 +523,12 @@ void PageWriter::texture(const TextureEntry& entry) {
     caption += "<br>\n<span class=\"animation\">frame of " + html_escaped(entry.animation) + "</span>";
   if (!entry.switch_pair.empty())
     caption += "<br>\n<span class=\"switch\">switch " + html_escaped(entry.switch_pair) + "</span>";
+  if (compared_ && !entry.change.empty()) {
+    caption +=
+        "<br>\n<span class=\"change\">" + entry.change + (entry.regressed ? ", regressed" : "") + "</span>";
+    if (!entry.change_words.empty())
+      caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
+  }
   for (const std::string& lump : entry.game_lumps)
     caption += "<br>\n<span class=\"game\">" + html_escaped(lump) + "</span>";
   if (!entry.index_png.empty()) {
@@ -478,13 +564,21 @@ void PageWriter::flat(const FlatEntry& entry) {
     figure += "\"";
   }
   if (stops) figure += " class=\"stops\"";
+  if (!entry.change.empty()) figure += " data-change=\"" + entry.change + "\"";
   figure += " style=\"--w:64px;--h:64px\">\n";
+  const bool pair = !entry.old_png.empty();
+  // The old version's flat beside, at the same zoom.
+  if (pair)
+    figure += R"(<div class="pair"><img class="old" data-old=")" + name + R"(" alt=")" + name +
+              R"( before" width="64" height="64" src="data:image/png;base64,)" + base64(entry.old_png) +
+              "\">";
   if (entry.png.empty()) {
     figure += R"(<span class="noimage">no image</span>)";
   } else {
     figure += "<img data-flat=\"" + name + "\" alt=\"" + name +
               R"(" width="64" height="64" src="data:image/png;base64,)" + base64(entry.png) + "\">";
   }
+  if (pair) figure += "</div>";
   std::string caption = "\n<figcaption><b>" + name + "</b> " + html_escaped(entry.file) + ", number " +
                         number(entry.number) + ", " + number(entry.size) + " bytes";
   if (!entry.animation.empty())
@@ -495,6 +589,11 @@ void PageWriter::flat(const FlatEntry& entry) {
       caption += std::string("<span class=\"kind") + (kind.stops ? " stop" : "") + "\" title=\"" +
                  html_escaped(kind.words) + "\">" + html_escaped(kind.name) + "</span>";
     caption += "</span>";
+  }
+  if (!entry.change.empty()) {
+    caption += "<br>\n<span class=\"change\">" + entry.change + "</span>";
+    if (!entry.change_words.empty())
+      caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
   }
   sink_.append(figure + caption + "</figcaption>\n</figure>\n");
 }

@@ -39,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,18 @@ struct PageHead {
   bool maps_read = false;
   uint64_t maps = 0;
   uint64_t maps_stopping = 0;
+};
+
+// With --compare: the old version's path, as given, its counts of each
+// kind of change (the page opens on the changes), and whether the palette
+// changed.
+struct PageComparison {
+  std::string old;
+  std::array<uint64_t, 6> counts{};  // changed, added, removed, renamed, unchanged, regressed
+  bool palette_changed = false;
+  // The counts of the flats' changes (changed, added, removed, renamed,
+  // unchanged); none when neither version has a flat.
+  std::optional<std::array<uint64_t, 5>> flat_counts = std::nullopt;
 };
 
 struct PatchEntry {
@@ -112,6 +125,19 @@ struct TextureEntry {
   std::string status = {};
   std::vector<std::string> maps = {};
   std::string uses = {};
+  // With --compare: the kind of its change ("changed", "added", "removed",
+  // "renamed", "unchanged"; empty without), what changed in a sentence,
+  // whether it regressed; the old version's image beside (empty when it has
+  // none or it is the same), and over the new image its changed pixels
+  // (an image, transparent where none changed) and their box.
+  std::string change;
+  std::string change_words;
+  bool regressed = false;
+  std::span<const uint8_t> old_png;
+  int old_width = 0;
+  int old_height = 0;
+  std::span<const uint8_t> changed_png;
+  std::array<int, 4> changed_box{};  // x0, y0, x1, y1
 };
 
 // A flat of the set, after the textures: 64 by 64, in the page's palette.
@@ -130,6 +156,11 @@ struct FlatEntry {
     std::string words;
   };
   std::vector<Kind> kinds;
+  // With --compare: the kind of its change (as a texture's), what changed
+  // in a sentence, and for a changed one the old version's image beside.
+  std::string change = {};
+  std::string change_words = {};
+  std::span<const uint8_t> old_png = {};
 };
 
 // Patches listed beside a texture at most; the count says how many more.
@@ -146,7 +177,7 @@ struct PageSummary {
 class PageWriter {
  public:
   // Writes everything before the first texture.
-  PageWriter(TextOut& sink, const PageHead& head);
+  PageWriter(TextOut& sink, const PageHead& head, const PageComparison* compare = nullptr);
   void texture(const TextureEntry& entry);
   // A flat, after every texture: the first one opens the section of the
   // flats (id "flats"), whose figures hold data-flat (the name, lower case).
@@ -156,6 +187,7 @@ class PageWriter {
 
  private:
   TextOut& sink_;
+  bool compared_ = false;
   bool checked_ = false;
   bool checks_complete_ = true;
   uint64_t summary_at_ = 0;

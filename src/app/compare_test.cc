@@ -1,0 +1,290 @@
+// Whole runs with --compare: an earlier version of the WAD in its place in
+// the same set, whose changes the page, the listing and standard error
+// show; the index files, standard output and the status stay those of the
+// run without it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "fs/error_code.h"
+#include "testing/memory_console.h"
+#include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The old release: SAME, REDRAWN (P1), GONE and OLDNAME; the new one keeps
+// SAME, draws REDRAWN's top right pixel anew (P1 is drawn anew), has no
+// GONE, names OLDNAME's picture NEWNAME, and adds BROKEN, whose patch has
+// no lump: the game stops on it.
+Bytes old_release() {
+  return gallery_wad({{"SAME", 2, 2, {1}},
+                      {"REDRAWN", 2, 2, {0}},
+                      {"GONE", 2, 2, {1}, {{1, 0}}},
+                      {"OLDNAME", 2, 2, {1}, {{0, 1}}}},
+                     {{"P1", picture_of({"ab", "cd"})}, {"P2", picture_of({"xy", "zw"})}});
+}
+Bytes new_release() {
+  return gallery_wad(
+      {{"SAME", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"NEWNAME", 2, 2, {1}, {{0, 1}}}, {"BROKEN", 2, 2, {2}}},
+      {{"P1", picture_of({"ae", "cd"})}, {"P2", picture_of({"xy", "zw"})}, {"NOLUMP", std::nullopt}});
+}
+
+TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
+  MemoryFileSystem fs;
+  fs.put("old.wad", old_release());
+  fs.put("new.wad", new_release());
+  const RunOutcome plain = run_in_memory(fs, {"new.wad"});
+  const Bytes walls = fs.contents("WALLLIST.DAT");
+  const Bytes index = fs.contents("PATCINDX.DAT");
+  const RunOutcome run =
+      run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
+  // The index, the transcript and the status are the run's without it.
+  EXPECT_EQ(run.status, plain.status);
+  EXPECT_EQ(run.out, plain.out);
+  EXPECT_EQ(fs.contents("WALLLIST.DAT"), walls);
+  EXPECT_EQ(fs.contents("PATCINDX.DAT"), index);
+  EXPECT_TRUE(
+      run.err.ends_with("keldrave: against old.wad: 1 changed, 1 added, 1 removed, 1 renamed, 1 unchanged; "
+                        "1 regressed, see the page\n"))
+      << run.err;
+
+  const Json listing = Json::parse(text_of(fs.contents("list.json")));
+  EXPECT_EQ(
+      listing["compare"].dump(),
+      R"({"old":"old.wad","palette_changed":false,"complete":true,"counts":{"changed":1,"added":1,"removed":1,"renamed":1,)"
+      R"("unchanged":1,"regressed":1},"flats":null})");
+  std::map<std::string, std::string> changes;
+  for (const Json& texture : listing["textures"]) changes[texture["name"]] = texture["change"].dump();
+  EXPECT_EQ(changes["SAME"],
+            R"({"kind":"unchanged","size":false,"patches":false,"pixels":0,"box":null,"gained":[],"lost":[],)"
+            R"("regressed":false})");
+  EXPECT_EQ(
+      changes["REDRAWN"],
+      R"({"kind":"changed","size":false,"patches":false,"pixels":1,"box":[1,0,1,0],"gained":[],"lost":[],)"
+      R"("regressed":false})");
+  EXPECT_EQ(
+      changes["NEWNAME"],
+      R"({"kind":"renamed","was":"OLDNAME","size":false,"patches":false,"pixels":0,"box":null,"gained":[],)"
+      R"("lost":[],"regressed":false})");
+  EXPECT_EQ(changes["BROKEN"], R"({"kind":"added","regressed":true})");
+  EXPECT_EQ(
+      listing["removed"].dump(),
+      R"([{"name":"GONE","lump":"TEXTURE1","offset":)" +
+          std::to_string(listing["removed"][0]["offset"].get<int>()) +
+          R"(,"width":2,"height":2,"patches":[{"name":"P2","x":1,"y":0}],"checks":{"hole":[[0,0]],"under-128":[]}}])");
+
+  const std::string page = text_of(fs.contents("page.html"));
+  EXPECT_NE(page.find("<body data-compare>"), std::string::npos);
+  EXPECT_NE(
+      page.find(R"(Against old.wad: <button class="change" data-filter="is:different">every change</button> )"
+                R"(<button class="change" data-filter="is:changed">1 changed</button>, )"
+                R"(<button class="change" data-filter="is:added">1 added</button>, )"
+                R"(<button class="change" data-filter="is:removed">1 removed</button>, )"
+                R"(<button class="change" data-filter="is:renamed">1 renamed</button>, )"
+                R"(<button class="change" data-filter="is:unchanged">1 unchanged</button>, )"
+                R"(<button class="change" data-filter="is:regressed">1 regressed</button>. )"),
+      std::string::npos);
+  // Each figure says its change; REDRAWN's has the old image beside and the
+  // changed pixel over the new; GONE is drawn from the old version.
+  for (
+      const char* figure :
+      {R"(data-name="same" data-patches="p2" data-kinds="under-128 never-drawn" data-change="unchanged")",
+       R"(data-name="redrawn" data-patches="p1" data-kinds="under-128" data-change="changed")",
+       R"(data-name="newname" data-patches="p2" data-kinds="y-origin-ignored under-128" data-change="renamed")",
+       R"(class="marked stops regressed" data-change="added")",
+       R"(data-name="gone" data-patches="p2" data-change="removed")",
+       R"(<img class="old" data-old="REDRAWN" alt="REDRAWN before" width="2" height="2")",
+       R"(<img class="changed-pixels" data-changed="REDRAWN")",
+       R"(<div class="changed-box" style="--x:1;--y:0;--n:1;--m:1">)",
+       R"(<span class="change">renamed</span> <span class="what">was OLDNAME</span>)",
+       R"(<span class="change">changed</span> <span class="what">1 pixels changed in (1, 0)-(1, 0)</span>)",
+       R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)"}) {
+    EXPECT_NE(page.find(figure), std::string::npos) << figure;
+  }
+  EXPECT_EQ(page.find(R"(data-old="SAME")"), std::string::npos);
+}
+
+// One texture and these flats between F_START and F_END.
+Bytes flats_release(const std::vector<std::pair<std::string, Bytes>>& flats) {
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump({{"SAME", 2, 2, {0}}}))
+      .lump("PNAMES", pnames_lump({"P1"}))
+      .marker("P_START")
+      .lump("P1", picture_of({"ab", "cd"}))
+      .marker("P_END")
+      .marker("F_START");
+  for (const auto& [name, bytes] : flats) wad.lump(name, bytes);
+  return wad.marker("F_END").build();
+}
+
+TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
+  const Bytes plain(4096, 7);
+  Bytes dotted = plain;
+  dotted[64 * 10 + 3] = 9;  // the pixel at 3, 10
+  MemoryFileSystem fs;
+  fs.put("old.wad", flats_release({{"FLOOR", plain}, {"DOTTY", plain}, {"GONE", Bytes(4096, 6)}}));
+  fs.put("new.wad", flats_release({{"FLOOR", plain}, {"DOTTY", dotted}, {"ADDED", Bytes(4096, 5)}}));
+  const RunOutcome run =
+      run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
+  EXPECT_EQ(run.status, 0);
+  // The textures' summary alone: the flats are the page's and the listing's.
+  EXPECT_TRUE(
+      run.err.ends_with("keldrave: against old.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 unchanged; 0 "
+                        "regressed, see the "
+                        "page\n"))
+      << run.err;
+
+  const Json listing = Json::parse(text_of(fs.contents("list.json")));
+  EXPECT_EQ(listing["compare"]["flats"].dump(),
+            R"({"changed":1,"added":1,"removed":1,"renamed":0,"unchanged":1})");
+  std::map<std::string, std::string> changes;
+  for (const Json& flat : listing["flats"]) changes[flat["name"]] = flat["change"].dump();
+  EXPECT_EQ(changes, (std::map<std::string, std::string>{
+                         {"FLOOR", R"({"kind":"unchanged","pixels":0,"box":null})"},
+                         {"DOTTY", R"({"kind":"changed","pixels":1,"box":[3,10,3,10]})"},
+                         {"ADDED", R"({"kind":"added"})"},
+                     }));
+  ASSERT_EQ(listing["removed_flats"].size(), 1U);
+  EXPECT_EQ(listing["removed_flats"][0]["name"], "GONE");
+  EXPECT_EQ(listing["removed_flats"][0]["size"], 4096);
+
+  const std::string page = text_of(fs.contents("page.html"));
+  for (
+      const char* part : {
+          "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged.",
+          R"(<figure data-flat="floor" data-change="unchanged")",
+          R"(<figure data-flat="dotty" data-change="changed")",
+          R"(<img class="old" data-old="DOTTY" alt="DOTTY before" width="64" height="64")",
+          R"(<span class="change">changed</span> <span class="what">1 pixels changed in (3, 10)-(3, 10)</span>)",
+          R"(<figure data-flat="added" data-change="added")",
+          R"(<figure data-flat="gone" data-change="removed")",
+          "<b>GONE</b> old.wad, number 2, 4096 bytes",
+      }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(page.find(R"(data-old="FLOOR")"), std::string::npos);
+}
+
+TEST(CompareRun, TheSameWadAgainstItselfAndAPaletteChangeAlone) {
+  MemoryFileSystem fs;
+  fs.put("new.wad", new_release());
+  const RunOutcome itself = run_in_memory(fs, {"-l", "list.json", "-c", "new.wad", "new.wad"});
+  EXPECT_EQ(itself.status, 0);
+  EXPECT_TRUE(itself.err.ends_with(
+      "keldrave: against new.wad: 0 changed, 0 added, 0 removed, 0 renamed, 4 unchanged; 0 regressed\n"))
+      << itself.err;
+  fs.put("grey.wad", gallery_wad({{"SAME", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}}, false));
+  fs.put("colour.wad", gallery_wad({{"SAME", 2, 2, {0}}}, {{"P1", picture_of({"ab", "cd"})}}));
+  const RunOutcome palette = run_in_memory(fs, {"-l", "list.json", "-cgrey.wad", "colour.wad"});
+  EXPECT_TRUE(palette.err.ends_with(
+      "keldrave: against grey.wad: the palette (PLAYPAL) changed; the textures are compared by palette "
+      "index\n"
+      "keldrave: against grey.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 unchanged; 0 regressed\n"))
+      << palette.err;
+  EXPECT_EQ(Json::parse(text_of(fs.contents("list.json")))["compare"]["palette_changed"], true);
+}
+
+TEST(CompareRun, TheOldVersionWithItsOwnIwadInTheSameSet) {
+  MemoryFileSystem fs;
+  // The PWAD's texture uses the IWAD's patch, which the new IWAD draws anew.
+  const auto iwad = [](const char* rows) {
+    return WadBuilder()
+        .lump("PLAYPAL", playpal_lump())
+        .lump("TEXTURE1", texture_lump({{"BASE", 2, 1, {0}}}))
+        .lump("PNAMES", pnames_lump({"WALL1"}))
+        .marker("P_START")
+        .lump("WALL1", picture_of({rows}))
+        .marker("P_END")
+        .build();
+  };
+  fs.put("old_iwad.wad", iwad("aa"));
+  fs.put("new_iwad.wad", iwad("ab"));
+  Bytes pwad = gallery_wad({{"MINE", 2, 1, {0}}}, {{"WALL1", std::nullopt}}, false);
+  pwad[0] = 'P';
+  fs.put("mine.wad", pwad);
+  const RunOutcome same_iwad =
+      run_in_memory(fs, {"-n", "-l", "l.json", "-i", "new_iwad.wad", "-c", "mine.wad", "mine.wad"});
+  // The PWAD's TEXTURE1 replaces the IWAD's: MINE is the one texture.
+  EXPECT_TRUE(same_iwad.err.ends_with("0 changed, 0 added, 0 removed, 0 renamed, 1 unchanged; 0 regressed\n"))
+      << same_iwad.err;
+  const RunOutcome own_iwad = run_in_memory(fs, {"-n", "-l", "l.json", "-i", "new_iwad.wad", "-c", "mine.wad",
+                                                 "--compare-iwad", "old_iwad.wad", "mine.wad"});
+  EXPECT_EQ(own_iwad.status, 0);
+  EXPECT_TRUE(own_iwad.err.ends_with(
+      "keldrave: against mine.wad: 1 changed, 0 added, 0 removed, 0 renamed, 0 unchanged; 0 regressed\n"))
+      << own_iwad.err;
+}
+
+TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
+  MemoryFileSystem fs;
+  fs.put("old.wad", old_release());
+  fs.put("new.wad", new_release());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"-c", "old.wad", "new.wad"},
+       1,
+       "keldrave: --compare shows its changes on a page or in a listing; name one with -g or -l\n"},
+      {{"-c", "old.wad", "-l", "l.json", "--compare=other.wad", "new.wad"},
+       1,
+       "keldrave: --compare=other.wad names a second old version; keldrave compares with one, named once\n"},
+      {{"-c", "none.wad", "-l", "l.json", "new.wad"},
+       1,
+       "keldrave: cannot open the WAD none.wad: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunOutcome run = run_in_memory(fs, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // Named as the page, the listing, the PNG folder, standard output or
+  // standard error, it is refused before anything is written, and stays as
+  // it was.
+  const Bytes old = fs.contents("old.wad");
+  struct Refused {
+    std::vector<std::string> args;
+    const char* output_file;  // what standard output goes to; none for the console
+    std::string err;
+  } refused[] = {
+      {{"-g", "old.wad", "-c", "old.wad", "new.wad"},
+       nullptr,
+       "keldrave: cannot create old.wad in /home/doomer/wads: it is the old version of --compare, which "
+       "keldrave "
+       "only reads\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {{"-l", "old.wad", "--compare-iwad", "old.wad", "-c", "new.wad", "new.wad"},
+       nullptr,
+       "keldrave: cannot create old.wad in /home/doomer/wads: it is the IWAD of --compare-iwad, which "
+       "keldrave "
+       "only reads\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {{"-l", "l.json", "-c", "old.wad", "new.wad"},
+       "old.wad",
+       "keldrave: standard output is old.wad, the old version of --compare, which keldrave never writes "
+       "to\n"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    MemoryConsole console;
+    if (c.output_file != nullptr) console.output_file = c.output_file;
+    const RunOutcome run = run_in_memory(fs, console, c.args);
+    EXPECT_EQ(run.status, kFileInUse);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(fs.contents("old.wad"), old);
+  }
+}
+
+}  // namespace
+}  // namespace keldrave
