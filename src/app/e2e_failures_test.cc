@@ -188,11 +188,7 @@ TEST(Keldrave, HostileHeadersOfALargeFileEndQuicklyInLittleMemory) {
   // directory than the file holds, as any large file that is not a WAD can.
   // Under the sanitizers and qemu, which run without the memory limit and
   // read it many times slower, 64 MiB.
-#ifdef KELDRAVE_SANITIZED
-  constexpr int32_t kSize = 64 << 20;
-#else
-  const int32_t kSize = kUnderQemu ? 64 << 20 : 1 << 30;
-#endif
+  const int32_t kSize = kSanitized || kUnderQemu ? 64 << 20 : 1 << 30;
   struct Case {
     const char* what;
     int32_t lump_count;

@@ -44,12 +44,8 @@ inline constexpr uid_t kNobody = 65534;
 // What a run may take at most: far more than any run needs, far less than a
 // guard that fails on a hostile header would take. The sanitizers, Wine and
 // qemu reserve more address space than that, so they run without the limit.
-#ifdef KELDRAVE_SANITIZED
-inline const Launch kLimited = {.cpu_seconds = 20};
-#else
-inline const Launch kLimited = {.memory_bytes = kLauncher.empty() ? 256u << 20 : RLIM_INFINITY,
+inline const Launch kLimited = {.memory_bytes = kLauncher.empty() && !kSanitized ? 256u << 20 : RLIM_INFINITY,
                                 .cpu_seconds = 20};
-#endif
 
 // Starts keldrave in dir with its standard output and error on pipes.
 pid_t start(const std::filesystem::path& dir, const std::vector<std::string>& args, int out[2], int err[2],

@@ -2,8 +2,8 @@
 // end-to-end tests build this; their target names this build's program
 // (KELDRAVE_BINARY), which they run unless the environment names another:
 // KELDRAVE_E2E_EXE, started by KELDRAVE_E2E_LAUNCHER. So one build of these
-// tests runs on the program of every build, a cross build's and keldrave.exe
-// included (scripts/test).
+// tests runs on the program of every build, a cross build's, a sanitized
+// one and keldrave.exe included (scripts/test).
 #pragma once
 
 #include <cerrno>
@@ -22,6 +22,14 @@ inline const std::string kProgram = from_environment("KELDRAVE_E2E_EXE", KELDRAV
 inline const std::string kLauncher = from_environment("KELDRAVE_E2E_LAUNCHER", "");
 inline const bool kUnderWine = kLauncher == "wine";
 inline const bool kUnderQemu = kLauncher.starts_with("qemu");
+// Whether the program under test is built with the sanitizers: this build's
+// when these tests are (KELDRAVE_SANITIZED), another's when the environment
+// says so (KELDRAVE_E2E_SANITIZED=1, as scripts/test --sanitize sets it).
+#ifdef KELDRAVE_SANITIZED
+inline const bool kSanitized = true;
+#else
+inline const bool kSanitized = from_environment("KELDRAVE_E2E_SANITIZED", "") == "1";
+#endif
 inline const int kIsADirectory = kUnderWine ? 5 : EISDIR;  // Windows: access denied
 inline const int kAccessDenied = kUnderWine ? 5 : EACCES;
 inline const int kBrokenPipe = kUnderWine ? 109 : EPIPE;  // ERROR_BROKEN_PIPE
