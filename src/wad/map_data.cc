@@ -16,6 +16,8 @@ uint16_t u16_at(std::span<const uint8_t> record, size_t at) {
   return load_le16(record.subspan(at).first<2>());
 }
 
+int16_t s16_at(std::span<const uint8_t> record, size_t at) { return static_cast<int16_t>(u16_at(record, at)); }
+
 // A fault of the kind, one record more: the first kFaultNumbers are named.
 void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, size_t number) {
   if (faults.empty() || faults.back().kind != kind || faults.back().lump != lump) {
@@ -53,7 +55,7 @@ std::vector<uint8_t> read_records(WadReader& wad, const SetLump& lump, const cha
 
 }  // namespace
 
-MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work) {
+MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, bool with_vertexes) {
   MapData data;
   bool out_of_work = false;
   const std::vector<uint8_t> lines =
@@ -62,6 +64,9 @@ MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work) {
       read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work);
   const std::vector<uint8_t> sectors =
       read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work);
+  const std::vector<uint8_t> vertexes =
+      with_vertexes ? read_records(wad, map.vertexes, "VERTEXES", kVertexBytes, work, data.faults, out_of_work)
+                    : std::vector<uint8_t>();
   if (out_of_work) {
     data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
     return data;
@@ -70,19 +75,27 @@ MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work) {
   data.lines.resize(lines.size() / kLineBytes);
   for (size_t i = 0; i < data.lines.size(); ++i) {
     const auto record = line_bytes.subspan(i * kLineBytes, kLineBytes);
-    data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12)};
+    data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12),
+                     u16_at(record, 0), u16_at(record, 2),  u16_at(record, 4)};
   }
   const std::span<const uint8_t> side_bytes(sides);
   data.sides.resize(sides.size() / kSideBytes);
   for (size_t i = 0; i < data.sides.size(); ++i) {
     const auto record = side_bytes.subspan(i * kSideBytes, kSideBytes);
-    data.sides[i] = {name_at(record, 4), name_at(record, 12), name_at(record, 20), u16_at(record, 28)};
+    data.sides[i] = {name_at(record, 4),  name_at(record, 12),  name_at(record, 20),
+                     u16_at(record, 28), s16_at(record, 0), s16_at(record, 2)};
   }
   const std::span<const uint8_t> sector_bytes(sectors);
   data.sectors.resize(sectors.size() / kSectorBytes);
   for (size_t i = 0; i < data.sectors.size(); ++i) {
     const auto record = sector_bytes.subspan(i * kSectorBytes, kSectorBytes);
-    data.sectors[i] = {name_at(record, 4), name_at(record, 12)};
+    data.sectors[i] = {name_at(record, 4), name_at(record, 12), s16_at(record, 0), s16_at(record, 2)};
+  }
+  const std::span<const uint8_t> vertex_bytes(vertexes);
+  data.vertexes.resize(vertexes.size() / kVertexBytes);
+  for (size_t i = 0; i < data.vertexes.size(); ++i) {
+    const auto record = vertex_bytes.subspan(i * kVertexBytes, kVertexBytes);
+    data.vertexes[i] = {s16_at(record, 0), s16_at(record, 2)};
   }
   for (size_t i = 0; i < data.lines.size(); ++i) {
     for (uint16_t side : {data.lines[i].front, data.lines[i].back}) {
@@ -117,6 +130,7 @@ std::string fault_words(const MapFault& fault, const MapData& map) {
     case MapFault::Kind::not_whole: {
       const size_t record = fault.lump == "LINEDEFS"   ? kLineBytes
                             : fault.lump == "SIDEDEFS" ? kSideBytes
+                            : fault.lump == "VERTEXES" ? kVertexBytes
                                                        : kSectorBytes;
       const size_t size = fault.numbers.empty() ? 0 : fault.numbers[0];
       return fault.lump + " holds " + number(static_cast<int64_t>(size)) + " bytes, not a whole number of " +

@@ -25,6 +25,7 @@ namespace keldrave {
 inline constexpr size_t kLineBytes = 14;
 inline constexpr size_t kSideBytes = 30;
 inline constexpr size_t kSectorBytes = 26;
+inline constexpr size_t kVertexBytes = 4;
 // A line's side number that means "none".
 inline constexpr uint16_t kNoSide = 0xFFFF;
 
@@ -32,6 +33,16 @@ struct MapLine {
   uint16_t special = 0;
   uint16_t front = kNoSide;
   uint16_t back = kNoSide;
+  // How the walls are drawn: the ends' vertex numbers and the flags.
+  uint16_t from = 0;
+  uint16_t to = 0;
+  uint16_t flags = 0;
+};
+
+// A map vertex, in map units.
+struct MapVertex {
+  int16_t x = 0;
+  int16_t y = 0;
 };
 
 struct MapSide {
@@ -39,11 +50,15 @@ struct MapSide {
   LumpName lower;
   LumpName middle;
   uint16_t sector = 0;
+  int16_t x_offset = 0;  // the texture's first column and row
+  int16_t y_offset = 0;
 };
 
 struct MapSector {
   LumpName floor;
   LumpName ceiling;
+  int16_t floor_height = 0;  // as the map loads, before anything moves
+  int16_t ceiling_height = 0;
 };
 
 // A fault of a map's data, of one kind: the records it is found in (at most
@@ -67,11 +82,13 @@ struct MapData {
   std::vector<MapLine> lines;
   std::vector<MapSide> sides;
   std::vector<MapSector> sectors;
+  std::vector<MapVertex> vertexes;  // read only when asked
   std::vector<MapFault> faults;
 };
 
-// The map's lines, sides and sectors, from the file whose reader this is.
-MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work);
+// The map's lines, sides and sectors, from the file whose reader this is;
+// its vertexes too when with_vertexes.
+MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, bool with_vertexes = false);
 
 // Numbers as the words of a fault or a stop list them: "4, 7", or the first
 // kFaultNumbers and "and 12 more" after them; count is how many there are in
