@@ -220,7 +220,12 @@ TEST(Keldrave, TheFreedoomTexturesOpenInPil) {
   if (const size_t at = result.err.find(" as RGBA)"); at != std::string::npos) {
     rgba = std::stoul(result.err.substr(result.err.rfind('(', at) + 1));
   }
-  EXPECT_EQ(result.err, "keldrave: made the folder tex\nkeldrave: 903 PNG files in tex" +
+  // Where freedoom2's maps draw its textures so that their faults show
+  // (scripts/check-drawn-so), then the files.
+  EXPECT_EQ(result.err, "keldrave: made the folder tex\n"
+                        "keldrave: by the maps' use: Medusa drawn on 0, tutti-frutti on 113 sides of 9 maps, "
+                        "see-through on 78 sides of 2 maps, hall of mirrors on 244 sides of 14 maps\n"
+                        "keldrave: 903 PNG files in tex" +
                             std::string(kUnderWine ? "\\" : "/") +
                             (rgba == 0 ? std::string() : " (" + std::to_string(rgba) + " as RGBA)") + "\n");
   dir.write("check.py", Bytes(kPilCheck, kPilCheck + std::strlen(kPilCheck)));

@@ -16,6 +16,7 @@
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
+#include "checks/set_drawn.h"
 #include "checks/set_maps.h"
 #include "checks/set_start_up.h"
 #include "fs/error_code.h"
@@ -25,6 +26,7 @@
 #include "io/folder_lock.h"
 #include "io/record_file.h"
 #include "io/runtime.h"
+#include "listing/drawn_listing.h"
 #include "listing/listing.h"
 #include "listing/map_listing.h"
 #include "patches/patch_index.h"
@@ -129,6 +131,7 @@ struct RunState {
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
   std::optional<MapUses> maps;            // what the maps of the set use, read with the checks
   std::optional<StartUp> start_up;        // the game's start-up, with the same
+  std::optional<DrawnSo> drawn;           // where the maps draw the textures so that their kinds show
 };
 
 // The folder of the PNG files, held and locked as the output folder is; the
@@ -341,6 +344,21 @@ ChecksOf with_map_uses(ChecksOf checks, const GameChecks& game, const MapUses& m
   };
 }
 
+// The listing's checks of each record with where the maps draw its texture
+// so that its kinds show. A set without maps lists none.
+ChecksOf with_drawn(ChecksOf checks, const GameChecks& game, const MapUses& maps, const DrawnSo& drawn,
+                    GameTarget target) {
+  auto records = std::make_shared<ChecksByRecord>(game);
+  if (maps.maps().empty()) return checks;
+  return [checks = std::move(checks), records, &maps, &drawn, kinds = drawn_kinds(target)](
+             const ListedTexture& texture, const TextureDefinition& definition) {
+    TextureFindings listed = checks(texture, definition);
+    const CheckedTexture* found = records->next(texture.offset);
+    listed.drawn = found != nullptr ? listed_drawn(drawn, maps, found->number, kinds) : "null";
+    return listed;
+  };
+}
+
 // What the maps make of each flat listed: the flat the target finds by its
 // name has the uses of the name, another of the same name none.
 void add_flat_uses(const MapUses& maps, const FlatTable& flats, std::vector<ListedFlat>& listed) {
@@ -421,7 +439,9 @@ int index_wad(Runtime& runtime, RunState& state) {
     state.game = check_game(game, check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
     leave_out_mended(asked.target, *state.game);
     state.start_up = check_set_start_up(set, *state.game, asked.target);
-    state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); }));
+    state.drawn.emplace(texture_faults(*state.game));
+    state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
+                                     drawn_so_of_maps(*state.drawn, *state.game)));
   }
 
   runtime.check(kCloseWad, wad_file.close());
@@ -432,7 +452,8 @@ int index_wad(Runtime& runtime, RunState& state) {
                              state.arguments.gallery,
                              &set,
                              state.game ? &*state.game : nullptr,
-                             state.maps ? &*state.maps : nullptr};
+                             state.maps ? &*state.maps : nullptr,
+                             state.drawn ? &*state.drawn : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
                   [&](const std::vector<TextureFile>& files) {
@@ -457,12 +478,15 @@ int index_wad(Runtime& runtime, RunState& state) {
     state.listing_cut = write_listing(
         runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
         page_work(game_bytes),
-        with_map_uses(listed_checks(*state.game,
-                                    iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path},
-                                    &*state.start_up),
-                      *state.game, *state.maps),
+        with_drawn(with_map_uses(listed_checks(*state.game,
+                                               iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path},
+                                               &*state.start_up),
+                                 *state.game, *state.maps),
+                   *state.game, *state.maps, *state.drawn, asked.target),
         ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed,
-        listed_maps(*state.maps, set_paths(set)));
+        listed_maps(*state.maps, set_paths(set)),
+        state.maps->maps().empty() ? std::nullopt
+                                   : std::optional(listed_drawn_without_texture(*state.drawn, *state.maps)));
   }
   return 0;
 }
@@ -627,6 +651,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
+  if (state.drawn && state.maps && !state.maps->maps().empty())
+    lines.push_back(drawn_words(*state.drawn, drawn_kinds(state.arguments.target)));
   const std::vector<std::string> png = png_words(state);
   lines.insert(lines.end(), png.begin(), png.end());
   const std::vector<std::string> listing = listing_words(state.listing_cut, state.arguments.listing);

@@ -123,9 +123,8 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
       const int64_t floor = front->floor_height;
       const int64_t ceiling = front->ceiling_height;
       if (!two_sided) {
-        add(WallPart::middle, side.middle, floor, ceiling, false, [&](int height) {
-          return (line.flags & kLowerUnpegged) != 0 ? floor + height : ceiling;
-        });
+        add(WallPart::middle, side.middle, floor, ceiling, false,
+            [&](int height) { return (line.flags & kLowerUnpegged) != 0 ? floor + height : ceiling; });
         continue;
       }
       const MapSector* other = sector_of(back ? line.front : line.back);
@@ -135,9 +134,8 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
       // Between two skies the side's top is the other ceiling: no upper part.
       const int64_t top = sky(*front) && sky(*other) ? other_ceiling : ceiling;
       if (other_ceiling < top) {
-        add(WallPart::upper, side.upper, std::max(other_ceiling, floor), top, false, [&](int height) {
-          return (line.flags & kUpperUnpegged) != 0 ? top : other_ceiling + height;
-        });
+        add(WallPart::upper, side.upper, std::max(other_ceiling, floor), top, false,
+            [&](int height) { return (line.flags & kUpperUnpegged) != 0 ? top : other_ceiling + height; });
       }
       if (other_floor > floor) {
         add(WallPart::lower, side.lower, floor, std::min(other_floor, top), false,
@@ -243,12 +241,18 @@ DrawnCount DrawnSo::count(DrawnKind kind) const {
   return count_of(all, kind);
 }
 
+std::string sides_of_maps(const DrawnCount& count) {
+  return std::to_string(count.sides) + (count.sides == 1 ? " side" : " sides") + " of " +
+         std::to_string(count.maps) + (count.maps == 1 ? " map" : " maps");
+}
+
 std::string drawn_words(const DrawnSo& drawn, const std::vector<DrawnKind>& kinds) {
   std::string line = "keldrave: by the maps' use:";
   bool first = true;
   for (DrawnKind kind : kinds) {
     const DrawnCount count = drawn.count(kind);
-    std::string name = kind == DrawnKind::hall_of_mirrors ? "hall of mirrors" : std::string(drawn_kind_name(kind));
+    std::string name =
+        kind == DrawnKind::hall_of_mirrors ? "hall of mirrors" : std::string(drawn_kind_name(kind));
     if (first && kind == DrawnKind::medusa) name = "Medusa drawn";
     line += (first ? " " : ", ") + name + " on ";
     first = false;
@@ -256,8 +260,7 @@ std::string drawn_words(const DrawnSo& drawn, const std::vector<DrawnKind>& kind
       line += "0";
       continue;
     }
-    line += std::to_string(count.sides) + (count.sides == 1 ? " side" : " sides") + " of " +
-            std::to_string(count.maps) + (count.maps == 1 ? " map" : " maps");
+    line += sides_of_maps(count);
   }
   return line;
 }

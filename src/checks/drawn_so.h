@@ -152,6 +152,9 @@ class DrawnSo {
 // How findings are counted: the sides and maps they are on.
 DrawnCount count_of(const std::vector<DrawnFinding>& findings, DrawnKind kind);
 
+// "3 sides of 2 maps", "1 side of 1 map".
+std::string sides_of_maps(const DrawnCount& count);
+
 // Standard error's line: "keldrave: by the maps' use: Medusa drawn on 3 sides
 // of 2 maps, tutti-frutti on 41 sides of 9 maps, see-through on 0, hall of
 // mirrors on 0"; with only the kinds that apply (under Boom, see-through and

@@ -111,14 +111,17 @@ TEST(DrawnSo, MedusaOnlyInATwoSidedMiddleThatShowsCompositeColumns) {
     MapDef map;
     std::vector<DrawnFinding> expected;
   } cases[] = {
-      {"two-sided middle", two_sided({.middle = "MEDUSA"}),
+      {"two-sided middle",
+       two_sided({.middle = "MEDUSA"}),
        {found(DrawnKind::medusa, WallPart::middle, {{0, 31}})}},
       {"one-sided wall", one_sided("MEDUSA", 0, 128), {}},
       {"only clean columns", two_sided({.middle = "MEDUSA", .x_offset = 32}, 32), {}},
-      {"wrapped by the offset", two_sided({.middle = "MEDUSA", .x_offset = -8}, 16),
+      {"wrapped by the offset",
+       two_sided({.middle = "MEDUSA", .x_offset = -8}, 16),
        {found(DrawnKind::medusa, WallPart::middle, {{0, 7}})}},
       // Each side drawn as a solid wall: the back one, of no texture, too.
-      {"no two-sided flag", two_sided({.middle = "MEDUSA"}, 64, 0),
+      {"no two-sided flag",
+       two_sided({.middle = "MEDUSA"}, 64, 0),
        {{DrawnKind::hall_of_mirrors, 0, 0, true, WallPart::middle, {}, {}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(findings(c.map), c.expected) << c.what;
@@ -134,25 +137,28 @@ TEST(DrawnSo, TuttiFruttiWhereRowsPastTheHeightShow) {
       {"64-row wall", one_sided("SHORT", 0, 64), {}},
       {"64-row wall moved 16 rows by its y offset", one_sided("SHORT", 0, 64, 0, 16), {{72, 79}}},
       {"wall of 100, top at the ceiling", one_sided("SHORT", 0, 100), {{72, 99}}},
-      {"wall of 100, lower-unpegged: row 0 at 72 over the floor", one_sided("SHORT", 0, 100, kLowerUnpegged),
+      {"wall of 100, lower-unpegged: row 0 at 72 over the floor",
+       one_sided("SHORT", 0, 100, kLowerUnpegged),
        {{100, 127}}},
       {"wall of 300: every row", one_sided("SHORT", -100, 200), {{72, 127}}},
       {"upper of 100 pegged to the lower ceiling", two_sided({.upper = "SHORT"}), {{100, 127}}},
-      {"upper of 100, upper-unpegged", two_sided({.upper = "SHORT"}, 64, kTwoSided | kUpperUnpegged),
+      {"upper of 100, upper-unpegged",
+       two_sided({.upper = "SHORT"}, 64, kTwoSided | kUpperUnpegged),
        {{72, 99}}},
       {"lower of 40 from the step's floor", two_sided({.lower = "SHORT"}), {}},
       // Row 0 at the ceiling, 200 over the floor: rows 160 to 199 wrap to
       // 32 to 71; 40 rows lower, to 72 to 111.
       {"lower of 40, lower-unpegged", two_sided({.lower = "SHORT"}, 64, kTwoSided | kLowerUnpegged), {}},
       {"lower of 40, lower-unpegged, y offset 40",
-       two_sided({.lower = "SHORT", .y_offset = 40}, 64, kTwoSided | kLowerUnpegged), {{72, 111}}},
+       two_sided({.lower = "SHORT", .y_offset = 40}, 64, kTwoSided | kLowerUnpegged),
+       {{72, 111}}},
       {"lower of 40, y offset 40", two_sided({.lower = "SHORT", .y_offset = 40}), {{72, 79}}},
       {"never in a two-sided middle", two_sided({.middle = "SHORT"}), {}},
   };
   for (const auto& c : cases) {
     std::vector<DrawnFinding> expected;
     if (!c.rows.empty()) {
-      const WallPart part = c.map.lines[0].back == 0xFFFF ? WallPart::middle
+      const WallPart part = c.map.lines[0].back == 0xFFFF     ? WallPart::middle
                             : c.map.sides[0].upper == "SHORT" ? WallPart::upper
                                                               : WallPart::lower;
       expected.push_back(found(DrawnKind::tutti_frutti, part, {}, c.rows));
@@ -200,14 +206,15 @@ TEST(DrawnSo, BackSidesAndCounts) {
   drawn.add_map(1, read_back(map), texture_of);
   drawn.add_map(1, read_back(one_sided("-", 0, 128)), texture_of);
   ASSERT_EQ(drawn.of_texture(1).size(), 4u);
-  EXPECT_EQ(drawn.of_texture(1)[1], (DrawnFinding{DrawnKind::medusa, 0, 0, true, WallPart::middle,
-                                                  {{0, 31}}, {}}));
+  EXPECT_EQ(drawn.of_texture(1)[1],
+            (DrawnFinding{DrawnKind::medusa, 0, 0, true, WallPart::middle, {{0, 31}}, {}}));
   EXPECT_EQ(drawn.count(1, DrawnKind::medusa).sides, 4u);
   EXPECT_EQ(drawn.count(1, DrawnKind::medusa).maps, 2u);
-  EXPECT_EQ(drawn_words(drawn, {DrawnKind::medusa, DrawnKind::tutti_frutti, DrawnKind::see_through,
-                                DrawnKind::hall_of_mirrors}),
-            "keldrave: by the maps' use: Medusa drawn on 4 sides of 2 maps, tutti-frutti on 0, see-through on 0, "
-            "hall of mirrors on 1 side of 1 map");
+  EXPECT_EQ(
+      drawn_words(drawn, {DrawnKind::medusa, DrawnKind::tutti_frutti, DrawnKind::see_through,
+                          DrawnKind::hall_of_mirrors}),
+      "keldrave: by the maps' use: Medusa drawn on 4 sides of 2 maps, tutti-frutti on 0, see-through on 0, "
+      "hall of mirrors on 1 side of 1 map");
   EXPECT_EQ(drawn_words(drawn, {DrawnKind::see_through, DrawnKind::hall_of_mirrors}),
             "keldrave: by the maps' use: see-through on 0, hall of mirrors on 1 side of 1 map");
 }

@@ -394,6 +394,21 @@ void add_map_uses(const MapUses& maps, size_t number, TextureEntry& entry) {
   }
 }
 
+// Where the maps draw the game's texture of this number so that its kinds
+// show, beside each kind's label.
+void add_drawn(const DrawnSo& drawn, size_t number, TextureEntry& entry) {
+  constexpr std::array<std::pair<DrawnKind, CheckKind>, kDrawnKinds> kLabelled = {{
+      {DrawnKind::medusa, CheckKind::medusa},
+      {DrawnKind::tutti_frutti, CheckKind::under_128},
+      {DrawnKind::see_through, CheckKind::see_through},
+      {DrawnKind::hall_of_mirrors, CheckKind::never_drawn},
+  }};
+  for (const auto& [kind, labelled] : kLabelled) {
+    const DrawnCount count = drawn.count(number, kind);
+    if (count.sides != 0) entry.drawn.push_back({labelled, kind, sides_of_maps(count)});
+  }
+}
+
 }  // namespace
 
 Place page_refused_place() { return kRefusePage; }
@@ -449,7 +464,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
                               files.game == nullptr || !files.game->out_of_work, files.maps != nullptr,
                               files.maps != nullptr ? files.maps->maps().size() : 0,
-                              files.maps != nullptr ? files.maps->stopping() : 0});
+                              files.maps != nullptr ? files.maps->stopping() : 0,
+                              files.drawn != nullptr
+                                  ? count_of(files.drawn->without_texture(), DrawnKind::hall_of_mirrors).sides
+                                  : 0});
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
@@ -479,6 +497,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
         entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
       if (checked != nullptr && files.maps != nullptr && !files.maps->maps().empty())
         add_map_uses(*files.maps, checked->number, entry);
+      if (checked != nullptr && files.drawn != nullptr) add_drawn(*files.drawn, checked->number, entry);
     }
     const auto at = static_cast<size_t>(i);
     entry.file_name = at < png_files.size() ? png_files[at].name : file_names.next(record.name);
