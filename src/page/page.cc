@@ -243,7 +243,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   const uint64_t maps_at = sink.appended();
   if (head.maps_read) sink.append(padded_element("maps", "Reading the maps...", kMapsBytes));
   const uint64_t drawn_at = sink.appended();
-  if (head.maps_read) sink.append(padded_element("drawn", "", kDrawnBytes));
+  if (head.maps_read && head.maps > 0) sink.append(padded_element("drawn", "", kDrawnBytes));
   sink.append(
       R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, map:NAME" )"
       R"(aria-label="Filter" size="64"> <span id="shown"></span> )"
@@ -476,8 +476,10 @@ void PageWriter::finish(const PageSummary& summary) {
   if (maps_read_) {
     sink_.overwrite(maps_at_,
                     padded_element("maps", maps_line(maps_, maps_stopping_, status_counts_), kMapsBytes));
-    sink_.overwrite(drawn_at_, padded_element("drawn", drawn_line(drawn_, drawn_counts_, mirrors_without_texture_),
-                                              kDrawnBytes));
+    if (maps_ > 0) {
+      sink_.overwrite(drawn_at_, padded_element("drawn", drawn_line(drawn_, drawn_counts_, mirrors_without_texture_),
+                                                kDrawnBytes));
+    }
   }
   // The mark of a whole page, last.
   sink_.overwrite(kPageStart.size() + kPageMark.size() + std::string_view(KELDRAVE_VERSION).size(),
