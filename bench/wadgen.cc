@@ -19,6 +19,13 @@
 //       writes a WAD of TEXTURES textures of 64x128 to 256x256, texture i
 //       made of patch i and patch i + 7 (of PATCHES, each a picture of
 //       64x128 to 256x256 with a post per column) at (16, 16).
+//   wadgen --pack FILE TEXTURES PATCHES [FLATS]
+//       writes a texture pack as a PWAD, OTEX-sized with 2,600 and 4,000
+//       (and 1,300 flats between FF_START and F_END):
+//       TEXTURES textures of 64 to 256 by 128 in its TEXTURE1, texture i of
+//       patch i and patch i + 1 (of PATCHES, each a picture of 64 or 128 by
+//       128, of smooth bands as painted walls have, one post per column) at
+//       (0, 0) and (32, 0); its own PNAMES, no PLAYPAL.
 //   wadgen --texture-pwad IWAD FILE
 //       writes a modder's texture PWAD over IWAD (testing/wad_builder.h,
 //       texture_pwad_of()): the IWAD's TEXTURE1 with one texture more, its
@@ -193,6 +200,50 @@ int page(const char* file, long textures, long patches) {
   }
   builder.marker("P_END");
   write_file(file, builder.build());
+  return 0;
+}
+
+int pack(const char* file, long textures, long patches, long flats = 0) {
+  std::mt19937 rng(4242);
+  std::vector<TextureDef> list;
+  for (long i = 0; i < textures; ++i) {
+    TextureDef def{random_name(rng, 'O'), static_cast<uint16_t>(64 << (rng() % 3)), 128, {}};
+    def.patches = {static_cast<uint16_t>(i % patches), static_cast<uint16_t>((i + 1) % patches)};
+    def.origins = {{0, 0}, {32, 0}};
+    list.push_back(def);
+  }
+  std::vector<std::string> names;
+  for (long i = 0; i < patches; ++i) names.push_back(random_name(rng, 'Q'));
+  WadBuilder builder;
+  builder.lump("TEXTURE1", texture_lump(list)).lump("PNAMES", pnames_lump(names)).marker("P_START");
+  for (const std::string& name : names) {
+    const int width = 64 << (rng() % 2);
+    const auto base = static_cast<uint8_t>(rng());
+    std::vector<std::vector<PicturePost>> columns(static_cast<size_t>(width));
+    for (size_t x = 0; x < columns.size(); ++x) {
+      PicturePost post{0, Bytes(128)};
+      for (size_t y = 0; y < post.pixels.size(); ++y)
+        post.pixels[y] = static_cast<uint8_t>(base + (x / 8 + y / 16) % 8 + (rng() % 4 == 0 ? 1 : 0));
+      columns[x].push_back(std::move(post));
+    }
+    builder.lump(name, picture_lump(columns, 128));
+  }
+  builder.marker("P_END");
+  // Flats after the IWAD's, as the 1994 game takes them: FF_START..F_END.
+  if (flats > 0) {
+    builder.marker("FF_START");
+    for (long i = 0; i < flats; ++i) {
+      Bytes flat(4096);
+      const auto base = static_cast<uint8_t>(rng());
+      for (size_t at = 0; at < flat.size(); ++at)
+        flat[at] = static_cast<uint8_t>(base + (at % 64 / 8 + at / 512) % 8);
+      builder.lump(random_name(rng, 'F'), flat);
+    }
+    builder.marker("F_END");
+  }
+  Bytes wad = builder.build();
+  wad[0] = 'P';
+  write_file(file, wad);
   return 0;
 }
 
@@ -406,9 +457,9 @@ int texture_pwad(const char* iwad_path, const char* file) {
 // that the IWAD has; names MAP01 to MAP99, then E1M1 to E9M9, then
 // LEVEL001 on.
 int maps(const char* file, long count) {
-  static const std::vector<std::string> kTextures = {"STARTAN3", "BIGDOOR2", "STEP6",    "BROWN1",
-                                                     "COMPTALL", "SUPPORT2", "DOOR3",    "METAL",
-                                                     "TEKWALL4", "BRICK7",   "STONE2",   "SILVER2"};
+  static const std::vector<std::string> kTextures = {"STARTAN3", "BIGDOOR2", "STEP6",  "BROWN1",
+                                                     "COMPTALL", "SUPPORT2", "DOOR3",  "METAL",
+                                                     "TEKWALL4", "BRICK7",   "STONE2", "SILVER2"};
   static const std::vector<std::string> kFlats = {"FLOOR4_8", "CEIL3_5", "FLAT1", "NUKAGE1", "F_SKY1"};
   WadBuilder wad;
   for (long m = 0; m < count; ++m) {
@@ -425,13 +476,14 @@ int maps(const char* file, long count) {
     for (uint16_t i = 0; i < 1000; ++i) map.sectors.push_back({kFlats[i % 4], kFlats[(i + m) % 5]});
     for (uint16_t i = 0; i < 6000; ++i) {
       const std::string& wall = kTextures[(i + static_cast<size_t>(m)) % kTextures.size()];
-      map.sides.push_back(i < 2000 ? SideDef{"-", wall, "-", static_cast<uint16_t>(i % 1000)}
-                                   : SideDef{wall, "-", kTextures[i % kTextures.size()],
-                                             static_cast<uint16_t>(i % 1000)});
+      map.sides.push_back(
+          i < 2000 ? SideDef{"-", wall, "-", static_cast<uint16_t>(i % 1000)}
+                   : SideDef{wall, "-", kTextures[i % kTextures.size()], static_cast<uint16_t>(i % 1000)});
     }
     for (uint16_t i = 0; i < 4000; ++i) {
-      map.lines.push_back(i < 2000 ? LineDef{i, 0xFFFF, 0}
-                                   : LineDef{static_cast<uint16_t>(2 * i - 2000), static_cast<uint16_t>(2 * i - 1999), 0});
+      map.lines.push_back(
+          i < 2000 ? LineDef{i, 0xFFFF, 0}
+                   : LineDef{static_cast<uint16_t>(2 * i - 2000), static_cast<uint16_t>(2 * i - 1999), 0});
     }
     add_map(wad, map);
   }
@@ -450,6 +502,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--hostile-page") return hostile_page(argv[2], std::atol(argv[3]));
   if (argc == 5 && std::string(argv[1]) == "--page")
     return page(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (argc == 5 && std::string(argv[1]) == "--pack")
+    return pack(argv[2], std::atol(argv[3]), std::atol(argv[4]));
+  if (argc == 6 && std::string(argv[1]) == "--pack")
+    return pack(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]));
   if (argc == 4 && std::string(argv[1]) == "--shared") return shared(argv[2], std::atol(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "--missing-patches")
     return missing_patches(argv[2], std::atol(argv[3]));
@@ -464,7 +520,8 @@ int main(int argc, char** argv) {
   std::fprintf(
       stderr,
       "usage: wadgen FILE LUMPS TEXTURES PATCHES | wadgen --sparse FILE TEXTURES | wadgen "
-      "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --texture-pwad "
+      "--hostile-page FILE TEXTURES | wadgen --page FILE TEXTURES PATCHES | wadgen --pack FILE TEXTURES "
+      "PATCHES [FLATS] | wadgen --texture-pwad "
       "IWAD FILE | "
       "wadgen --shared FILE TEXTURES | wadgen --missing-patches FILE TEXTURES | wadgen --outside-columns "
       "FILE TEXTURES | wadgen --wide-checks FILE PATCHES BYTES | wadgen --renamed IWAD FILE COPIES | wadgen "

@@ -33,6 +33,20 @@ int main(int argc, char** argv) {
           {{"TWO", 4, 3, {0, 1}, {{0, 0}, {2, -1}}}, {"GONE", 8, 8, {2, 0}, {{-1, 3}}}},
           {{"P1", picture_of({"abc", "def", "ghi"})}, {"P2", picture_of({"oo", ".o", "o."})}, {"GONE", {}}}),
   };
+  // For the maps that the page reads: flats, a map whose sides and
+  // sectors name textures, flats and '-', a line of Boom's type 242, and a
+  // Hexen map after it.
+  WadBuilder maps = game_wad({walls, std::nullopt, names, {"WALL00_1", "WALL00_2", "DOOR2_1"}, {}});
+  maps.marker("F_START").lump("FLAT1", Bytes(4096, 7)).lump("F_SKY1", Bytes(4096, 9)).marker("F_END");
+  MapDef map;
+  map.lines = {{0, 0xFFFF, 0}, {1, 2, 242}, {2, 9, 260}};
+  map.sides = {{"-", "STARTAN3", "-", 0}, {"BIGDOOR1", "-", "sky1", 1}, {"-FOO", "GONE", "-", 3}};
+  map.sectors = {{"FLAT1", "F_SKY1"}, {"-", "FLAT1"}};
+  add_map(maps, map);
+  map.name = "E1M1";
+  map.format = MapDef::Format::hexen;
+  add_map(maps, map);
+  seeds.push_back(maps.build());
   for (size_t i = 0; i < seeds.size(); ++i) {
     std::ofstream(dir + "/seed" + std::to_string(i) + ".wad", std::ios::binary)
         .write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));

@@ -20,8 +20,8 @@ std::string trimmed(const std::string& arg) {
 
 std::string option_list(bool slash_question_is_help) {
   return std::string("-h, --help") + (slash_question_is_help ? ", /?" : "") +
-         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR, --png "
-         "DIR, -l FILE, --list FILE and --target GAME";
+         ", --version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file "
+         "FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, --no-index and --target GAME";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args, bool slash_question_is_help) {
@@ -69,6 +69,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       if (!result.wad_given) {
         result.wad = word;
         result.wad_given = true;
+        result.files_before_wad = result.files.size();
       } else {
         result.ignored.push_back(word);
       }
@@ -80,6 +81,8 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       decide(Arguments::Action::help);
     } else if (word == "--version") {
       decide(Arguments::Action::version);
+    } else if (word == "-n" || word == "--no-index") {
+      result.no_index = true;
     } else if (std::string iwad; valued(word, i, "-i", "--iwad", "its file", iwad)) {
       // One IWAD: a later version may take several, in the game's order.
       if (!iwad.empty() && !result.iwad.empty()) misuse(word, "", true);
@@ -93,12 +96,20 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
           result.misused_value = target;
         }
       }
+    } else if (std::string file; valued(word, i, "-f", "--file", "its file", file)) {
+      if (!file.empty()) result.files.push_back(file);
     } else if (!valued(word, i, "-o", "--output", "its folder", result.output_folder) &&
                !valued(word, i, "-g", "--gallery", "its file", result.gallery) &&
                !valued(word, i, "-p", "--png", "its folder", result.png_folder) &&
                !valued(word, i, "-l", "--list", "its file", result.listing)) {
       misuse(word, "");
     }
+  }
+  if (!result.wad_given) result.files_before_wad = result.files.size();
+  const bool writes_output = !result.gallery.empty() || !result.listing.empty() || !result.png_folder.empty();
+  if (result.no_index && !decided && (!writes_output || !result.output_folder.empty())) {
+    decided = Arguments::Action::misused;
+    result.misused_no_index = true;
   }
   result.action = decided.value_or(Arguments::Action::index);
   return result;

@@ -112,6 +112,40 @@ TEST(Arguments, TheIwadInEachSpellingAndNamedOnce) {
   }
 }
 
+TEST(Arguments, TheFilesOfTheSetInEachSpellingAndTheirPlaceAroundTheWad) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> files;
+    size_t before_wad;
+    std::string wad;
+    std::string misused_option;
+  } cases[] = {
+      // The game's order: otex.wad, then mytex.wad, the WAD.
+      {{"--iwad", "doom2.wad", "--file", "otex.wad", "mytex.wad"}, {"otex.wad"}, 1, "mytex.wad", ""},
+      {{"mytex.wad", "-f", "otex.wad"}, {"otex.wad"}, 0, "mytex.wad", ""},
+      {{"-fa.wad", "--file=b.wad", "m.wad", "-f", " c.wad "}, {"a.wad", "b.wad", "c.wad"}, 2, "m.wad", ""},
+      // Without a WAD named, DOOM.WAD loads after them.
+      {{"-f", "a.wad", "-f", "b.wad"}, {"a.wad", "b.wad"}, 2, "DOOM.WAD", ""},
+      // Twice is no misuse: the run refuses the same file twice in words.
+      {{"-f", "a.wad", "-f", "a.wad", "m.wad"}, {"a.wad", "a.wad"}, 2, "m.wad", ""},
+      {{"m.wad", "--file"}, {}, 0, "m.wad", "--file"},
+      {{"--file=", "m.wad"}, {}, 0, "m.wad", "--file="},
+      {{"m.wad", "--", "-f", "x.wad"}, {}, 0, "m.wad", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Arguments got = parse_arguments(c.args, false);
+    EXPECT_EQ(got.files, c.files);
+    EXPECT_EQ(got.files_before_wad, c.before_wad);
+    EXPECT_EQ(got.wad, c.wad);
+    EXPECT_EQ(got.action, c.misused_option.empty() ? Action::index : Action::misused);
+    EXPECT_EQ(got.misused_option, c.misused_option);
+    if (!c.misused_option.empty()) {
+      EXPECT_EQ(got.misused_without, "its file");
+    }
+  }
+}
+
 TEST(Arguments, TheListingTakesItsFileAsTheOtherOptionsTakeTheirs) {
   struct Case {
     std::vector<std::string> args;
@@ -171,8 +205,8 @@ TEST(Arguments, TheTargetIsVanillaOrBoom) {
   EXPECT_EQ(
       misuse_words(parse_arguments({"--target"}, false)),
       "keldrave: --target without its game; the options are -h, --help, --version, -o DIR, --output DIR, -g "
-      "FILE, --gallery FILE, -i FILE, --iwad FILE, -p DIR, --png DIR, -l FILE, --list FILE and --target "
-      "GAME");
+      "FILE, --gallery FILE, -i FILE, --iwad FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list "
+      "FILE, -n, --no-index and --target GAME");
 }
 
 }  // namespace keldrave

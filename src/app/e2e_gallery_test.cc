@@ -641,5 +641,131 @@ TEST(Keldrave, TheGalleryPagesImagesKeepTheirPaletteIndicesInPil) {
   }
 }
 
+// The section of the flats and an animation's frames, as a browser shows
+// them: per flat its name, whether its image loaded, its natural size and
+// the colour of its first and last pixel; the caption of a frame; the line
+// of the target.
+constexpr char kFlatsCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = document.getElementById('target').innerText.split('\n').map((line) => 'target|' + line);
+  for (const img of document.querySelectorAll('#flats img')) {
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(img, 0, 0);
+    const first = context.getImageData(0, 0, 1, 1).data;
+    const last = context.getImageData(63, 63, 1, 1).data;
+    lines.push([img.dataset.flat, img.complete, img.naturalWidth + 'x' + img.naturalHeight,
+                first.slice(0, 3).join(','), last.slice(0, 3).join(','),
+                img.closest('figure').querySelector('.animation')?.textContent ?? '-'].join('|'));
+  }
+  lines.push('BLODGR2|' + document.querySelector('figure[data-name="blodgr2"] .animation').textContent);
+  lines.push('in main|' + document.querySelectorAll('main figure').length);
+  report(lines);
+});
+</script>
+)";
+
+TEST(Keldrave, ThePagesFlatsAndAnAnimationsFramesInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  std::vector<TextureDef> textures;
+  for (const char* name : {"BLODGR1", "BLODGR2", "BLODGR3", "BLODGR4"}) textures.push_back({name, 8, 8, {0}});
+  Bytes last(4096, 3);
+  last.back() = 200;
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump(textures))
+      .lump("PNAMES", pnames_lump({"P"}))
+      .marker("P_START")
+      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
+      .marker("P_END")
+      .marker("F_START")
+      .lump("NUKAGE1", Bytes(4096, 1))
+      .lump("NUKAGE2", Bytes(4096, 2))
+      .lump("NUKAGE3", last)
+      .marker("F_END");
+  Scratch dir;
+  dir.write("DOOM.WAD", wad.build());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  // playpal_lump()'s colour i is (i, 255 - i, 7 i mod 256).
+  EXPECT_EQ(
+      lines_in_chromium(chromium, dir, "g.html", kFlatsCheck),
+      (std::vector<std::string>{
+          "target|Checked for the game of 1994, game mode shareware: 3 entries in the range of flats, 2 "
+          "animations and 0 switches set up.",
+          "target|switch-missing 38, on which the game stops or misbehaves: SW1BRCOM, SW2BRCOM, SW1BRN1, "
+          "SW2BRN1, SW1BRN2, SW2BRN2, SW1BRNGN, SW2BRNGN and 30 more (SW1BRCOM switch texture SW1BRCOM is "
+          "missing: the game stops as it starts (R_TextureNumForName: SW1BRCOM not found)).",
+          "NUKAGE1|true|64x64|1,254,7|1,254,7|frame of NUKAGE1..NUKAGE3",
+          "NUKAGE2|true|64x64|2,253,14|2,253,14|frame of NUKAGE1..NUKAGE3",
+          "NUKAGE3|true|64x64|3,252,21|200,55,120|frame of NUKAGE1..NUKAGE3",
+          "BLODGR2|frame of BLODGR1..BLODGR4",
+          "in main|4",
+      }));
+}
+
+// What the filter shows for each word of what the maps make of the
+// textures, and a count of the maps' head line clicked.
+constexpr char kMapsCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const shown = () => [...document.querySelectorAll('main figure')].filter((f) => !f.hidden)
+                          .map((f) => f.dataset.name).join(',');
+  for (const words of ['is:used', 'is:needed', 'is:unused', 'map:map01', 'MAP:MAP02', 'map:map02 is:needed']) {
+    filter.value = words;
+    filter.dispatchEvent(new Event('input'));
+    lines.push(words + '|' + shown() + '|' + document.getElementById('shown').textContent);
+  }
+  document.querySelector('#maps button[data-filter="is:unused"]').click();
+  lines.push('button|' + filter.value + '|' + shown());
+  lines.push('uses|' + document.querySelector('figure[data-name="door"] .uses').textContent);
+  report(lines);
+});
+</script>
+)";
+
+TEST(Keldrave, ThePagesFiltersOfWhatTheMapsUseInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  std::vector<TextureDef> textures;
+  for (const char* name : {"WALL", "DOOR", "LONELY", "SKY1", "SKY3"}) textures.push_back({name, 8, 8, {0}});
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump(textures))
+      .lump("PNAMES", pnames_lump({"P"}))
+      .marker("P_START")
+      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
+      .marker("P_END")
+      .marker("F_START")
+      .lump("FLAT1", Bytes(4096, 1))
+      .lump("F_SKY1", Bytes(4096, 2))
+      .marker("F_END");
+  MapDef map;  // MAP01 names DOOR on a two-sided line, MAP02 WALL
+  map.lines = {{0, 1, 0}};
+  map.sides = {{"DOOR", "-", "-", 0}, {"DOOR", "-", "-", 0}};
+  map.sectors = {{"FLAT1", "F_SKY1"}};
+  add_map(wad, map);
+  map.name = "MAP02";
+  map.sides = {{"-", "WALL", "-", 0}, {"-", "-", "-", 0}};
+  add_map(wad, map);
+  Scratch dir;
+  dir.write("DOOM.WAD", wad.build());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  EXPECT_EQ(lines_in_chromium(chromium, dir, "g.html", kMapsCheck),
+            (std::vector<std::string>{
+                "is:used|door,wall|2 of 5 shown",
+                "is:needed|sky1,sky3|2 of 5 shown",
+                "is:unused|lonely|1 of 5 shown",
+                "map:map01|door|1 of 5 shown",
+                "MAP:MAP02|wall|1 of 5 shown",
+                "map:map02 is:needed||0 of 5 shown",
+                "button|is:unused|lonely",
+                "uses|used by MAP01 (2 sides, 2 two-sided)",
+            }));
+}
+
 }  // namespace
 }  // namespace keldrave::e2e

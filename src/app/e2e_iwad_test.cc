@@ -37,10 +37,11 @@ TEST(Keldrave, ATexturePwadOverFreedoom2IsReadAsTheGameSeesIt) {
   EXPECT_EQ(a.out, b.out);
   for (const char* name : {"WALLLIST.DAT", "PATCINDX.DAT"})
     EXPECT_EQ(with.read(name), without.read(name)) << name;
-  // Every name but the new one is in the IWAD, and every texture is drawn
-  // whole: one line.
+  // The load order; every name but the new one is in the IWAD, and every
+  // texture is drawn whole: one line.
   EXPECT_EQ(
       a.err,
+      "keldrave: the game loads, in this order: freedoom2.wad, mytex.wad (the WAD being read)\n"
       "keldrave: 995 of the 996 patch names in PNAMES have no lump in mytex.wad but one in freedoom2.wad; "
       "their records are 0, 0, since the index points into mytex.wad alone\n"
       "keldrave: by the maps' use: Medusa drawn on 0, tutti-frutti on 113 sides of 9 maps, "

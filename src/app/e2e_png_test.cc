@@ -177,6 +177,8 @@ for i in range(count):
 modes = {}
 transparent_indices = {}
 for name in sorted(os.listdir(folder)):
+    if os.path.isdir(os.path.join(folder, name)):
+        continue
     image = Image.open(os.path.join(folder, name))
     image.load()
     modes[image.mode] = modes.get(image.mode, 0) + 1
@@ -222,12 +224,14 @@ TEST(Keldrave, TheFreedoomTexturesOpenInPil) {
   }
   // Where freedoom2's maps draw its textures so that their faults show
   // (scripts/check-drawn-so), then the files.
-  EXPECT_EQ(result.err, "keldrave: made the folder tex\n"
-                        "keldrave: by the maps' use: Medusa drawn on 0, tutti-frutti on 113 sides of 9 maps, "
-                        "see-through on 78 sides of 2 maps, hall of mirrors on 244 sides of 14 maps\n"
-                        "keldrave: 903 PNG files in tex" +
-                            std::string(kUnderWine ? "\\" : "/") +
-                            (rgba == 0 ? std::string() : " (" + std::to_string(rgba) + " as RGBA)") + "\n");
+  const std::string separator = kUnderWine ? "\\" : "/";
+  EXPECT_EQ(result.err, "keldrave: made the folder tex\nkeldrave: made the folder tex" + separator +
+                            "flats\nkeldrave: by the maps' use: Medusa drawn on 0, tutti-frutti on 113 sides of "
+                            "9 maps, see-through on 78 sides of 2 maps, hall of mirrors on 244 sides of 14 maps\n"
+                            "keldrave: 903 PNG files in tex" + separator +
+                            (rgba == 0 ? std::string() : " (" + std::to_string(rgba) + " as RGBA)") +
+                            "\nkeldrave: 233 flats as PNG files in tex" + separator + "flats" + separator +
+                            "\n");
   dir.write("check.py", Bytes(kPilCheck, kPilCheck + std::strlen(kPilCheck)));
   const std::string command = "cd '" + dir.path().string() + "' && /usr/bin/python3 check.py '" +
                               wad.string() + "' tex > pil.txt 2>&1";
@@ -250,6 +254,12 @@ TEST(Keldrave, TheFreedoomTexturesOpenInPil) {
   EXPECT_EQ(pil, (rgba == 0 ? "" : "RGBA " + std::to_string(rgba) + "\n")
                          .insert(0, "P " + std::to_string(903 - rgba) + "\n") +
                      "transparent 254 8\ntransparent 255 72\n");
+  // The flats: paletted in the WAD's colours, with no transparent pixel.
+  const std::string flats_command = "cd '" + dir.path().string() + "' && /usr/bin/python3 check.py '" +
+                                    wad.string() + "' tex/flats > flats.txt 2>&1";
+  ASSERT_EQ(std::system(flats_command.c_str()), 0);
+  const Bytes flats = read_file(dir.path() / "flats.txt");
+  EXPECT_EQ(std::string(flats.begin(), flats.end()), "P 233\n");
 }
 
 }  // namespace

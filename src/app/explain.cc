@@ -259,6 +259,12 @@ std::string unlocked_folder_words(const std::string& folder, int code, const Fil
 }
 
 std::string misuse_words(const Arguments& arguments) {
+  if (arguments.misused_no_index) {
+    return std::string(kPrefix) +
+           (arguments.output_folder.empty()
+                ? "--no-index writes only a page, a listing or PNG files; name one with -g, -l or -p"
+                : "-o names the folder of the index files, which --no-index does not write");
+  }
   if (arguments.misused_twice) {
     return std::string(kPrefix) + shown(arguments.misused_option) +
            " names a second IWAD; keldrave reads one IWAD, named once";
@@ -289,9 +295,10 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
   if (report.in_iwad != 0) {
     const size_t n = report.in_iwad;
     lines.push_back(std::string(kPrefix) + std::to_string(n) + of_names + (n == 1 ? "has" : "have") +
-                    " no lump in " + shown(wad) + " but one in " + shown(report.iwad) + "; " +
-                    (n == 1 ? "its record is" : "their records are") + " 0, 0, since the index points into " +
-                    shown(wad) + " alone");
+                    " no lump in " + shown(wad) + " but one in " +
+                    (report.other_file.empty() ? "another file of the set" : shown(report.other_file)) +
+                    "; " + (n == 1 ? "its record is" : "their records are") +
+                    " 0, 0, since the index points into " + shown(wad) + " alone");
   }
   if (!report.without_lump.empty()) {
     const size_t n = report.without_lump.size();
@@ -302,7 +309,7 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
     // Most names missing from a PWAD: one of textures, read without the
     // IWAD it is played with. (An IWAD lacks names of PNAMES only as the
     // shareware one does, for textures that it does not have.)
-    if (report.iwad.empty() && report.pwad && report.every_name_seen && 2 * n > report.name_count) {
+    if (!report.with_set && report.pwad && report.every_name_seen && 2 * n > report.name_count) {
       lines.push_back(std::string(kPrefix) + "if " + shown(wad) +
                       " is played with an IWAD, name it: keldrave --iwad doom2.wad " + shown(wad));
     }
@@ -318,15 +325,17 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
   return lines;
 }
 
-std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs) {
+std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs,
+                                                 const std::string& noun) {
   const bool folder = fs.kind_of(path) == FileKind::folder;
-  return {std::string(kPrefix) + "cannot open the IWAD " + shown(path) + ": " +
+  return {std::string(kPrefix) + "cannot open " + noun + " " + shown(path) + ": " +
           (folder ? "it is a folder" : fs.reason(code))};
 }
 
 std::vector<std::string> iwad_unreadable_words(const std::string& path, const SetFileHeader& header,
-                                               const Failure& failed, const FileSystem& fs) {
-  const std::string iwad = std::string(kPrefix) + "the IWAD " + shown(path);
+                                               const Failure& failed, const FileSystem& fs,
+                                               const std::string& noun) {
+  const std::string iwad = std::string(kPrefix) + noun + " " + shown(path);
   if (!header.not_a_wad.empty()) return {iwad + " does not begin with IWAD or PWAD: " + header.not_a_wad};
   if (header.unreadable.empty()) return {};
   std::vector<std::string> lines{iwad + ": " + header.unreadable};
@@ -334,10 +343,11 @@ std::vector<std::string> iwad_unreadable_words(const std::string& path, const Se
   return lines;
 }
 
-std::vector<std::string> iwad_header_warnings(const std::string& path, const SetFileHeader& header) {
-  const std::string iwad = std::string(kPrefix) + "warning: the IWAD " + shown(path);
+std::vector<std::string> iwad_header_warnings(const std::string& path, const SetFileHeader& header,
+                                              const std::string& noun) {
+  const std::string iwad = std::string(kPrefix) + "warning: " + noun + " " + shown(path);
   std::vector<std::string> lines;
-  if (header.pwad) {
+  if (header.pwad && noun == kTheIwad) {
     lines.push_back(iwad +
                     " begins with PWAD: it is a PWAD, not an IWAD; it was read as the IWAD all the same");
   }
@@ -353,6 +363,21 @@ std::vector<std::string> iwad_header_warnings(const std::string& path, const Set
 std::string iwad_is_wad_words(const std::string& iwad, const std::string& wad) {
   return std::string(kPrefix) + "the IWAD " + shown(iwad) + " is " + shown(wad) +
          ", the WAD being read; --iwad names the IWAD that the game loads before it";
+}
+
+std::string twice_in_set_words(const std::string& later, const std::string& later_what,
+                               const std::string& earlier, const std::string& earlier_what) {
+  return std::string(kPrefix) + shown(later) + ", " + later_what + ", is " + shown(earlier) + ", " +
+         earlier_what + ": the game would load one file twice; name each file once";
+}
+
+std::string load_order_words(const std::vector<std::string>& paths, size_t wad) {
+  std::string line = std::string(kPrefix) + "the game loads, in this order:";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    line += (i == 0 ? " " : ", ") + shown(paths[i]);
+    if (i == wad) line += " (the WAD being read)";
+  }
+  return line;
 }
 
 std::string not_a_wad_warning(const std::string& wad) {

@@ -52,18 +52,31 @@ std::string misuse_words(const Arguments& arguments);
 std::vector<std::string> patch_warning_words(const PatchReport& report, const std::string& wad);
 
 // Why the IWAD at path could not be opened, one line.
-std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs);
+// The noun of a file of the set in the words: the IWAD, or a WAD of --file.
+inline constexpr const char* kTheIwad = "the IWAD";
+inline constexpr const char* kTheWad = "the WAD";
+std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs,
+                                                 const std::string& noun = kTheIwad);
 // What keeps the IWAD, open, from being read (wad/loaded_set.h), in the words a
 // WAD gets: a file that does not begin with IWAD or PWAD, which the game
 // does not load either, is not a WAD; else what does not fit, and the
 // failed read behind it, where one failed. Empty when nothing does.
 std::vector<std::string> iwad_unreadable_words(const std::string& path, const SetFileHeader& header,
-                                               const Failure& failed, const FileSystem& fs);
+                                               const Failure& failed, const FileSystem& fs,
+                                               const std::string& noun = kTheIwad);
 // What is odd in the header of an IWAD that can be read: PWAD for its
 // first bytes, and a lump count of 0 or less. A warning each.
-std::vector<std::string> iwad_header_warnings(const std::string& path, const SetFileHeader& header);
+std::vector<std::string> iwad_header_warnings(const std::string& path, const SetFileHeader& header,
+                                              const std::string& noun = kTheIwad);
 // The IWAD named is the WAD itself, under this name or another.
 std::string iwad_is_wad_words(const std::string& iwad, const std::string& wad);
+// A file named twice in the set, under this name and an earlier one, each
+// with what it is ("a WAD of --file", "the WAD being read", "the IWAD").
+std::string twice_in_set_words(const std::string& later, const std::string& later_what,
+                               const std::string& earlier, const std::string& earlier_what);
+// The load order of a set of more than the WAD, one line: the paths, the
+// WAD's marked.
+std::string load_order_words(const std::vector<std::string>& paths, size_t wad);
 
 // A complete run on a file that does not begin as a WAD does.
 std::string not_a_wad_warning(const std::string& wad);

@@ -78,6 +78,9 @@ const std::string kCountLine =
     "keldrave: 2 of the 5 patch names in PNAMES have no lump in mytex.wad but one in doom2.wad; their "
     "records "
     "are 0, 0, since the index points into mytex.wad alone\n";
+// The first line of a run with the IWAD.
+const std::string kOrderLine =
+    "keldrave: the game loads, in this order: doom2.wad, mytex.wad (the WAD being read)\n";
 const std::string kHint =
     "keldrave: if mytex.wad is played with an IWAD, name it: keldrave --iwad doom2.wad mytex.wad\n";
 
@@ -96,7 +99,7 @@ TEST(Iwad, TheIndexAndTheTranscriptAreThoseOfTheRunWithoutIt) {
   // The names the IWAD provides are counted, not listed; the one in
   // neither is listed as without it; no hint.
   EXPECT_EQ(a.err,
-            kCountLine +
+            kOrderLine + kCountLine +
                 "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT "
                 "gives it offset 0 and size 0:\n"
                 "keldrave: WALL3\n");
@@ -114,9 +117,11 @@ TEST(Iwad, TheCountLineAndTheHintWhereTheyApply) {
   fs.put("mytex.wad", gallery_wad({{"T", 2, 2, {0}}, {"U", 2, 2, {1}}},
                                   {{"WALL4", std::nullopt}, {"MINE", picture_of({"mm", "mm"})}}, false));
   fs.put("doom2.wad", TestIwad().builder.build());
-  EXPECT_EQ(run_with(fs, {"-idoom2.wad", "mytex.wad"}).err,
-            "keldrave: 1 of the 2 patch names in PNAMES has no lump in mytex.wad but one in doom2.wad; its "
-            "record is 0, 0, since the index points into mytex.wad alone\n");
+  EXPECT_EQ(
+      run_with(fs, {"-idoom2.wad", "mytex.wad"}).err,
+      kOrderLine +
+          "keldrave: 1 of the 2 patch names in PNAMES has no lump in mytex.wad but one in doom2.wad; its "
+          "record is 0, 0, since the index points into mytex.wad alone\n");
   EXPECT_EQ(run_with(fs, {"mytex.wad"}).err,
             "keldrave: warning: 1 of the 2 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives "
             "it offset 0 and size 0:\n"
@@ -133,7 +138,8 @@ TEST(Iwad, TheCountLineAndTheHintWhereTheyApply) {
             "keldrave: WALL1 WALL3 WALL4\n");
   // All the names in the WAD: no line at all, with the IWAD or without.
   fs.put("full.wad", gallery_wad({{"T", 2, 2, {0}}}, {{"WALL4", picture_of({"mm", "mm"})}}, false));
-  EXPECT_EQ(run_with(fs, {"--iwad=doom2.wad", "full.wad"}).err, "");
+  EXPECT_EQ(run_with(fs, {"--iwad=doom2.wad", "full.wad"}).err,
+            "keldrave: the game loads, in this order: doom2.wad, full.wad (the WAD being read)\n");
 }
 
 TEST(Iwad, ThePageDrawsWhatTheGameWouldShow) {
@@ -326,7 +332,7 @@ TEST(Iwad, APageThatBecomesTheIwadDuringTheRunIsRefusedBeforeItIsMade) {
   RunOutcome outcome = run_with(fs, {"-g", "page.html", "-i", "doom2.wad", "mytex.wad"});
   EXPECT_EQ(outcome.status, kFileInUse);
   EXPECT_TRUE(outcome.out.ends_with("Runtime error 026 at 0006:0070.\r\n")) << lines(outcome.out);
-  EXPECT_EQ(outcome.err, kCountLine +
+  EXPECT_EQ(outcome.err, kOrderLine + kCountLine +
                              "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; "
                              "PATCINDX.DAT gives it offset 0 and size 0:\n"
                              "keldrave: WALL3\n"
@@ -354,17 +360,18 @@ TEST(Iwad, AnOddHeaderIsSaidAndTheRunGoesOn) {
        "keldrave: warning: the IWAD doom2.wad begins with PWAD: it is a PWAD, not an IWAD; it was read as "
        "the "
        "IWAD all the same\n" +
-           kCountLine +
+           kOrderLine + kCountLine +
            "keldrave: warning: 1 of the 5 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives "
            "it "
            "offset 0 and size 0:\n"
            "keldrave: WALL3\n"},
       {"no lumps", WadBuilder().build(),
-       "keldrave: warning: the IWAD doom2.wad has no lumps; no patch or palette comes from it\n" + no_lumps},
+       "keldrave: warning: the IWAD doom2.wad has no lumps; no patch or palette comes from it\n" +
+           kOrderLine + no_lumps},
       {"a negative lump count", TestIwad().builder.lump_count(-1).build(),
        "keldrave: warning: the IWAD doom2.wad has no lumps: its header gives a lump count of -1; no patch or "
        "palette comes from it\n" +
-           no_lumps},
+           kOrderLine + no_lumps},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

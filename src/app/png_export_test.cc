@@ -230,6 +230,7 @@ TEST(PngExport, AFileThatKeldraveDidNotWriteIsRefusedBeforeTheFirstIsWritten) {
        [](MemoryFileSystem& fs, MemoryConsole&) { fs.put("tex/DOOR.png", fs.contents("DOOM.WAD")); },
        kFileInUse,
        "0006:00E0",
+       "keldrave: the game loads, in this order: tex/DOOR.png, DOOM.WAD (the WAD being read)\n"
        "keldrave: cannot create DOOR.png in /home/doomer/wads/tex: it is the IWAD, which keldrave only "
        "reads\n" +
            kComplete},

@@ -29,6 +29,7 @@
 #include "listing/drawn_listing.h"
 #include "listing/listing.h"
 #include "listing/map_listing.h"
+#include "output/game_textures.h"
 #include "patches/patch_index.h"
 #include "textures/texture_list.h"
 #include "textures/wall_list.h"
@@ -88,6 +89,7 @@ struct OutputPaths {
 RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Arguments& arguments) {
   RunFiles files{wad,
                  arguments.iwad,
+                 arguments.files,
                  arguments.output_folder.empty() ? "." : arguments.output_folder,
                  {{paths.list1, TargetKind::list},
                   {paths.list2, TargetKind::list},
@@ -95,6 +97,7 @@ RunFiles run_files(const std::string& wad, const OutputPaths& paths, const Argum
                   {paths.patch_index, TargetKind::index}},
                  false,
                  arguments.png_folder};
+  if (arguments.no_index) files.targets.clear();  // no index file is made
   if (!arguments.gallery.empty()) files.targets.push_back({arguments.gallery, TargetKind::page});
   if (!arguments.listing.empty()) files.targets.push_back({arguments.listing, TargetKind::listing});
   files.wad_named = arguments.wad_given;
@@ -120,6 +123,7 @@ struct RunState {
   // The folder of the PNG files when it is not the output folder, held as
   // that one is.
   std::optional<HeldFolder> png_folder;
+  std::optional<HeldFolder> flats_folder;  // the PNG files' flats/, once the first flat is written
   // The folders of the page and the listing when they are none of those,
   // held (not locked) as that one is.
   std::optional<HeldFolder> page_folder;
@@ -129,8 +133,8 @@ struct RunState {
   bool png_done = false;                  // the pass over the textures ended
   std::optional<ListingCut> listing_cut;  // where the listing ends, when its work ran out
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
-  std::optional<MapUses> maps;            // what the maps of the set use, read with the checks
   std::optional<StartUp> start_up;        // the game's start-up, with the same
+  std::optional<MapUses> maps;            // what the maps of the set use, read with the checks
   std::optional<DrawnSo> drawn;           // where the maps draw the textures so that their kinds show
 };
 
@@ -138,8 +142,21 @@ struct RunState {
 // output folder itself, held once, when it is the same.
 HeldFolder& hold_png_folder(Runtime& runtime, RunState& state) {
   const std::string& folder = state.arguments.png_folder;
-  if (runtime.file_system().same_file(folder, state.folder->path())) return *state.folder;
+  if (state.folder && runtime.file_system().same_file(folder, state.folder->path())) return *state.folder;
   HeldFolder& held = state.png_folder.emplace(runtime, folder);
+  if (held.hold(true) == HeldFolder::Held::made) runtime.warn(made_folder_words(folder));
+  runtime.check(kLockPngFolder, held.lock());
+  if (const std::optional<int>& why = held.why_unlocked()) {
+    runtime.warn(unlocked_folder_words(held.path(), *why, runtime.file_system()));
+  }
+  return held;
+}
+
+// The PNG files' folder flats/, made when missing, held and locked as the
+// PNG files' folder is.
+HeldFolder& hold_flats_folder(Runtime& runtime, RunState& state) {
+  const std::string folder = join(state.arguments.png_folder, "flats");
+  HeldFolder& held = state.flats_folder.emplace(runtime, folder);
   if (held.hold(true) == HeldFolder::Held::made) runtime.warn(made_folder_words(folder));
   runtime.check(kLockPngFolder, held.lock());
   if (const std::optional<int>& why = held.why_unlocked()) {
@@ -210,12 +227,18 @@ std::vector<std::string> help_lines(bool windows) {
       "                        no lump in the WAD but one in FILE are counted, not",
       "                        listed, and the page draws them from FILE; the index",
       "                        files still point into the WAD alone",
+      "  -f FILE, --file FILE  one more WAD the game loads, after the IWAD: the WADs of",
+      "                        -f and the WAD load in the order of the command line,",
+      "                        a later lump of a name replacing an earlier one",
       "  -p DIR, --png DIR     after the index, write into the folder DIR every wall",
       "                        texture of WALLLIST.DAT as a PNG file of its name,",
       "                        drawn as the page draws it",
       "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every",
       "                        wall texture of WALLLIST.DAT and every patch of",
       "                        PATCINDX.DAT, for scripts",
+      "  -n, --no-index        with -g, -l or -p only: no index file is made; they show",
+      "                        the game's textures over the loaded set, and the WAD",
+      "                        need hold no TEXTURE1 or PNAMES of its own",
       "  --target GAME         the rules the checks follow: vanilla (the game of 1994,",
       "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)",
       std::string("  -h, --help") + (windows ? ", /?        " : "            ") + "this text",
@@ -259,33 +282,72 @@ std::string wad_to_read(const Arguments& arguments, const FileSystem& fs) {
   return others.size() == 1 ? others.front() : arguments.wad;
 }
 
-// Opens the IWAD and makes sure its directory can be read, before anything
-// is written: what stops it stops the run with status 1, its words on
-// standard error and nothing on standard output. Gives the status.
-int open_iwad(Runtime& runtime, RunState& state) {
-  const std::string& path = state.arguments.iwad;
+// Opens a file of the set besides the WAD and makes sure its directory can
+// be read, before anything is written: what stops it stops the run with
+// status 1, its words on standard error and nothing on standard output.
+// Gives the status.
+int open_in_set(Runtime& runtime, InputFile& file, const std::string& noun) {
   const FileSystem& fs = runtime.file_system();
-  if (iwad_is_wad(fs, run_files(state.wad_path, state.paths, state.arguments))) {
-    runtime.warn(iwad_is_wad_words(path, state.wad_path));
-    return kUsageStatus;
-  }
-  LoadedSet& set = *state.set;
-  set.add(path);
-  InputFile& iwad = set.file(set.size() - 1);
-  iwad.open().left_pending();  // taken here, as the WAD's is
+  const std::string& path = file.name();
+  file.open().left_pending();  // taken here, as the WAD's is
   std::vector<std::string> words;
   if (int code = runtime.take_failure().code; code != 0) {
-    words = iwad_open_failure_words(path, code, fs);
+    words = iwad_open_failure_words(path, code, fs, noun);
   } else {
     Failure failed;
-    const SetFileHeader header = read_set_file_header(iwad, failed);
-    words = iwad_unreadable_words(path, header, failed, fs);
+    const SetFileHeader header = read_set_file_header(file, failed);
+    words = iwad_unreadable_words(path, header, failed, fs, noun);
     if (words.empty()) {
-      for (const std::string& line : iwad_header_warnings(path, header)) runtime.warn(line);
+      for (const std::string& line : iwad_header_warnings(path, header, noun)) runtime.warn(line);
     }
   }
   for (const std::string& line : words) runtime.warn(line);
   return words.empty() ? 0 : kUsageStatus;
+}
+
+// The set in the game's load order: the IWAD, then the WADs of --file and
+// the WAD as they stand on the command line. A file named twice, under any
+// name, stops the run before any is opened; then each is opened and its
+// header read in turn, the first that cannot be read stopping the run.
+// Gives the status.
+int open_set(Runtime& runtime, RunState& state, InputFile& wad) {
+  const Arguments& asked = state.arguments;
+  const FileSystem& fs = runtime.file_system();
+  struct Named {
+    std::string path;
+    std::string what;  // for the words of a file named twice
+    bool wad = false;
+  };
+  std::vector<Named> order;
+  if (!asked.iwad.empty()) order.push_back({asked.iwad, "the IWAD"});
+  for (size_t i = 0; i < asked.files.size(); ++i) {
+    if (i == asked.files_before_wad) order.push_back({state.wad_path, "the WAD being read", true});
+    order.push_back({asked.files[i], "a WAD of --file"});
+  }
+  if (asked.files_before_wad >= asked.files.size())
+    order.push_back({state.wad_path, "the WAD being read", true});
+  for (size_t later = 0; later < order.size(); ++later) {
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      if (!fs.same_file(order[later].path, order[earlier].path)) continue;
+      const bool iwad_wad = (order[earlier].what == "the IWAD" && order[later].wad);
+      runtime.warn(iwad_wad ? iwad_is_wad_words(order[earlier].path, order[later].path)
+                            : twice_in_set_words(order[later].path, order[later].what, order[earlier].path,
+                                                 order[earlier].what));
+      return kUsageStatus;
+    }
+  }
+  LoadedSet& set = state.set.emplace(runtime);
+  for (const Named& named : order) {
+    if (named.wad) {
+      set.add_wad(wad);
+      continue;
+    }
+    const bool iwad = named.what == "the IWAD";
+    set.add(named.path, iwad);
+    if (int status = open_in_set(runtime, set.file(set.size() - 1), iwad ? kTheIwad : kTheWad); status != 0)
+      return status;
+  }
+  return 0;
 }
 
 // The game's checks of each record of WALLLIST.DAT, as the listing names
@@ -301,7 +363,10 @@ ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths,
   return [&game, records, paths = std::move(paths), start_up](const ListedTexture& texture,
                                                               const TextureDefinition& definition) {
     TextureFindings listed;
-    if (const CheckedTexture* found = records->next(texture.offset); found != nullptr) {
+    // With --no-index, the game's texture itself.
+    const CheckedTexture* found =
+        texture.game_number ? &game.textures.at(*texture.game_number) : records->next(texture.offset);
+    if (found != nullptr) {
       for (const KindFound& kind : found->checks.kinds)
         listed.checks.push_back({std::string(kind_name(kind.kind)), kind.columns});
       if (start_up) {
@@ -315,6 +380,9 @@ ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths,
     listed.missing_patches.emplace();
     std::unordered_set<uint64_t> missing_seen;
     for (const TexturePatch& patch : definition.patches) {
+      const std::optional<LumpName> missing = game.missing_patch(patch.patch);
+      if (missing && missing_seen.insert(missing->key()).second) listed.missing_patches->push_back(*missing);
+      if (texture.game_number) continue;  // the listing has the game's lumps already
       std::optional<GamePatchLump> lump = game.differing_lump(patch.patch);
       if (!lump) {
         lump = game.game_lump(patch.patch);
@@ -322,41 +390,49 @@ ChecksOf listed_checks(const GameChecks& game, std::vector<std::string> paths,
       }
       listed.game_lumps.push_back(
           lump ? std::optional(GameLump{paths.at(lump->file), lump->offset, lump->size}) : std::nullopt);
-      const std::optional<LumpName> missing = game.missing_patch(patch.patch);
-      if (missing && missing_seen.insert(missing->key()).second) listed.missing_patches->push_back(*missing);
     }
     return listed;
   };
 }
 
-// The listing's checks of each record with what the maps make of its
-// texture: its uses by the game's number of it; null where the game does
-// not load it. A set without maps lists none.
+// The listing's checks of each texture with what the maps make of it: its
+// uses by the game's number of it; null where the game does not load it. A
+// set without maps lists none.
 ChecksOf with_map_uses(ChecksOf checks, const GameChecks& game, const MapUses& maps) {
-  auto records = std::make_shared<ChecksByRecord>(game);
   if (maps.maps().empty()) return checks;
-  return [checks = std::move(checks), records, &maps](const ListedTexture& texture,
-                                                      const TextureDefinition& definition) {
+  auto records = std::make_shared<ChecksByRecord>(game);
+  return [checks = std::move(checks), records, &game, &maps](const ListedTexture& texture,
+                                                             const TextureDefinition& definition) {
     TextureFindings listed = checks(texture, definition);
-    const CheckedTexture* found = records->next(texture.offset);
+    const CheckedTexture* found =
+        texture.game_number ? &game.textures.at(*texture.game_number) : records->next(texture.offset);
     listed.uses = found != nullptr ? listed_texture_uses(maps, found->number) : "null";
     return listed;
   };
 }
 
-// The listing's checks of each record with where the maps draw its texture
-// so that its kinds show. A set without maps lists none.
+// The listing's checks of each texture with where the maps draw it so that
+// its kinds show. A set without maps lists none.
 ChecksOf with_drawn(ChecksOf checks, const GameChecks& game, const MapUses& maps, const DrawnSo& drawn,
                     GameTarget target) {
-  auto records = std::make_shared<ChecksByRecord>(game);
   if (maps.maps().empty()) return checks;
-  return [checks = std::move(checks), records, &maps, &drawn, kinds = drawn_kinds(target)](
+  auto records = std::make_shared<ChecksByRecord>(game);
+  return [checks = std::move(checks), records, &game, &maps, &drawn, kinds = drawn_kinds(target)](
              const ListedTexture& texture, const TextureDefinition& definition) {
     TextureFindings listed = checks(texture, definition);
-    const CheckedTexture* found = records->next(texture.offset);
+    const CheckedTexture* found =
+        texture.game_number ? &game.textures.at(*texture.game_number) : records->next(texture.offset);
     listed.drawn = found != nullptr ? listed_drawn(drawn, maps, found->number, kinds) : "null";
     return listed;
   };
+}
+
+// The maps of the set read with where they draw each texture so that its
+// kinds show.
+void read_maps(Runtime& runtime, RunState& state, LoadedSet& set) {
+  state.drawn.emplace(texture_faults(*state.game));
+  state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
+                                   drawn_so_of_maps(*state.drawn, *state.game)));
 }
 
 // What the maps make of each flat listed: the flat the target finds by its
@@ -369,11 +445,113 @@ void add_flat_uses(const MapUses& maps, const FlatTable& flats, std::vector<List
   }
 }
 
-// The paths of the set's files, in load order.
-std::vector<std::string> set_paths(const LoadedSet& set) {
-  std::vector<std::string> paths;
-  for (size_t file = 0; file < set.size(); ++file) paths.push_back(set.path(file));
-  return paths;
+// The page, the PNG files and the listing, after the game's checks: of the
+// index's textures, or with --no-index of the game's (game_list).
+void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder* png_folder,
+                   const GameTextureList* game_list) {
+  const OutputPaths& paths = state.paths;
+  const Arguments& asked = state.arguments;
+  const GalleryFiles gallery{state.wad_path,
+                             paths.wall_list,
+                             paths.patch_index,
+                             state.arguments.gallery,
+                             &set,
+                             state.game ? &*state.game : nullptr,
+                             game_list,
+                             state.start_up ? &*state.start_up : nullptr,
+                             state.maps ? &*state.maps : nullptr,
+                             state.drawn ? &*state.drawn : nullptr};
+  if (png_folder != nullptr) {
+    PngExport png{state.arguments.png_folder,
+                  [&](const std::vector<TextureFile>& files) {
+                    for (const TextureFile& file : files) png_folder->place(file.path, file.name);
+                    refuse_png_files(runtime, png_refused_place(),
+                                     run_files(state.wad_path, paths, state.arguments), files);
+                    state.png_begun = true;
+                  },
+                  state.png,
+                  [&](const std::vector<TextureFile>& files) {
+                    HeldFolder& flats = hold_flats_folder(runtime, state);
+                    for (const TextureFile& file : files) flats.place(file.path, file.name);
+                    refuse_png_files(runtime, png_refused_place(),
+                                     run_files(state.wad_path, paths, state.arguments), files);
+                  }};
+    state.page = write_textures(runtime, gallery, &png);
+    state.png_done = true;
+  } else if (!state.arguments.gallery.empty()) {
+    state.page = write_gallery(runtime, gallery);
+  }
+  if (!state.arguments.listing.empty()) {
+    ListedStartUp start_up_listed = listed_start_up(*state.start_up, set);
+    add_flat_uses(*state.maps, state.start_up->flats, start_up_listed.flats);
+    const std::optional<std::string> iwad =
+        state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
+    // The IWAD's bytes count as the WAD's: the checks listed read both.
+    const int64_t game_bytes = set.bytes();
+    std::vector<std::string> set_paths;
+    std::vector<ReadOnlyPath> read_only;
+    for (size_t file = 0; file < set.size(); ++file) {
+      set_paths.push_back(set.path(file));
+      if (file != set.wad()) read_only.push_back({set.path(file), set.what(file)});
+    }
+    state.listing_cut = write_listing(
+        runtime,
+        {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only, game_list, &set},
+        page_work(game_bytes),
+        with_drawn(with_map_uses(listed_checks(*state.game, set_paths, &*state.start_up), *state.game, *state.maps),
+                   *state.game, *state.maps, *state.drawn, asked.target),
+        ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed,
+        listed_maps(*state.maps, set_paths),
+        state.maps->maps().empty() ? std::nullopt
+                                   : std::optional(listed_drawn_without_texture(*state.drawn, *state.maps)));
+  }
+}
+
+// With --no-index: no index, the page, the PNG files and the listing of the
+// game's textures over the set, the WAD one more file of it, which need
+// hold no TEXTURE1 or PNAMES of its own. Gives the status.
+int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
+  const FileSystem& fs = runtime.file_system();
+  Failure failed;
+  const SetFileHeader header = read_set_file_header(wad_file, failed);
+  if (std::vector<std::string> words = iwad_unreadable_words(state.wad_path, header, failed, fs, kTheWad);
+      !words.empty()) {
+    for (const std::string& line : words) runtime.warn(line);
+    return kUsageStatus;
+  }
+  LoadedSet& set = *state.set;
+  state.indexing = true;
+  refuse_up_front(runtime, kLockPage, kIwadTarget, kRefusePngFolder,
+                  run_files(state.wad_path, state.paths, state.arguments));
+  state.indexing = false;
+  HeldFolder* png_folder = state.arguments.png_folder.empty() ? nullptr : &hold_png_folder(runtime, state);
+  state.indexing = true;
+  hold_folder_of(runtime, state, state.arguments.gallery, state.page_folder);
+  hold_folder_of(runtime, state, state.arguments.listing, state.listing_folder);
+  TargetLocks page_lock(runtime);
+  refuse_targets(runtime, kLockPage, kIwadTarget, run_files(state.wad_path, state.paths, state.arguments),
+                 page_lock);
+  if (set.has_others()) {
+    std::vector<std::string> order;
+    for (size_t file = 0; file < set.size(); ++file) order.push_back(set.path(file));
+    runtime.warn(load_order_words(order, set.wad()));
+  }
+  set.find_game_lumps();
+  std::vector<WadReader*> game;
+  for (size_t file = 0; file < set.size(); ++file) game.push_back(&set.reader(file));
+  state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
+  if (!state.game->has_texture1 || !state.game->has_pnames) {
+    runtime.warn(std::string(kPrefix) + (set.size() == 1 ? shown(state.wad_path) : "no file of the set") +
+                 (!state.game->has_texture1 ? " has no TEXTURE1 lump: the game has no wall textures to show"
+                                            : " has no PNAMES lump: the game cannot draw its wall textures"));
+    return kUsageStatus;
+  }
+  leave_out_mended(state.arguments.target, *state.game);
+  state.start_up = check_set_start_up(set, *state.game, state.arguments.target);
+  read_maps(runtime, state, set);
+  const GameTextureList game_list = game_textures(*state.game);
+  write_outputs(runtime, state, set, png_folder, &game_list);
+  return 0;
 }
 
 // The four phases, one after the other; each leaves only files behind.
@@ -393,11 +571,9 @@ int index_wad(Runtime& runtime, RunState& state) {
     usage(runtime);
     return kUsageStatus;
   }
-  LoadedSet& set = state.set.emplace(runtime);
-  if (!state.arguments.iwad.empty()) {
-    if (int status = open_iwad(runtime, state); status != 0) return status;
-  }
-  set.add_wad(wad_file);
+  if (int status = open_set(runtime, state, wad_file); status != 0) return status;
+  if (state.arguments.no_index) return show_set(runtime, state, wad_file);
+  LoadedSet& set = *state.set;
   // No folder is made, and no file, before what can be refused without
   // them is: their words then say that the files are untouched, as those
   // of the refusals after the lock do.
@@ -420,6 +596,12 @@ int index_wad(Runtime& runtime, RunState& state) {
   TargetLocks page_lock(runtime);
   refuse_targets(runtime, kLockPage, kIwadTarget, run_files(state.wad_path, paths, state.arguments),
                  page_lock);
+  // Nothing refused: the set is read, and said in its order.
+  if (set.has_others()) {
+    std::vector<std::string> order;
+    for (size_t file = 0; file < set.size(); ++file) order.push_back(set.path(file));
+    runtime.warn(load_order_words(order, set.wad()));
+  }
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
@@ -436,58 +618,15 @@ int index_wad(Runtime& runtime, RunState& state) {
     std::vector<WadReader*> game;
     for (size_t file = 0; file < set.size(); ++file)
       game.push_back(file == set.wad() ? &wad : &set.reader(file));
-    state.game = check_game(game, check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
+    state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
     leave_out_mended(asked.target, *state.game);
     state.start_up = check_set_start_up(set, *state.game, asked.target);
-    state.drawn.emplace(texture_faults(*state.game));
-    state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
-                                     drawn_so_of_maps(*state.drawn, *state.game)));
+    read_maps(runtime, state, set);
   }
 
   runtime.check(kCloseWad, wad_file.close());
   runtime.check(kCloseIndex, index.close());
-  const GalleryFiles gallery{state.wad_path,
-                             paths.wall_list,
-                             paths.patch_index,
-                             state.arguments.gallery,
-                             &set,
-                             state.game ? &*state.game : nullptr,
-                             state.maps ? &*state.maps : nullptr,
-                             state.drawn ? &*state.drawn : nullptr};
-  if (png_folder != nullptr) {
-    PngExport png{state.arguments.png_folder,
-                  [&](const std::vector<TextureFile>& files) {
-                    for (const TextureFile& file : files) png_folder->place(file.path, file.name);
-                    refuse_png_files(runtime, png_refused_place(),
-                                     run_files(state.wad_path, paths, state.arguments), files);
-                    state.png_begun = true;
-                  },
-                  state.png};
-    state.page = write_textures(runtime, gallery, &png);
-    state.png_done = true;
-  } else if (!state.arguments.gallery.empty()) {
-    state.page = write_gallery(runtime, gallery);
-  }
-  if (!state.arguments.listing.empty()) {
-    ListedStartUp start_up_listed = listed_start_up(*state.start_up, set);
-    add_flat_uses(*state.maps, state.start_up->flats, start_up_listed.flats);
-    const std::optional<std::string> iwad =
-        state.arguments.iwad.empty() ? std::nullopt : std::optional(state.arguments.iwad);
-    // The IWAD's bytes count as the WAD's: the checks listed read both.
-    const int64_t game_bytes = set.bytes();
-    state.listing_cut = write_listing(
-        runtime, {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing},
-        page_work(game_bytes),
-        with_drawn(with_map_uses(listed_checks(*state.game,
-                                               iwad ? std::vector{*iwad, state.wad_path} : std::vector{state.wad_path},
-                                               &*state.start_up),
-                                 *state.game, *state.maps),
-                   *state.game, *state.maps, *state.drawn, asked.target),
-        ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed,
-        listed_maps(*state.maps, set_paths(set)),
-        state.maps->maps().empty() ? std::nullopt
-                                   : std::optional(listed_drawn_without_texture(*state.drawn, *state.maps)));
-  }
+  write_outputs(runtime, state, set, png_folder, nullptr);
   return 0;
 }
 
@@ -536,6 +675,10 @@ std::vector<std::string> png_words(const RunState& state) {
                      png_folder_shown(state.arguments.png_folder);
   for (size_t i = 0; i < notes.size(); ++i) line += (i == 0 ? " (" : "; ") + notes[i];
   lines.push_back(notes.empty() ? line : line + ")");
+  if (png.flats != 0) {
+    lines.push_back(std::string(kPrefix) + std::to_string(png.flats) + (png.flats == 1 ? " flat" : " flats") +
+                    " as PNG files in " + png_folder_shown(join(state.arguments.png_folder, "flats")));
+  }
   return lines;
 }
 
@@ -664,13 +807,13 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
                     png_folder_shown(state.arguments.png_folder) + " before the stop");
   }
   if (end.status != 0 && state.indexing) {
-    OutputFiles outputs = state.paths.files();
+    OutputFiles outputs = state.arguments.no_index ? OutputFiles{} : state.paths.files();
     if (runtime.file_outcomes().count(state.arguments.gallery) != 0)
       outputs.results.push_back(state.arguments.gallery);
     if (runtime.file_outcomes().count(state.png.writing) != 0) outputs.results.push_back(state.png.writing);
     if (runtime.file_outcomes().count(state.arguments.listing) != 0)
       outputs.results.push_back(state.arguments.listing);
-    lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
+    if (!outputs.results.empty()) lines.push_back(files_left_words(outputs, runtime.file_outcomes()));
   }
   try {
     // The progress line of the PNG files that a stop left open ends first.

@@ -293,12 +293,18 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
                   "                        no lump in the WAD but one in FILE are counted, not\r\n"
                   "                        listed, and the page draws them from FILE; the index\r\n"
                   "                        files still point into the WAD alone\r\n"
+                  "  -f FILE, --file FILE  one more WAD the game loads, after the IWAD: the WADs of\r\n"
+                  "                        -f and the WAD load in the order of the command line,\r\n"
+                  "                        a later lump of a name replacing an earlier one\r\n"
                   "  -p DIR, --png DIR     after the index, write into the folder DIR every wall\r\n"
                   "                        texture of WALLLIST.DAT as a PNG file of its name,\r\n"
                   "                        drawn as the page draws it\r\n"
                   "  -l FILE, --list FILE  after the index, write FILE: a JSON listing of every\r\n"
                   "                        wall texture of WALLLIST.DAT and every patch of\r\n"
                   "                        PATCINDX.DAT, for scripts\r\n"
+                  "  -n, --no-index        with -g, -l or -p only: no index file is made; they show\r\n"
+                  "                        the game's textures over the loaded set, and the WAD\r\n"
+                  "                        need hold no TEXTURE1 or PNAMES of its own\r\n"
                   "  --target GAME         the rules the checks follow: vanilla (the game of 1994,\r\n"
                   "                        the default) or boom (PrBoom+, dsda-doom: complevel 9)\r\n") +
           (kWindows ? "  -h, --help, /?        this text\r\n" : "  -h, --help            this text\r\n") +
@@ -357,10 +363,11 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
         std::pair{&in_reference, &names_in_reference}, std::pair{&in_manual, &names_in_manual}}) {
     for (const std::string& spelling : *words) {
       SCOPED_TRACE(spelling);
-      // --target takes a game's name alone.
+      // --target takes a game's name alone; with a page, which -n needs.
       const bool target = spelling.starts_with("--target");
       const std::string word = target && spelling.find('=') != std::string::npos ? "--target=boom" : spelling;
-      EXPECT_NE(parse_arguments({word, target ? "boom" : "VALUE"}, true).action, Arguments::Action::misused);
+      EXPECT_NE(parse_arguments({word, target ? "boom" : "VALUE", "-gp.html"}, true).action,
+                Arguments::Action::misused);
       if (spelling == "/?" && !kWindows) continue;
       names->insert(option_name(spelling));
     }
@@ -371,7 +378,7 @@ TEST(Run, TheHelpTheReadmeAndTheManualPageNameEveryOptionThatThereIs) {
   for (char c = '0'; c <= 'z'; ++c) {
     std::string option = std::string("-") + c;
     if (std::isalnum(static_cast<unsigned char>(c)) &&
-        parse_arguments({option, "VALUE"}).action != Arguments::Action::misused) {
+        parse_arguments({option, "VALUE", "-gp.html"}).action != Arguments::Action::misused) {
       taken.insert(option);
     }
   }
@@ -763,7 +770,8 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
   // Windows takes "/?" for help too, and parts a folder from a name with "\\".
   const std::string options = std::string("the options are -h, --help, ") + (kWindows ? "/?, " : "") +
                               "--version, -o DIR, --output DIR, -g FILE, --gallery FILE, -i FILE, --iwad "
-                              "FILE, -p DIR, --png DIR, -l FILE, --list FILE and --target GAME\n";
+                              "FILE, -f FILE, --file FILE, -p DIR, --png DIR, -l FILE, --list FILE, -n, "
+                              "--no-index and --target GAME\n";
   const std::string sep = kWindows ? "\\" : "/";
   const MemoryFileSystem words_of;  // the reasons, as the file system words them
   auto reason = [&](int code) { return words_of.reason(code); };

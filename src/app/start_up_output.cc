@@ -4,21 +4,9 @@ namespace keldrave {
 
 namespace {
 
-std::string span_of(const Animation& animation) {
-  return printable_name(animation.def.first) + ".." + printable_name(animation.def.last);
-}
-
-std::optional<std::string> animation_at(const StartUpChecks& checks,
-                                        const std::vector<std::optional<size_t>>& by_number, size_t number) {
-  if (number >= by_number.size() || !by_number[number]) return std::nullopt;
-  return span_of(checks.animations[*by_number[number]]);
-}
-
 ListedFlat listed_flat(const StartUp& start, const LoadedSet& set, const Flat& flat) {
   ListedFlat listed{flat.name, set.path(flat.file), flat.offset, flat.size, flat.number, {}, {}};
-  if (flat.number >= 0)
-    listed.animation =
-        animation_at(start.checks, start.checks.flat_animation, static_cast<size_t>(flat.number));
+  listed.animation = flat_animation(start, flat.number);
   for (const StartUpFinding& found : start.checks.findings)
     if (found.flat_lump == flat.lump) listed.checks.emplace_back(start_up_kind_name(found.kind));
   return listed;
@@ -35,24 +23,14 @@ ListedStartUp listed_start_up(const StartUp& start, const LoadedSet& set) {
   for (const StartUpFinding& found : start.checks.findings)
     listed.findings.push_back(
         {std::string(start_up_kind_name(found.kind)), found.stops, found.subject, found.words});
-  for (const Animation& animation : start.checks.animations) listed.animations.push_back(span_of(animation));
+  for (const Animation& animation : start.checks.animations)
+    listed.animations.push_back(animation_span(animation));
   for (const SwitchPair& pair : start.checks.switches)
     listed.switches.push_back(printable_name(pair.off) + "/" + printable_name(pair.on));
   for (const Flat& flat : start.flats.range())
     if (is_flat(flat)) listed.flats.push_back(listed_flat(start, set, flat));
   for (const Flat& flat : start.flats.outside()) listed.flats.push_back(listed_flat(start, set, flat));
   return listed;
-}
-
-std::optional<std::string> texture_animation(const StartUp& start, size_t number) {
-  return animation_at(start.checks, start.checks.texture_animation, number);
-}
-
-std::optional<std::string> texture_switch(const StartUp& start, size_t number) {
-  const std::vector<std::optional<size_t>>& by_number = start.checks.texture_switch;
-  if (number >= by_number.size() || !by_number[number]) return std::nullopt;
-  const SwitchPair& pair = start.checks.switches[*by_number[number]];
-  return printable_name(pair.off) + "/" + printable_name(pair.on);
 }
 
 }  // namespace keldrave

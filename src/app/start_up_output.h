@@ -15,9 +15,4 @@ namespace keldrave {
 // checked.
 ListedStartUp listed_start_up(const StartUp& start, const LoadedSet& set);
 
-// "FIRST..LAST" of the animation whose frame the texture of this number is,
-// and "OFF/ON" of the switch whose texture it is; none when it is neither.
-std::optional<std::string> texture_animation(const StartUp& start, size_t number);
-std::optional<std::string> texture_switch(const StartUp& start, size_t number);
-
 }  // namespace keldrave

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/start_up_lists.h"
+#include "testing/png_file.h"
 #include "testing/run_in_memory.h"
 #include "testing/wad_builder.h"
 
@@ -94,7 +95,7 @@ std::string start_up_lines(const std::string& err) {
     const std::string line = err.substr(at, end - at);
     if (line.find("patch names in PNAMES") == std::string::npos &&
         line.find("no lump named P_START") == std::string::npos &&
-        line.find("load order") == std::string::npos)
+        line.find("the game loads, in this order") == std::string::npos)
       kept += line;
     at = end;
   }
@@ -305,6 +306,26 @@ TEST(StartUp, EachGameModeFromTheMapsOfTheSet) {
     // missing: the count says which episodes the mode sets up.
     EXPECT_EQ(listing["start_up"]["findings"].size(), 2 * (switches == 19 ? 0 : switches));
   }
+}
+
+TEST(StartUp, EachFlatIsAPngFileInTheFlatsFolder) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", iwad());
+  const RunOutcome outcome = run_in_memory(fs, {"-p", "tex"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(
+      outcome.err,
+      "keldrave: made the folder tex\nkeldrave: made the folder tex/flats\nkeldrave: 42 PNG files in tex/\n"
+      "keldrave: 4 flats as PNG files in tex/flats/\n");
+  // NUKAGE2 is of palette index 3 throughout: playpal_lump()'s (3, 252, 21).
+  const std::optional<Image> image = decoded_png(fs.contents("tex/flats/NUKAGE2.png"));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 64);
+  EXPECT_EQ(image->height, 64);
+  EXPECT_EQ(std::vector<uint8_t>(image->rgba.begin(), image->rgba.begin() + 4),
+            (std::vector<uint8_t>{3, 252, 21, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(image->rgba.end() - 4, image->rgba.end()),
+            (std::vector<uint8_t>{3, 252, 21, 255}));
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/gallery.h"
+#include "io/text.h"
 #include "listing/listing.h"
 #include "page/page.h"
 #include "picture/png.h"
-#include "io/text.h"
 
 namespace keldrave {
 namespace {
@@ -25,8 +25,9 @@ std::optional<std::string> refused(Runtime& runtime, Stream stream, const RunFil
   if (console.writes_to(stream, files.wad)) {
     return shown(files.wad) + ", the WAD being read, which keldrave never writes to";
   }
-  if (!files.iwad.empty() && console.writes_to(stream, files.iwad)) {
-    return shown(files.iwad) + ", the IWAD, which keldrave never writes to";
+  for (const ReadOnlyFile& file : read_only_files(files)) {
+    if (console.writes_to(stream, file.path))
+      return shown(file.path) + ", " + file.what + ", which keldrave never writes to";
   }
   for (const Target& target : files.targets) {
     if (!console.writes_to(stream, target.path)) continue;
@@ -161,7 +162,31 @@ void refuse_folder_name(Runtime& runtime, const Target& target) {
                                              : "names a folder; -g takes a file name"});
 }
 
+// Refuses any target that is a file of the set besides the WAD, at
+// iwad_place (the page at the gallery's place of refusal).
+void refuse_read_only(Runtime& runtime, Place iwad_place, const RunFiles& files) {
+  FileSystem& fs = runtime.file_system();
+  for (const ReadOnlyFile& read : read_only_files(files)) {
+    for (const Target& target : files.targets) {
+      if (!fs.same_file(target.path, read.path)) continue;
+      refuse(runtime, target.kind == TargetKind::page ? page_refused_place() : iwad_place,
+             {kFileInUse,
+              Operation::create,
+              target.path,
+              {},
+              "it is " + read.what + ", which keldrave only reads"});
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<ReadOnlyFile> read_only_files(const RunFiles& files) {
+  std::vector<ReadOnlyFile> read;
+  if (!files.iwad.empty()) read.push_back({files.iwad, "the IWAD"});
+  for (const std::string& file : files.files) read.push_back({file, "a WAD of --file"});
+  return read;
+}
 
 void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
                       const std::vector<TextureFile>& png_files) {
@@ -171,8 +196,10 @@ void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
     runtime.poll_interrupt();
     std::string reason;
     if (fs.same_file(file.path, files.wad)) reason = "it is the WAD being read";
-    if (reason.empty() && !files.iwad.empty() && fs.same_file(file.path, files.iwad))
-      reason = "it is the IWAD, which keldrave only reads";
+    for (const ReadOnlyFile& read : read_only_files(files)) {
+      if (reason.empty() && fs.same_file(file.path, read.path))
+        reason = "it is " + read.what + ", which keldrave only reads";
+    }
     for (const Target& other : files.targets) {
       if (reason.empty() && fs.same_file(file.path, other.path)) {
         reason = "it is " + other.path + ", which this run writes";
@@ -235,11 +262,7 @@ TargetLocks::~TargetLocks() {
 void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place png_place,
                      const RunFiles& files) {
   FileSystem& fs = runtime.file_system();
-  for (const Target& target : files.targets) {
-    if (files.iwad.empty() || !fs.same_file(target.path, files.iwad)) continue;
-    refuse(runtime, target.kind == TargetKind::page ? page_refused_place() : iwad_place,
-           {kFileInUse, Operation::create, target.path, {}, "it is the IWAD, which keldrave only reads"});
-  }
+  refuse_read_only(runtime, iwad_place, files);
   // A folder that the run makes, or holds: the output folder and that of the
   // PNG files.
   const auto made_by_the_run = [&](const std::string& folder) {
@@ -269,7 +292,9 @@ void refuse_up_front(Runtime& runtime, Place lock_place, Place iwad_place, Place
   const std::string& png = files.png_folder;
   std::string reason;
   if (fs.same_file(png, files.wad)) reason = "is the WAD being read";
-  if (reason.empty() && !files.iwad.empty() && fs.same_file(png, files.iwad)) reason = "is the IWAD";
+  for (const ReadOnlyFile& read : read_only_files(files)) {
+    if (reason.empty() && fs.same_file(png, read.path)) reason = "is " + read.what;
+  }
   for (const Target& target : files.targets) {
     if (!reason.empty() || (!same_as_written(png, target.path) && !fs.same_file(png, target.path))) continue;
     reason = target.kind == TargetKind::page      ? "is the gallery page of this run"
@@ -314,11 +339,7 @@ void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const 
                     TargetLocks& locks) {
   FileSystem& fs = runtime.file_system();
   // The IWAD is read as the WAD is: no file of the run is written over it.
-  for (const Target& target : files.targets) {
-    if (files.iwad.empty() || !fs.same_file(target.path, files.iwad)) continue;
-    refuse(runtime, target.kind == TargetKind::page ? page_refused_place() : iwad_place,
-           {kFileInUse, Operation::create, target.path, {}, "it is the IWAD, which keldrave only reads"});
-  }
+  refuse_read_only(runtime, iwad_place, files);
   for (const Target& target : files.targets) {
     if (target.kind != TargetKind::page && target.kind != TargetKind::listing)
       continue;  // the run's own names

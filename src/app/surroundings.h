@@ -31,15 +31,24 @@ struct Target {
 // The files of a run, for the checks before its first write.
 struct RunFiles {
   std::string wad;
-  std::string iwad;             // the IWAD, read as the WAD is; empty for none
-  std::string folder;           // the output folder; "." for the current one
-  std::vector<Target> targets;  // every file the run writes, in the order it makes them
-  bool wad_named = false;       // the WAD was named, not taken as DOOM.WAD
-  std::string png_folder;       // the folder of the PNG files; empty for none
+  std::string iwad;                // the IWAD, read as the WAD is; empty for none
+  std::vector<std::string> files;  // the WADs of --file, read as the WAD is
+  std::string folder;              // the output folder; "." for the current one
+  std::vector<Target> targets;     // every file the run writes, in the order it makes them
+  bool wad_named = false;          // the WAD was named, not taken as DOOM.WAD
+  std::string png_folder;          // the folder of the PNG files; empty for none
 };
 
+// A file of the set besides the WAD, which the run only reads: its path, and
+// what it is, for the words ("the IWAD", "a WAD of --file").
+struct ReadOnlyFile {
+  std::string path;
+  std::string what;
+};
+std::vector<ReadOnlyFile> read_only_files(const RunFiles& files);
+
 // Ends the run before anything is written when standard output or standard
-// error goes to the WAD, the IWAD, one of the targets, or any file in the
+// error goes to the WAD, a file of the set, one of the targets, or any file in the
 // folder of the PNG files: exit status kFileInUse,
 // nothing on such a stream, and on the other one what it says of a stop:
 // standard output the runtime-error report at this place, standard error

@@ -82,11 +82,12 @@ std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask) {
 
 std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of) {
   std::vector<DrawnPart> parts;
-  const auto& sides = map.sides;
   const auto& sectors = map.sectors;
+  const size_t sides = map.side_count();
   auto sector_of = [&](uint16_t side) -> const MapSector* {
-    if (side >= sides.size() || sides[side].sector >= sectors.size()) return nullptr;
-    return &sectors[sides[side].sector];
+    if (side >= sides) return nullptr;
+    const uint16_t sector = map.side(side).sector;
+    return sector < sectors.size() ? &sectors[sector] : nullptr;
   };
   for (size_t l = 0; l < map.lines.size(); ++l) {
     const MapLine& line = map.lines[l];
@@ -101,7 +102,7 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
       const uint16_t side_number = back ? line.back : line.front;
       const MapSector* front = sector_of(side_number);
       if (front == nullptr) continue;
-      const MapSide& side = sides[side_number];
+      const MapSide side = map.side(side_number);
       auto add = [&](WallPart part, const LumpName& name, int64_t low, int64_t high, bool masked,
                      auto row_zero) {
         if (high <= low) return;

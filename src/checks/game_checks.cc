@@ -294,10 +294,14 @@ std::optional<LumpName> GameChecks::missing_patch(uint16_t patch) const {
 }
 
 GameChecks check_game(std::span<WadReader* const> wads, uint64_t units, const std::function<void()>& poll) {
+  return check_game(wads, wads.empty() ? 0 : wads.size() - 1, units, poll);
+}
+
+GameChecks check_game(std::span<WadReader* const> wads, size_t wad_file, uint64_t units,
+                      const std::function<void()>& poll) {
   GameChecks result;
   CheckWork work(units, poll);
-  if (wads.empty()) return result;
-  const size_t wad_file = wads.size() - 1;
+  if (wad_file >= wads.size()) return result;
   result.wad_file_ = wad_file;
 
   // The lumps the game takes by name, the last of each; of the WAD's, the

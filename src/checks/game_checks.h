@@ -92,11 +92,15 @@ struct GameChecks {
   // finds no lump of that name (the texture has missing-patch); none when
   // it finds one, or the number is outside PNAMES.
   std::optional<LumpName> missing_patch(uint16_t patch) const;
-  // The WAD's place in the game's directory: the last.
+  // The game's PNAMES as it reads them, and by number the lump it takes for
+  // each (none where it finds none); empty until patch_lumps_known().
+  const std::vector<LumpName>& patch_names() const { return patch_names_; }
+  const std::vector<std::optional<GamePatchLump>>& patch_lumps() const { return game_lumps_; }
+  // The WAD's place in the game's directory.
   size_t wad_file() const { return wad_file_; }
 
  private:
-  friend GameChecks check_game(std::span<WadReader* const>, uint64_t, const std::function<void()>&);
+  friend GameChecks check_game(std::span<WadReader* const>, size_t, uint64_t, const std::function<void()>&);
   // Indices into textures of the WAD's, by definition_at, then in the order
   // of WALLLIST.DAT's records.
   std::vector<size_t> by_definition_;
@@ -111,7 +115,7 @@ struct GameChecks {
     size_t texture2 = 0;
   };
   std::unordered_map<int32_t, Records> records_of_;
-  size_t wad_file_ = 0;  // the WAD's place in the game's directory: the last
+  size_t wad_file_ = 0;  // the WAD's place in the game's directory
   // By patch number, only those whose lumps differ: the game's lump of a
   // patch depends on its number alone, so this holds at most one entry per
   // record of the index, however many textures use them.
@@ -150,6 +154,11 @@ uint64_t check_work(int64_t wad_bytes);
 // kLookUnits units of work (inside the checks of one texture too), so that
 // a stop asked for is acted on soon.
 GameChecks check_game(std::span<WadReader* const> wads, uint64_t work,
+                      const std::function<void()>& poll = {});
+// The same, the WAD whose index the run writes being wads[wad_file]: the
+// files of the set load in the order of the command line, and a later one
+// may follow the WAD.
+GameChecks check_game(std::span<WadReader* const> wads, size_t wad_file, uint64_t work,
                       const std::function<void()>& poll = {});
 
 }  // namespace keldrave

@@ -1,6 +1,7 @@
 #include "checks/map_uses.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace keldrave {
@@ -11,6 +12,9 @@ constexpr LumpName kColormap = LumpName::of("COLORMAP");
 constexpr LumpName kTranmap = LumpName::of("TRANMAP");
 constexpr uint16_t kColormapLines = 242;
 constexpr uint16_t kTranslucentLines = 260;
+// What the cache of names holds besides a texture's number.
+constexpr int32_t kNoNumber = -1;    // the game has no texture of the name
+constexpr int32_t kNotTexture = -2;  // the name begins with '-'
 
 const std::vector<std::pair<size_t, SideUses>> kNoSideUses;
 const std::vector<std::pair<size_t, SectorUses>> kNoSectorUses;
@@ -107,7 +111,7 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
   }
   const size_t index = maps_.size();
   if (data != nullptr) {
-    report.sides = data->sides.size();
+    report.sides = data->side_count();
     report.sectors = data->sectors.size();
     for (const MapFault& fault : data->faults) report.faults.push_back(fault_words(fault, *data));
     add_sides(report, index, *data);
@@ -141,78 +145,120 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
   maps_.push_back(std::move(report));
 }
 
+int32_t MapUses::cached_texture(uint64_t raw) {
+  uint8_t first = 0;  // the name's first byte, on any machine
+  std::memcpy(&first, &raw, 1);
+  if (first == '-') return kNotTexture;
+  if (const int32_t* known = texture_cache_.find(raw)) return *known;
+  LumpName name;
+  std::memcpy(name.bytes.data(), &raw, sizeof raw);
+  int32_t value = kNoNumber;
+  if (std::optional<size_t> number = texture_number(name)) value = static_cast<int32_t>(*number);
+  texture_cache_.insert(raw, value);
+  return value;
+}
+
 void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
-  std::vector<bool> two_sided(data.sides.size(), false);
-  std::vector<uint16_t> special(data.sides.size(), 0);
+  const size_t sides = data.side_count();
+  std::vector<uint8_t> two_sided(sides, 0);
+  std::vector<uint16_t> special(game_.boom ? sides : 0, 0);
   for (const MapLine& line : data.lines) {
-    const bool both = line.front != kNoSide && line.back != kNoSide;
-    for (uint16_t side : {line.front, line.back}) {
-      if (side < data.sides.size() && both) two_sided[side] = true;
+    if (line.front != kNoSide && line.back != kNoSide) {
+      if (line.front < sides) two_sided[line.front] = 1;
+      if (line.back < sides) two_sided[line.back] = 1;
     }
-    if (line.front < data.sides.size() && line.special != 0) special[line.front] = line.special;
+    if (game_.boom && line.front < sides && line.special != 0) special[line.front] = line.special;
   }
-  std::unordered_map<size_t, SideUses> uses;
+  side_counts_.resize(names_.textures.size());
+  std::vector<uint32_t> touched;  // the numbers counted in this map, each once
   Stops stops;
-  for (size_t s = 0; s < data.sides.size(); ++s) {
-    const MapSide& side = data.sides[s];
+  // The fields in the order they are counted, and where each lies.
+  constexpr std::array<size_t, 3> kAt = {kSideUpperAt, kSideMiddleAt, kSideLowerAt};
+  const uint8_t* record = data.side_bytes.data();
+  for (size_t s = 0; s < sides; ++s, record += kSideBytes) {
     const uint16_t type = game_.boom ? special[s] : 0;
-    // Whether a field of this side names something other than a texture.
-    auto not_texture = [&](const LumpName& name, bool middle) {
-      if (name.bytes[0] == '-') return true;
-      if (type == kColormapLines) return searched_name(name) == kColormap || in(colormaps_, name);
-      if (type == kTranslucentLines && middle) {
-        return searched_name(name) == kTranmap || in(translucency_maps_, name);
+    std::array<int32_t, 3> numbers{};
+    for (size_t f = 0; f < kAt.size(); ++f) {
+      uint64_t raw = 0;
+      std::memcpy(&raw, record + kAt[f], sizeof raw);
+      if (type == 0) {
+        numbers[f] = cached_texture(raw);
+      } else {
+        // Under Boom's lines of colormaps and translucency, a field may
+        // name something other than a texture.
+        const LumpName name = data.side(s).*(f == 0   ? &MapSide::upper
+                                             : f == 1 ? &MapSide::middle
+                                                      : &MapSide::lower);
+        const bool other =
+            (type == kColormapLines && (searched_name(name) == kColormap || in(colormaps_, name))) ||
+            (type == kTranslucentLines && f == 1 &&
+             (searched_name(name) == kTranmap || in(translucency_maps_, name)));
+        numbers[f] = other ? kNotTexture : cached_texture(raw);
       }
-      return false;
-    };
-    std::vector<size_t> named;  // the textures this side names, each once
-    auto field = [&](const LumpName& name, size_t SideUses::*count, bool middle) {
-      if (not_texture(name, middle)) return;
-      std::optional<size_t> number = texture_number(name);
-      if (!number) {
-        if (names_.textures_known) stops.note(MapStop::Kind::texture, name, s);
-        return;
+      if (numbers[f] < 0) {
+        if (numbers[f] == kNoNumber && names_.textures_known) {
+          LumpName name;
+          std::memcpy(name.bytes.data(), &raw, sizeof raw);
+          stops.note(MapStop::Kind::texture, name, s);
+        }
+        continue;
       }
-      SideUses& use = uses[*number];
-      ++(use.*count);
-      if (std::find(named.begin(), named.end(), *number) == named.end()) {
-        named.push_back(*number);
-        ++use.sides;
-        if (two_sided[s]) ++use.two_sided;
-      }
-    };
-    field(side.upper, &SideUses::upper, false);
-    field(side.middle, &SideUses::middle, true);
-    field(side.lower, &SideUses::lower, false);
+      SideUses& use = side_counts_[static_cast<size_t>(numbers[f])];
+      if (use.sides == 0) touched.push_back(static_cast<uint32_t>(numbers[f]));
+      ++(f == 0 ? use.upper : f == 1 ? use.middle : use.lower);
+      // A side naming one texture in two fields counts once.
+      if ((f >= 1 && numbers[0] == numbers[f]) || (f == 2 && numbers[1] == numbers[f])) continue;
+      ++use.sides;
+      if (two_sided[s] != 0) ++use.two_sided;
+    }
   }
-  for (auto& [number, use] : uses) texture_uses_[number].emplace_back(map, use);
+  for (uint32_t number : touched) {
+    texture_uses_[number].emplace_back(map, side_counts_[number]);
+    side_counts_[number] = {};
+  }
   for (MapStop& stop : stops.take()) report.stops.push_back(std::move(stop));
 }
 
+int32_t MapUses::cached_flat(const LumpName& name) {
+  uint64_t raw = 0;
+  std::memcpy(&raw, name.bytes.data(), sizeof raw);
+  if (const int32_t* known = flat_cache_.find(raw)) return *known;
+  int32_t value = kNoNumber;
+  if (!names_.flat_found || flat_found(name)) {
+    const uint64_t key = searched_name(name).key();
+    auto [it, added] = flat_slots_.try_emplace(key, static_cast<int32_t>(flat_keys_.size()));
+    if (added) flat_keys_.push_back(key);
+    value = it->second;
+  }
+  flat_cache_.insert(raw, value);
+  return value;
+}
+
 void MapUses::add_sectors(MapReport& report, size_t map, const MapData& data) {
-  std::unordered_map<uint64_t, SectorUses> uses;
+  std::vector<uint32_t> touched;  // the flats counted in this map, each once
   Stops stops;
   for (size_t s = 0; s < data.sectors.size(); ++s) {
     const MapSector& sector = data.sectors[s];
-    bool counted_floor = false;
-    for (const LumpName* name : {&sector.floor, &sector.ceiling}) {
-      if (names_.flat_found && !flat_found(*name)) {
-        stops.note(MapStop::Kind::flat, *name, s);
+    const int32_t floor = cached_flat(sector.floor);
+    const int32_t ceiling = cached_flat(sector.ceiling);
+    const size_t needed = static_cast<size_t>(std::max({floor, ceiling, 0})) + 1;
+    if (needed > sector_counts_.size()) sector_counts_.resize(needed);
+    for (const bool is_floor : {true, false}) {
+      const int32_t flat = is_floor ? floor : ceiling;
+      if (flat == kNoNumber) {
+        stops.note(MapStop::Kind::flat, is_floor ? sector.floor : sector.ceiling, s);
         continue;
       }
-      const uint64_t key = searched_name(*name).key();
-      SectorUses& use = uses[key];
-      const bool floor = name == &sector.floor;
-      ++(floor ? use.floor : use.ceiling);
-      if (floor) {
-        counted_floor = true;
-        ++use.sectors;
-      } else if (!counted_floor || searched_name(sector.floor) != searched_name(sector.ceiling)) {
-        ++use.sectors;
-      }
+      SectorUses& use = sector_counts_[static_cast<size_t>(flat)];
+      if (use.sectors == 0) touched.push_back(static_cast<uint32_t>(flat));
+      ++(is_floor ? use.floor : use.ceiling);
+      if (is_floor || flat != floor) ++use.sectors;
     }
   }
-  for (auto& [key, use] : uses) flat_uses_[key].emplace_back(map, use);
+  for (uint32_t flat : touched) {
+    flat_uses_[flat_keys_[flat]].emplace_back(map, sector_counts_[flat]);
+    sector_counts_[flat] = {};
+  }
   for (MapStop& stop : stops.take()) report.stops.push_back(std::move(stop));
 }
 

@@ -118,6 +118,47 @@ struct SectorUses {
   size_t ceiling = 0;
 };
 
+// The names met, each with a number: an open table of the 8 bytes of each,
+// as a side or sector stores them (sides name the same few hundred names
+// thousands of times over).
+class NameCache {
+ public:
+  const int32_t* find(uint64_t key) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = slot_of(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (!slots_[i].used) return nullptr;
+      if (slots_[i].key == key) return &slots_[i].value;
+    }
+  }
+  void insert(uint64_t key, int32_t value) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    size_t i = slot_of(key);
+    while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {key, value, true};
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;
+    int32_t value = 0;
+    bool used = false;
+  };
+  size_t slot_of(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    count_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.used) insert(slot.key, slot.value);
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 enum class UseStatus { used, needed, unused };
 const char* status_name(UseStatus status);
 
@@ -147,13 +188,26 @@ class MapUses {
 
  private:
   void add_sides(MapReport& report, size_t map, const MapData& data);
+  // The number of the texture a side's field names, its 8 bytes as they lie
+  // in the record, from a cache of the names met: -1 when the game has
+  // none, -2 for a name beginning with '-'.
+  int32_t cached_texture(uint64_t raw);
+  // The same of a sector's flat: its place in flat_keys_, or -1 when the
+  // target finds none.
+  int32_t cached_flat(const LumpName& name);
   void add_sectors(MapReport& report, size_t map, const MapData& data);
   bool flat_found(const LumpName& name) const;
 
   MapGame game_;
   GameNames names_;
   std::unordered_map<uint64_t, size_t> texture_numbers_;  // by searched name
-  std::unordered_map<uint64_t, bool> flats_;              // the names found
+  NameCache texture_cache_;                               // by the name as stored
+  std::vector<SideUses> side_counts_;                     // of the map being added, by texture number
+  NameCache flat_cache_;
+  std::unordered_map<uint64_t, int32_t> flat_slots_;  // by searched name: the place in flat_keys_
+  std::vector<uint64_t> flat_keys_;                   // the searched names of the flats met
+  std::vector<SectorUses> sector_counts_;             // of the map being added, by that place
+  std::unordered_map<uint64_t, bool> flats_;          // the names found
   std::unordered_map<uint64_t, bool> colormaps_;
   std::unordered_map<uint64_t, bool> translucency_maps_;
   std::vector<MapReport> maps_;

@@ -17,6 +17,7 @@ const std::vector<std::string> kTextures = {"AASHITTY", "STARTAN3", "BIGDOOR2", 
 
 std::vector<LumpName> names_of(const std::vector<std::string>& names) {
   std::vector<LumpName> list;
+  list.reserve(names.size());
   for (const std::string& name : names) list.push_back(LumpName::of(name));
   return list;
 }

@@ -84,13 +84,14 @@ MapUses read_set_maps(LoadedSet& set, const GameChecks& game, const StartUp& sta
   const MapGame map_game{mode == GameMode::commercial, episodes_of(mode),
                          start_up.target == GameTarget::boom};
   MapUses uses(map_game, std::move(names));
+  MapData data;  // its buffers serve every map in turn
   for (const FoundMap& map : find_maps(lumps)) {
     if (poll) poll();
     if (map.format != MapFormat::doom) {
       uses.add(map, nullptr);
       continue;
     }
-    const MapData data = read_doom_map(set.reader(map.file), map, work, static_cast<bool>(each_map));
+    read_doom_map(set.reader(map.file), map, work, data, static_cast<bool>(each_map));
     uses.add(map, &data);
     if (each_map) each_map(uses, uses.maps().size() - 1, data);
   }

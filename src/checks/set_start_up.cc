@@ -78,4 +78,34 @@ StartUp check_set_start_up(LoadedSet& set, const GameChecks& game, GameTarget ta
   return start;
 }
 
+std::string animation_span(const Animation& animation) {
+  return printable_name(animation.def.first) + ".." + printable_name(animation.def.last);
+}
+
+namespace {
+
+std::optional<std::string> animation_at(const StartUpChecks& checks,
+                                        const std::vector<std::optional<size_t>>& by_number, size_t number) {
+  if (number >= by_number.size() || !by_number[number]) return std::nullopt;
+  return animation_span(checks.animations[*by_number[number]]);
+}
+
+}  // namespace
+
+std::optional<std::string> texture_animation(const StartUp& start, size_t number) {
+  return animation_at(start.checks, start.checks.texture_animation, number);
+}
+
+std::optional<std::string> flat_animation(const StartUp& start, int number) {
+  if (number < 0) return std::nullopt;
+  return animation_at(start.checks, start.checks.flat_animation, static_cast<size_t>(number));
+}
+
+std::optional<std::string> texture_switch(const StartUp& start, size_t number) {
+  const std::vector<std::optional<size_t>>& by_number = start.checks.texture_switch;
+  if (number >= by_number.size() || !by_number[number]) return std::nullopt;
+  const SwitchPair& pair = start.checks.switches[*by_number[number]];
+  return printable_name(pair.off) + "/" + printable_name(pair.on);
+}
+
 }  // namespace keldrave

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "checks/flat_table.h"
 #include "checks/game_checks.h"
@@ -35,5 +36,14 @@ struct StartUp {
 // One scan of the set's directories, and a read of Boom's two lumps when
 // the set has them. A failed read is left pending, as the set's readers do.
 StartUp check_set_start_up(LoadedSet& set, const GameChecks& game, GameTarget target);
+
+// "FIRST..LAST" of an animation the game sets up, and of the animation whose
+// frame the texture (or the flat of the range) of this number is; none when
+// it is no frame.
+std::string animation_span(const Animation& animation);
+std::optional<std::string> texture_animation(const StartUp& start, size_t number);
+std::optional<std::string> flat_animation(const StartUp& start, int number);
+// "OFF/ON" of the switch whose texture the texture of this number is.
+std::optional<std::string> texture_switch(const StartUp& start, size_t number);
 
 }  // namespace keldrave

@@ -13,6 +13,7 @@
 #include "io/printable.h"
 #include "io/record_file.h"
 #include "io/text.h"
+#include "output/game_textures.h"
 #include "output/text_file.h"
 #include "output/wad_lumps.h"
 #include "page/page.h"
@@ -65,7 +66,7 @@ void refuse(Runtime& runtime, Place place, const std::string& page, const std::s
   if (fs.same_file(page, wad)) reason = "it is the WAD being read";
   for (size_t file = 0; set != nullptr && file < set->size(); ++file) {
     if (reason.empty() && file != set->wad() && fs.same_file(page, set->path(file)))
-      reason = "it is the IWAD, which keldrave only reads";
+      reason = "it is " + set->what(file) + ", which keldrave only reads";
   }
   for (const std::string& output : outputs) {
     if (reason.empty() && fs.same_file(page, output)) reason = "it is " + output + ", which this run writes";
@@ -132,23 +133,49 @@ std::vector<std::string> patch_names(Runtime& runtime, WadReader& wad,
   return names;
 }
 
-// The patches' pictures, read from the WAD where PATCINDX.DAT says they
-// are. The last one read is kept, since textures use a patch many times; a
-// lump read before costs less read again, as the system has it at hand.
+// The patches' pictures as the game draws them: from the WAD where
+// PATCINDX.DAT says they are, from another file of the set where it records
+// none, and from the lump the game takes where the index records another
+// (patch-differs); or, for the index's own picture of such a texture, as
+// the index records them (index_view()). The last one read is kept, since
+// textures use a patch many times; a lump read before costs less read
+// again, as the system has it at hand.
 class IndexedPatches final : public PatchSource {
  public:
   IndexedPatches(WadReader& wad, WorkBudget& budget, std::vector<PatchRecord> lumps,
-                 std::vector<std::string> names, IwadPatches* iwad)
+                 std::vector<std::string> names, IwadPatches* iwad, const GameChecks* game, LoadedSet* set)
       : wad_(wad),
         budget_(budget),
         lumps_(std::move(lumps)),
         names_(std::move(names)),
         iwad_(iwad),
-        read_before_(lumps_.size(), false) {}
+        game_(game),
+        set_(set),
+        read_before_(lumps_.size(), false),
+        game_read_before_(lumps_.size(), false) {}
+
+  // With --no-index, the file of the set that holds each patch's lump (by
+  // number; GameTextureList::kNoFile for none), which it is read from.
+  void from_files(std::vector<size_t> files) { files_ = std::move(files); }
+
+  // Whether the pictures are the index's (true) or the game's.
+  void index_view(bool on) {
+    if (on != index_view_) read_.reset();
+    index_view_ = on;
+  }
 
   std::string name(uint16_t patch) const {
+    if (patch < files_.size() && files_[patch] != GameTextureList::kNoFile && set_ != nullptr &&
+        files_[patch] != set_->wad())
+      return own_name(patch) + " (" + printable(split(set_->path(files_[patch])).name, kBackslashInPaths) +
+             ")";
+    if (const std::optional<GamePatchLump> lump = game_lump(patch);
+        lump && set_ != nullptr && lump->file != set_->wad())
+      return own_name(patch) + " (" + printable(split(set_->path(lump->file)).name, kBackslashInPaths) + ")";
     return in_iwad(patch) ? iwad_->named(patch, own_name(patch)) : own_name(patch);
   }
+  // What PATCINDX.DAT records for it.
+  PatchRecord recorded(uint16_t patch) const { return patch < lumps_.size() ? lumps_[patch] : PatchRecord{}; }
   // Its name alone, whichever file it is drawn from: what the filter finds.
   std::string own_name(uint16_t patch) const {
     return patch < names_.size() ? names_[patch] : "number " + number(patch);
@@ -164,15 +191,25 @@ class IndexedPatches final : public PatchSource {
       return picture_;
     }
     // Recorded as 0, 0: the last lump of its name in the IWAD, where the
-    // game finds it.
-    const bool iwad = in_iwad(patch);
-    const PatchRecord lump = iwad ? *iwad_->lump(patch) : lumps_[patch];
-    WadReader& wad = iwad ? iwad_->reader(patch) : wad_;
+    // game finds it. Recorded as another lump than the game takes: the
+    // game's.
+    const std::optional<GamePatchLump> game = game_lump(patch);
+    const bool iwad = !game && in_iwad(patch);
+    const PatchRecord lump = game   ? PatchRecord{game->offset, game->size}
+                             : iwad ? *iwad_->lump(patch)
+                                    : lumps_[patch];
+    const size_t holder = patch < files_.size() ? files_[patch] : GameTextureList::kNoFile;
+    WadReader& wad = holder != GameTextureList::kNoFile && set_ != nullptr  ? set_->reader(holder)
+                     : game && set_ != nullptr && game->file != set_->wad() ? set_->reader(game->file)
+                     : iwad                                                 ? iwad_->reader(patch)
+                                                                            : wad_;
     const int64_t file = wad.file_size();
     const std::string which = "the lump of patch " + picture_.name + " (offset " + number(lump.offset) +
                               ", size " + number(lump.size) + ")";
     const std::string of_file = " the file (" + number(file) + " bytes)";
-    if (!iwad && lump.offset == 0 && lump.size == 0) {
+    if (!files_.empty() && holder == GameTextureList::kNoFile) {
+      picture_.problem = "patch " + picture_.name + " has no lump in any file of the set";
+    } else if (files_.empty() && !iwad && !game && lump.offset == 0 && lump.size == 0) {
       picture_.problem =
           "patch " + picture_.name + " has no lump in the WAD (offset 0 and size 0 in PATCINDX.DAT)";
     } else if (lump.offset < 0 || lump.size < 0 || lump.offset >= file) {
@@ -186,8 +223,9 @@ class IndexedPatches final : public PatchSource {
       }
       // What the read costs is taken before it: the bytes the file holds.
       const auto wanted = std::min<int64_t>({lump.size, kMaxLumpBytes, file - lump.offset});
-      const uint64_t units = read_before_[patch] ? kReadAgainByteUnits : kReadByteUnits;
-      read_before_[patch] = true;
+      std::vector<bool>& read_before = game ? game_read_before_ : read_before_;
+      const uint64_t units = read_before[patch] ? kReadAgainByteUnits : kReadByteUnits;
+      read_before[patch] = true;
       if (!budget_.spend(units * static_cast<uint64_t>(wanted))) {
         read_.reset();
         picture_.out_of_work = true;
@@ -200,6 +238,15 @@ class IndexedPatches final : public PatchSource {
   }
 
  private:
+  // The lump the game draws the patch from where the index records another,
+  // in the game's view; none otherwise.
+  std::optional<GamePatchLump> game_lump(uint16_t patch) const {
+    if (index_view_ || game_ == nullptr) return std::nullopt;
+    std::optional<GamePatchLump> lump = game_->differing_lump(patch);
+    if (lump && set_ == nullptr && lump->file != game_->wad_file()) return std::nullopt;
+    return lump;
+  }
+
   bool in_iwad(uint16_t patch) const {
     return iwad_ && patch < lumps_.size() && lumps_[patch].offset == 0 && lumps_[patch].size == 0 &&
            iwad_->lump(patch);
@@ -210,10 +257,15 @@ class IndexedPatches final : public PatchSource {
   std::vector<PatchRecord> lumps_;
   std::vector<std::string> names_;
   IwadPatches* iwad_;
+  const GameChecks* game_;
+  LoadedSet* set_;
+  std::vector<size_t> files_;
+  bool index_view_ = false;
   std::optional<uint16_t> read_;
   std::vector<uint8_t> bytes_;
   PatchPicture picture_;
-  std::vector<bool> read_before_;  // by patch number: its lump was read once
+  std::vector<bool> read_before_;       // by patch number: its lump was read once
+  std::vector<bool> game_read_before_;  // and the game's, where it is another
 };
 
 // Where the page goes when there is none.
@@ -233,15 +285,17 @@ class NullSink final : public TextOut {
 
 // One texture of the list: its definition read, composed and encoded; the
 // numbers of its patches, each once, go into patch_numbers.
-TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches& patches,
+// With index_picture, the texture as the index's lumps draw it too, for the
+// small picture beside the game's.
+TextureEntry texture_entry(WadReader& wad, const std::string& lump, IndexedPatches& patches,
                            const Palette& palette, WorkBudget& budget, const WallRecord& record,
-                           std::vector<uint8_t>& png, bool& rgba, std::vector<uint16_t>& patch_numbers) {
+                           std::vector<uint8_t>& png, bool& rgba, std::vector<uint16_t>& patch_numbers,
+                           bool index_picture, std::vector<uint8_t>& index_png) {
   rgba = false;
   patch_numbers.clear();
   TextureEntry entry;
   entry.name = printable_name(record.name);
-  entry.lump = texture_lump_of(lumps, record.definition_offset)
-                   .value_or("TEXTURE1 or TEXTURE2 (its definition lies in neither alone)");
+  entry.lump = lump;
   constexpr size_t kFixed = TextureDefinition::kFixedBytes;
   auto out_of_work = [&] {
     entry.marks.emplace_back(kOutOfWorkMark);
@@ -278,6 +332,16 @@ TextureEntry texture_entry(WadReader& wad, const WadLumps& lumps, IndexedPatches
   entry.patch_names.erase(std::unique(entry.patch_names.begin(), entry.patch_names.end()),
                           entry.patch_names.end());
   Composed composed = compose(definition, patches, budget);
+  if (index_picture && composed.image) {
+    patches.index_view(true);
+    const Composed of_index = compose(definition, patches, budget);
+    patches.index_view(false);
+    if (of_index.image) {
+      index_png = png_of(*of_index.image, palette);
+      if (index_png.empty()) throw std::bad_alloc();
+      entry.index_png = index_png;
+    }
+  }
   if (delivered < count) {
     composed.marks.insert(composed.marks.begin(), "its definition ends with the file after " +
                                                       number(static_cast<int64_t>(delivered)) + " of its " +
@@ -303,9 +367,12 @@ std::vector<std::string> game_lumps(const GameChecks& game, const std::vector<st
   for (uint16_t number_of_patch : numbers) {
     const std::optional<GamePatchLump> lump = game.differing_lump(number_of_patch);
     if (!lump || lump->file >= files.size()) continue;
+    const PatchRecord recorded = patches.recorded(number_of_patch);
     sentences.push_back("the game draws " + patches.name(number_of_patch) + " from the lump at offset " +
                         number(lump->offset) + ", " + number(lump->size) + " bytes, of " +
-                        printable(files[lump->file], kBackslashInPaths));
+                        printable(files[lump->file], kBackslashInPaths) +
+                        "; the index records the lump at offset " + number(recorded.offset) + ", " +
+                        number(recorded.size) + " bytes, which the small picture draws");
   }
   return sentences;
 }
@@ -419,6 +486,106 @@ PageSummary write_gallery(Runtime& runtime, const GalleryFiles& files, std::opti
   return write_textures(runtime, files, nullptr, work).value_or(PageSummary{});
 }
 
+// The head's lines of the start-up: the target and the mode, and what it
+// finds.
+void start_up_head(const StartUp& start, PageHead& head) {
+  const std::string target = start.target == GameTarget::boom
+                                 ? "Checked for Boom (PrBoom+ and dsda-doom at complevel 9)"
+                                 : "Checked for the game of 1994";
+  if (!start.applies) {
+    head.target = target + "; the set has no flats, so its start-up is not checked.";
+    return;
+  }
+  head.target = target + ", game mode " + std::string(game_mode_name(start.mode)) + ": " +
+                std::to_string(start.flats.range().size()) + " entries in the range of flats, " +
+                std::to_string(start.checks.animations.size()) + " animations and " +
+                std::to_string(start.checks.switches.size()) + " switches set up.";
+  if (!start.textures_checked)
+    head.start_up.push_back(
+        "Its animations and switches are not checked: the checks did not reach every texture.");
+  // One line per kind: how many, whether the game stops, the first names,
+  // and what the game does with the first.
+  constexpr size_t kNamed = 8;
+  for (size_t k = 0; k < kStartUpKinds; ++k) {
+    std::vector<const StartUpFinding*> of_kind;
+    for (const StartUpFinding& found : start.checks.findings)
+      if (static_cast<size_t>(found.kind) == k) of_kind.push_back(&found);
+    if (of_kind.empty()) continue;
+    const bool stops =
+        std::any_of(of_kind.begin(), of_kind.end(), [](const auto* found) { return found->stops; });
+    std::string line = std::string(start_up_kind_name(static_cast<StartUpKind>(k))) + " " +
+                       std::to_string(of_kind.size()) +
+                       (stops ? ", on which the game stops or misbehaves" : "") + ": ";
+    for (size_t i = 0; i < of_kind.size() && i < kNamed; ++i)
+      line += (i == 0 ? "" : ", ") + printable_name(of_kind[i]->subject);
+    if (of_kind.size() > kNamed) line += " and " + std::to_string(of_kind.size() - kNamed) + " more";
+    head.start_up.push_back(line + " (" + printable_name(of_kind[0]->subject) + " " + of_kind[0]->words +
+                            ").");
+  }
+}
+
+// The flats, after the textures, each read from its file and drawn in the
+// page's palette, within the page's work.
+void write_flats(Runtime& runtime, const StartUp& start, LoadedSet& set, WadReader& wad,
+                 const Palette& palette, WorkBudget& budget, PageWriter& page, TextOut& sink,
+                 PngExport* png_export) {
+  std::vector<const Flat*> flats;
+  for (const Flat& flat : start.flats.range())
+    if (is_flat(flat)) flats.push_back(&flat);
+  for (const Flat& flat : start.flats.outside()) flats.push_back(&flat);
+  // Their files, named as the textures' are, each checked before the first
+  // is written.
+  std::vector<TextureFile> files;
+  if (png_export != nullptr && png_export->before_flats && !flats.empty()) {
+    TextureFileNames names;
+    const std::string folder = join(png_export->folder, "flats");
+    for (const Flat* flat : flats) {
+      std::string name = names.next(flat->name);
+      files.push_back({join(folder, name), std::move(name)});
+    }
+    png_export->before_flats(files);
+  }
+  std::vector<uint8_t> bytes;
+  for (size_t f = 0; f < flats.size(); ++f) {
+    const Flat* flat = flats[f];
+    if (!budget.spend(WorkBudget::kReadByteUnits * kFlatBytes + kListingUnits)) break;
+    // The WAD's own file is the page's reader's: the run's is closed by now.
+    WadReader& reader = flat->file == set.wad() ? wad : set.reader(flat->file);
+    reader.read_up_to(flat->offset, kFlatBytes, bytes);
+    runtime.check(kReadTexture);
+    // A flat of fewer bytes than 4,096 shows what it has; the rest is
+    // transparent, where the game reads past the lump.
+    IndexedImage image(64, 64);
+    for (size_t i = 0; i < bytes.size() && i < static_cast<size_t>(kFlatBytes); ++i) {
+      // A flat's bytes are its rows from the top, as the image's are.
+      image.indices[i] = bytes[i];
+      image.opaque[i] = 1;
+    }
+    const std::vector<uint8_t> png = png_of(image, palette);
+    FlatEntry entry{printable_name(flat->name),
+                    printable(set.path(flat->file), kBackslashInPaths),
+                    flat->number,
+                    flat->size,
+                    png,
+                    flat_animation(start, flat->number).value_or(""),
+                    {}};
+    for (const StartUpFinding& found : start.checks.findings)
+      if (found.flat_lump == flat->lump)
+        entry.kinds.push_back({std::string(start_up_kind_name(found.kind)), found.stops, found.words});
+    const uint64_t before = sink.appended();
+    page.flat(entry);
+    runtime.check(kWriteTexture);
+    budget.spend(kWrittenByteUnits * (sink.appended() - before));
+    if (!files.empty()) {
+      const std::vector<uint8_t> file = png_file_of(png);
+      PngSummary written;
+      write_png_file(runtime, files[f], file, false, written);
+      png_export->summary.flats += written.written;
+      budget.spend(kFileUnits + kWrittenByteUnits * file.size());
+    }
+  }
+}
+
 std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& files, PngExport* png,
                                           std::optional<uint64_t> work) {
   InputFile wad_file(runtime, files.wad);
@@ -430,26 +597,55 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   std::optional<IwadPatches> iwad;
   if (files.set != nullptr && files.set->has_others()) iwad.emplace(*files.set);
   IwadPatches* from_iwad = iwad ? &*iwad : nullptr;
+  // With --no-index, the game's textures and patches over the set.
+  const GameTextureList* game_list = files.set != nullptr ? files.game_list : nullptr;
   std::string colours;
-  const Palette palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
-  std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
-  std::vector<std::string> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  std::vector<PatchRecord> patch_lumps;
+  std::vector<std::string> names;
+  Palette palette;
+  if (game_list != nullptr) {
+    const std::optional<SetLump>& lump = files.set->game().palette;
+    palette = palette_of(runtime, lump ? files.set->reader(lump->file) : wad,
+                         lump ? std::optional(lump->entry) : std::nullopt, nullptr, colours);
+    patch_lumps = game_list->lumps;
+    for (const LumpName& name : game_list->names) names.push_back(printable_name(name));
+  } else {
+    palette = palette_of(runtime, wad, lumps.palette, from_iwad, colours);
+    patch_lumps = read_patch_index(runtime, files.patch_index);
+    names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  }
   // The IWAD's bytes count as the WAD's: the page draws from both.
   const uint64_t units =
       work.value_or(page_work(files.set != nullptr ? files.set->bytes() : wad.file_size()));
   // Ctrl-C is looked for inside the drawing of a texture too.
   WorkBudget budget(units, [&] { runtime.poll_interrupt(); });
-  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names), from_iwad);
+  IndexedPatches patches(wad, budget, std::move(patch_lumps), std::move(names),
+                         game_list != nullptr ? nullptr : from_iwad,
+                         game_list != nullptr ? nullptr : files.game, files.set);
+  if (game_list != nullptr) patches.from_files(game_list->files);
 
   RecordFile walls(runtime, files.wall_list);
-  runtime.check(kOpenWallList, walls.open(Access::read_only));
-  const int64_t textures = walls.size() / int64_t{WallRecord::kBytes};
+  int64_t textures = 0;
+  if (game_list != nullptr) {
+    textures = static_cast<int64_t>(game_list->textures.size());
+  } else {
+    runtime.check(kOpenWallList, walls.open(Access::read_only));
+    textures = walls.size() / int64_t{WallRecord::kBytes};
+  }
   // The files of the textures, each checked before the first is written.
   std::vector<TextureFile> png_files;
   if (png != nullptr) {
     png->summary.textures = static_cast<uint64_t>(textures);
-    png_files = texture_files(runtime, walls,
-                              std::min(static_cast<uint64_t>(textures), units / kListingUnits), png->folder);
+    const uint64_t reached = std::min(static_cast<uint64_t>(textures), units / kListingUnits);
+    if (game_list != nullptr) {
+      TextureFileNames file_names;
+      for (uint64_t i = 0; i < reached; ++i) {
+        std::string name = file_names.next(game_list->textures[i].name);
+        png_files.push_back({join(png->folder, name), std::move(name)});
+      }
+    } else {
+      png_files = texture_files(runtime, walls, reached, png->folder);
+    }
     png->before_writing(png_files);
   }
   const bool with_page = !files.page.empty();
@@ -461,13 +657,17 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   if (with_page) runtime.check(kCreatePage, page_file.create(kPageKind));
   NullSink no_page;
   TextOut& page_sink = with_page ? static_cast<TextOut&>(page_file) : static_cast<TextOut&>(no_page);
-  PageWriter page(page_sink, {files.wad, colours, files.game != nullptr,
-                              files.game == nullptr || !files.game->out_of_work, files.maps != nullptr,
-                              files.maps != nullptr ? files.maps->maps().size() : 0,
-                              files.maps != nullptr ? files.maps->stopping() : 0,
-                              files.drawn != nullptr
-                                  ? count_of(files.drawn->without_texture(), DrawnKind::hall_of_mirrors).sides
-                                  : 0});
+  PageHead head{files.wad, colours, files.game != nullptr, files.game == nullptr || !files.game->out_of_work,
+                {},        {}};
+  if (files.start_up != nullptr) start_up_head(*files.start_up, head);
+  if (files.maps != nullptr) {
+    head.maps_read = true;
+    head.maps = files.maps->maps().size();
+    head.maps_stopping = files.maps->stopping();
+  }
+  if (files.drawn != nullptr)
+    head.mirrors_without_texture = count_of(files.drawn->without_texture(), DrawnKind::hall_of_mirrors).sides;
+  PageWriter page(page_sink, head);
   std::optional<ChecksByRecord> checks;
   if (files.game != nullptr) checks.emplace(*files.game);
   // The files of the game's directory, as the checks number them.
@@ -484,17 +684,38 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
   TextureFileNames file_names;
   bool rgba = false;
   std::vector<uint16_t> patch_numbers;
+  std::vector<uint8_t> index_image;
   for (int64_t i = 0; i < textures && budget.spend(kListingUnits); ++i) {
-    const WallRecord record = read_wall_record(walls);
-    runtime.check(kReadWallList);
-    TextureEntry entry =
-        texture_entry(wad, lumps, patches, palette, budget, record, image, rgba, patch_numbers);
+    WallRecord record;
+    const CheckedTexture* checked = nullptr;
+    WadReader* reader = &wad;
+    std::string lump;
+    if (game_list != nullptr) {
+      const GameTexture& texture = game_list->textures[static_cast<size_t>(i)];
+      record.name = texture.name;
+      record.definition_offset = texture.definition_at;
+      checked = texture.checked;
+      reader = &files.set->reader(texture.file);
+      lump = std::string(texture.lump);
+    } else {
+      record = read_wall_record(walls);
+      runtime.check(kReadWallList);
+      checked = checks ? checks->next(record.definition_offset) : nullptr;
+      lump = std::string(texture_lump_of(lumps, record.definition_offset)
+                             .value_or("TEXTURE1 or TEXTURE2 (its definition lies in neither alone)"));
+    }
+    const bool differs =
+        game_list == nullptr && checked != nullptr && checked->checks.has(CheckKind::patch_differs);
+    TextureEntry entry = texture_entry(*reader, lump, patches, palette, budget, record, image, rgba,
+                                       patch_numbers, differs, index_image);
     runtime.check(kReadTexture);
     if (checks) {
-      const CheckedTexture* checked = checks->next(record.definition_offset);
       entry.checks = checked != nullptr ? &checked->checks : nullptr;
-      if (checked != nullptr && checked->checks.has(CheckKind::patch_differs))
-        entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
+      if (differs) entry.game_lumps = game_lumps(*files.game, game_files, patch_numbers, patches);
+      if (checked != nullptr && files.start_up != nullptr) {
+        entry.animation = texture_animation(*files.start_up, checked->number).value_or("");
+        entry.switch_pair = texture_switch(*files.start_up, checked->number).value_or("");
+      }
       if (checked != nullptr && files.maps != nullptr && !files.maps->maps().empty())
         add_map_uses(*files.maps, checked->number, entry);
       if (checked != nullptr && files.drawn != nullptr) add_drawn(*files.drawn, checked->number, entry);
@@ -532,6 +753,9 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     if (png->summary.line_open) runtime.warn_text("\n");
     png->summary.line_open = false;
   }
+  if ((with_page || png != nullptr) && files.start_up != nullptr && files.set != nullptr &&
+      !budget.exhausted())
+    write_flats(runtime, *files.start_up, *files.set, wad, palette, budget, page, page_sink, png);
   page.finish(summary);
   runtime.check(kWriteEnd);
   if (!with_page) return std::nullopt;

@@ -20,7 +20,9 @@
 #include "checks/drawn_so.h"
 #include "checks/game_checks.h"
 #include "checks/map_uses.h"
+#include "checks/set_start_up.h"
 #include "io/runtime.h"
+#include "output/game_textures.h"
 #include "output/work.h"
 #include "page/page.h"
 #include "picture/composition.h"
@@ -42,6 +44,12 @@ struct GalleryFiles {
   LoadedSet* set = nullptr;
   // What the game's rules find in the textures; none when not checked.
   const GameChecks* game = nullptr;
+  // With --no-index: the game's textures over the set, in place of the
+  // index files' (output/game_textures.h); none otherwise.
+  const GameTextureList* game_list = nullptr;
+  // What the game's start-up finds: the target, the flats, the animations
+  // and switches; none when not checked.
+  const StartUp* start_up = nullptr;
   // What the maps of the set use; none when they were not read.
   const MapUses* maps = nullptr;
   // Where the maps draw the textures so that their kinds show; none when

@@ -301,8 +301,8 @@ TEST(Gallery, ATextureThatStopsTheGameIsOutlinedWithoutAMark) {
 }
 
 // Where the game draws a patch from another lump than the index records
-// (the last of its name, after P_END), the page draws the index's and names
-// the game's.
+// (the last of its name, after P_END), the page draws the game's, names the
+// index's, and shows the index's picture small in the caption.
 TEST(Gallery, APatchThatTheGameDrawsFromAnotherLumpIsNamed) {
   const std::vector<TextureDef> textures{{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}};
   const Bytes picture = picture_of({"ab", "cd"});
@@ -323,14 +323,27 @@ TEST(Gallery, APatchThatTheGameDrawsFromAnotherLumpIsNamed) {
   const PageFigure& figure = page.figures[1];
   EXPECT_EQ(figure.name, "T");
   EXPECT_EQ(figure.checks, "under-128; patch-differs");
-  EXPECT_NE(
-      figure.caption.find("<span class=\"game\">the game draws P1 from the lump at offset " +
-                          std::to_string(game_lump_at) + ", " +
-                          std::to_string(picture_of({"ef", "gh"}).size()) + " bytes, of DOOM.WAD</span>"),
-      std::string::npos)
+  const size_t index_lump_at = game_lump_at - picture.size();
+  EXPECT_NE(figure.caption.find("<span class=\"game\">the game draws P1 from the lump at offset " +
+                                std::to_string(game_lump_at) + ", " +
+                                std::to_string(picture_of({"ef", "gh"}).size()) +
+                                " bytes, of DOOM.WAD; the index records the lump at offset " +
+                                std::to_string(index_lump_at) + ", " + std::to_string(picture.size()) +
+                                " bytes, which the small picture draws</span>"),
+            std::string::npos)
       << figure.caption;
   ASSERT_TRUE(figure.image);
-  EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ef", "gh"}));
+  ASSERT_TRUE(figure.index_image);
+  EXPECT_EQ(rows_of(*figure.index_image), (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_NE(figure.caption.find("<img class=\"index\" alt=\"T as the index draws it\" title=\"T as the index "
+                                "draws it\" width=\"1\" height=\"1\""),
+            std::string::npos);
+  // A texture whose patches the index records as the game takes them has
+  // one picture.
+  EXPECT_FALSE(page_of_run(fs, gallery_wad({{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}}, {{"P1", picture}}))
+                   .figures[1]
+                   .index_image);
 }
 
 // A texture that the checks did not reach is labelled so, and the head
@@ -341,7 +354,7 @@ TEST(Gallery, TexturesNotCheckedAreCountedWithTheReason) {
   for (const bool out_of_work : {false, true}) {
     SCOPED_TRACE(out_of_work);
     TextSink sink;
-    PageWriter writer(sink, {"DOOM.WAD", "", true, !out_of_work});
+    PageWriter writer(sink, {"DOOM.WAD", "", true, !out_of_work, {}, {}});
     TextureEntry checked;
     checked.name = "A";
     checked.checks = &medusa;
@@ -408,7 +421,7 @@ TEST(Gallery, AKindsLabelSaysWhatTheGameDoes) {
   TextureChecks shifted;
   shifted.kinds.push_back({CheckKind::post_shift, {{3, 4}}});
   TextSink sink;
-  PageWriter writer(sink, {"DOOM.WAD", "", true, true});
+  PageWriter writer(sink, {"DOOM.WAD", "", true, true, {}, {}});
   TextureEntry entry;
   entry.name = "A";
   entry.checks = &shifted;

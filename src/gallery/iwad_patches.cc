@@ -1,6 +1,7 @@
 #include "gallery/iwad_patches.h"
 
 #include <array>
+#include <vector>
 
 #include "fs/path.h"
 #include "io/printable.h"
@@ -11,12 +12,24 @@ namespace {
 
 std::string file_name(const std::string& path) { return printable(split(path).name, kBackslashInPaths); }
 
+// The files of the set besides the WAD, in load order, as the page names
+// them: "the IWAD doom2.wad" alone, else each path.
+std::string others_named(const LoadedSet& set) {
+  std::vector<std::string> paths;
+  for (size_t file = 0; file < set.size(); ++file) {
+    if (file != set.wad()) paths.push_back(printable(set.path(file), kBackslashInPaths));
+  }
+  if (paths.size() == 1) return (set.is_iwad(set.wad() == 0 ? 1 : 0) ? "the IWAD " : "") + paths.front();
+  std::string named = "the other files of the set, ";
+  for (size_t i = 0; i < paths.size(); ++i)
+    named += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+  return named;
+}
+
 }  // namespace
 
 IwadPatches::IwadPatches(LoadedSet& set)
-    : set_(set),
-      head_("Patches with no lump in the WAD are drawn from the IWAD " +
-            printable(set.path(0), kBackslashInPaths) + ".") {}
+    : set_(set), head_("Patches with no lump in the WAD are drawn from " + others_named(set) + ".") {}
 
 std::optional<PatchRecord> IwadPatches::lump(uint16_t patch) const {
   if (patch >= set_.patches.size() || !set_.patches[patch]) return std::nullopt;
@@ -28,10 +41,11 @@ std::string IwadPatches::named(uint16_t patch, const std::string& name) const {
 }
 
 std::optional<Palette> IwadPatches::palette(std::string& colours, const std::string& grey) {
-  const std::string iwad = file_name(set_.path(0));
   const std::optional<SetLump>& found = set_.game().palette;
   if (!found || found->file == set_.wad()) {
-    colours = "Neither the WAD nor " + iwad + " has a PLAYPAL lump" + grey;
+    colours = set_.size() == 2 ? "Neither the WAD nor " + file_name(set_.path(set_.wad() == 0 ? 1 : 0)) +
+                                     " has a PLAYPAL lump" + grey
+                               : "No file of the set has a PLAYPAL lump" + grey;
     return std::nullopt;
   }
   const DirectoryEntry& lump = found->entry;

@@ -136,7 +136,10 @@ void refuse_again(Runtime& runtime, const ListingFiles& files) {
   const FileSystem& fs = runtime.file_system();
   std::string reason;
   if (fs.same_file(files.listing, files.wad)) reason = "it is the WAD being read";
-  if (files.iwad && fs.same_file(files.listing, *files.iwad)) reason = "it is the IWAD being read";
+  for (const ReadOnlyPath& read : files.read_only) {
+    if (reason.empty() && fs.same_file(files.listing, read.path))
+      reason = "it is " + read.what + " being read";
+  }
   for (const std::string& output : {files.wall_list, files.patch_index}) {
     if (reason.empty() && fs.same_file(files.listing, output))
       reason = "it is " + output + ", which this run writes";
@@ -327,15 +330,40 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   WadReader wad(runtime, wad_file, WadReader::ReadFailures::left_pending);
   const WadLumps lumps = find_lumps(wad);
   runtime.check(kReadDirectory);
-  Definitions definitions(wad, lumps);
-  runtime.check(kReadTextureLumps);
-  const std::vector<PatchRecord> patch_lumps = read_patch_index(runtime, files.patch_index);
-  const std::vector<LumpName> names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  // With --no-index, the game's textures and patches over the set, each
+  // texture lump's definitions read from its own file.
+  const GameTextureList* game_list = files.set != nullptr ? files.game_list : nullptr;
+  std::vector<PatchRecord> patch_lumps;
+  std::vector<LumpName> names;
+  std::optional<Definitions> definitions;
+  std::optional<Definitions> game_definitions[2];
+  if (game_list != nullptr) {
+    const GameLumps& game = files.set->game();
+    const std::optional<SetLump>* texture_lumps[2] = {&game.texture1, &game.texture2};
+    for (size_t k = 0; k < 2; ++k) {
+      if (!*texture_lumps[k]) continue;
+      WadLumps holds;
+      (k == 0 ? holds.texture1 : holds.texture2) = (*texture_lumps[k])->entry;
+      game_definitions[k].emplace(files.set->reader((*texture_lumps[k])->file), holds);
+    }
+    patch_lumps = game_list->lumps;
+    names = game_list->names;
+  } else {
+    definitions.emplace(wad, lumps);
+    runtime.check(kReadTextureLumps);
+    patch_lumps = read_patch_index(runtime, files.patch_index);
+    names = patch_names(runtime, wad, lumps.pnames, patch_lumps.size());
+  }
   WorkBudget budget(work.value_or(page_work(wad.file_size())), [&] { runtime.poll_interrupt(); });
 
   RecordFile walls(runtime, files.wall_list);
-  runtime.check(kOpenWallList, walls.open(Access::read_only));
-  const int64_t textures = walls.size() / int64_t{WallRecord::kBytes};
+  int64_t textures = 0;
+  if (game_list != nullptr) {
+    textures = static_cast<int64_t>(game_list->textures.size());
+  } else {
+    runtime.check(kOpenWallList, walls.open(Access::read_only));
+    textures = walls.size() / int64_t{WallRecord::kBytes};
+  }
   // The listing is made only now: a name that has become one of these files
   // since the run began (a link, say) is refused all the same.
   refuse_again(runtime, files);
@@ -360,25 +388,31 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
   std::vector<uint8_t> bytes;
   for (int64_t i = 0; i < textures; ++i) {
     if (!budget.spend(kListingUnits + WorkBudget::kReadByteUnits * kFixed)) break;
-    const WallRecord record = read_wall_record(walls);
-    runtime.check(kReadWallList);
-    ListedTexture texture{record.name,
-                          texture_lump_of(lumps, record.definition_offset),
-                          record.definition_offset,
-                          {},
-                          {},
-                          {},
-                          {},
-                          {},
-                          {},
-                          {}};
+    WallRecord record;
+    Definitions* holder = definitions ? &*definitions : nullptr;
+    std::optional<std::string_view> lump;
+    std::optional<size_t> game_number;
+    if (game_list != nullptr) {
+      const GameTexture& game = game_list->textures[static_cast<size_t>(i)];
+      record.name = game.name;
+      record.definition_offset = game.definition_at;
+      lump = game.lump;
+      holder = game.lump == "TEXTURE1" ? &*game_definitions[0] : &*game_definitions[1];
+      game_number = game.checked->number;
+    } else {
+      record = read_wall_record(walls);
+      runtime.check(kReadWallList);
+      lump = texture_lump_of(lumps, record.definition_offset);
+    }
+    ListedTexture texture{record.name, lump, record.definition_offset, {}, {}, {}, {}, {}, game_number,
+                          {},          {}};
     TextureDefinition definition;
-    definitions.read(record.definition_offset, kFixed, bytes);
+    holder->read(record.definition_offset, kFixed, bytes);
     if (bytes.size() == kFixed) {
       const size_t count = TextureDefinition::decode_fixed(std::span(bytes).first<kFixed>()).patches_wanted();
       const size_t size = TextureDefinition::patch_at(count);
       if (!budget.spend(WorkBudget::kReadByteUnits * (size - kFixed))) break;
-      definitions.read(record.definition_offset, size, bytes);
+      holder->read(record.definition_offset, size, bytes);
       definition = TextureDefinition::decode(bytes);
       texture.width = definition.width;
       texture.height = definition.height;
@@ -390,6 +424,13 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       if (placement.patch < names.size()) patch.name = names[placement.patch];
       if (placement.patch < patch_lumps.size()) {
         patch.lump = patch_lumps[placement.patch];
+        // With --no-index, a lump of another file than the WAD is the
+        // game's, of that file.
+        const size_t file = game_list != nullptr && placement.patch < game_list->files.size()
+                                ? game_list->files[placement.patch]
+                                : GameTextureList::kNoFile;
+        if (file != GameTextureList::kNoFile && file != files.set->wad())
+          patch.game = GameLump{files.set->path(file), patch.lump->offset, patch.lump->size};
         std::vector<uint32_t>& using_it = users[placement.patch];
         if (using_it.empty() || using_it.back() != number) using_it.push_back(number);
       }

@@ -63,8 +63,10 @@
 
 #include "checks/texture_checks.h"
 #include "io/runtime.h"
+#include "output/game_textures.h"
 #include "output/text_file.h"
 #include "patches/patch_record.h"
+#include "wad/loaded_set.h"
 #include "wad/lump_name.h"
 #include "wad/texture_definition.h"
 
@@ -125,6 +127,8 @@ struct ListedTexture {
   // Its patches' names that have no lump in the game's directory; none when
   // not looked up.
   std::optional<std::vector<LumpName>> missing_patches;
+  // With --no-index, its number among the game's textures (GameChecks).
+  std::optional<size_t> game_number;
   // The animation whose frame it is ("FIRST..LAST") and the switch whose
   // texture it is ("OFF/ON"), as the game sets them up.
   std::optional<std::string> animation;
@@ -216,12 +220,24 @@ bool is_keldrave_listing(std::string_view start);
 // of its.
 Mark listing_mark(std::string_view start);
 
+// A file of the set besides the WAD, which the listing is never: its path,
+// and what it is ("the IWAD", "a WAD of --file").
+struct ReadOnlyPath {
+  std::string path;
+  std::string what;
+};
+
 struct ListingFiles {
   std::string wad;
   std::optional<std::string> iwad;
   std::string wall_list;
   std::string patch_index;
   std::string listing;
+  std::vector<ReadOnlyPath> read_only;  // the set's files besides the WAD
+  // With --no-index: the game's textures over the set, in place of the
+  // index files', and the set; none otherwise.
+  const GameTextureList* game_list = nullptr;
+  LoadedSet* set = nullptr;
 };
 
 // What the game's rules find in a texture of the listing: its checks, and,

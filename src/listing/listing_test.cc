@@ -443,7 +443,8 @@ TEST(Listing, AListingThatCannotBeWrittenIsARuntimeErrorOfItsOwnOnceTheIndexIsCo
 TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   TextSink sink;
   ListingWriter writer(sink, {"pwad.wad", "d\xFFoom2.wad", ChecksCount{3, 5}});
-  ListedTexture texture{LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}, {}, std::vector{LumpName::of("P4")}, {}, {}};
+  ListedTexture texture{
+      LumpName::of("T"), "TEXTURE1", 12, 64, 128, {}, {}, std::vector{LumpName::of("P4")}, {}, {}, {}};
   texture.patches.push_back(
       {LumpName::of("P1"), 0, 0, PatchRecord{100, 20}, GameLump{"d\xFFoom2.wad", 500, 30}});
   texture.patches.push_back({LumpName::of("P2"), 8, 0, PatchRecord{120, 20}, std::nullopt});
@@ -451,8 +452,8 @@ TEST(Listing, APatchTheGameDrawsFromAnotherLumpNamesItsFileAsAPath) {
   texture.patches.push_back({LumpName::of("P4"), 24, 0, PatchRecord{0, 0}, std::nullopt});
   writer.texture(texture, {});
   // A texture the checks did not reach: its checks null, and why.
-  ListedTexture unchecked{LumpName::of("U"),      "TEXTURE2", 40, 8, 8, {}, kUncheckedWork,
-                          std::vector<LumpName>{}, {}, {}};
+  ListedTexture unchecked{LumpName::of("U"),       "TEXTURE2", 40, 8, 8, {}, kUncheckedWork,
+                          std::vector<LumpName>{}, {},         {}, {}};
   writer.texture(unchecked, {});
   writer.end_textures();
   writer.finish(std::nullopt);
@@ -498,7 +499,8 @@ TEST(Listing, TheChecksOfATextureAreItsKindsAndRanges) {
                            {}};
   };
   int status = run_phase(runtime, [&] {
-    EXPECT_FALSE(write_listing(runtime, {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json"},
+    EXPECT_FALSE(write_listing(runtime,
+                               {"DOOM.WAD", "IWAD.WAD", "WALLLIST.DAT", "PATCINDX.DAT", "list.json", {}},
                                std::nullopt, checks));
   });
   ASSERT_EQ(status, 0) << console.out;

@@ -31,12 +31,13 @@ std::string name_string(const LumpName& name) {
 
 Json path_json(const std::string& path) {
   // A path that is not UTF-8 is written byte by byte, as the listing's own.
+  Json value = path;
   try {
-    (void)Json(path).dump();
-    return Json(path);
+    (void)value.dump();
   } catch (const Json::type_error&) {
-    return Json(bytes_as_code_points(path));
+    value = bytes_as_code_points(path);
   }
+  return value;
 }
 
 std::string dumped(const Json& value) { return value.dump(-1, ' ', true); }
@@ -67,8 +68,6 @@ const char* stop_kind_name(MapStop::Kind kind) {
   return "";
 }
 
-Json why_json(const std::string& why) { return why.empty() ? Json(nullptr) : Json(why); }
-
 }  // namespace
 
 std::string listed_maps(const MapUses& uses, const std::vector<std::string>& files) {
@@ -95,31 +94,59 @@ std::string listed_maps(const MapUses& uses, const std::vector<std::string>& fil
   return dumped(maps);
 }
 
-std::string listed_texture_uses(const MapUses& uses, size_t number) {
-  Json by_map = Json::object();
-  for (const auto& [map, use] : uses.texture_uses(number)) {
-    by_map[name_string(uses.maps()[map].found.name)] = {{"sides", use.sides},
-                                                        {"upper", use.upper},
-                                                        {"middle", use.middle},
-                                                        {"lower", use.lower},
-                                                        {"two_sided", use.two_sided}};
+namespace {
+
+// A map's name as a key of JSON: most are letters and digits alone, and
+// are written as they are.
+std::string key_of(const LumpName& name) {
+  const std::string text = name_string(name);
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return dumped(Json(text));
   }
+  return "\"" + text + "\"";
+}
+
+// A texture's or flat's uses, written here key by key: a tree of the
+// library's values for each would take most of the listing's time.
+template <typename Uses, typename Counts>
+std::string uses_text(const MapUses& uses, UseStatus status, const std::string& why, const Uses& by_map,
+                      Counts counts) {
+  std::string text = std::string(R"({"status":")") + status_name(status) + R"(","why":)" +
+                     (status == UseStatus::needed && !why.empty() ? dumped(Json(why)) : "null") +
+                     R"(,"maps":{)";
+  bool first = true;
+  for (const auto& [map, use] : by_map) {
+    text += first ? "" : ",";
+    text += key_of(uses.maps()[map].found.name);
+    text += ":{" + counts(use) + "}";
+    first = false;
+  }
+  return text + "}}";
+}
+
+std::string counted(const char* key, size_t value) {
+  return std::string("\"") + key + "\":" + std::to_string(value);
+}
+
+}  // namespace
+
+std::string listed_texture_uses(const MapUses& uses, size_t number) {
   const UseStatus status = uses.texture_status(number);
-  return dumped({{"status", status_name(status)},
-                 {"why", why_json(status == UseStatus::needed ? uses.texture_need(number) : "")},
-                 {"maps", by_map}});
+  return uses_text(uses, status, uses.texture_need(number), uses.texture_uses(number),
+                   [](const SideUses& use) {
+                     return counted("sides", use.sides) + "," + counted("upper", use.upper) + "," +
+                            counted("middle", use.middle) + "," + counted("lower", use.lower) + "," +
+                            counted("two_sided", use.two_sided);
+                   });
 }
 
 std::string listed_flat_uses(const MapUses& uses, const LumpName& name) {
-  Json by_map = Json::object();
-  for (const auto& [map, use] : uses.flat_uses(name)) {
-    by_map[name_string(uses.maps()[map].found.name)] = {
-        {"sectors", use.sectors}, {"floor", use.floor}, {"ceiling", use.ceiling}};
-  }
   const UseStatus status = uses.flat_status(name);
-  return dumped({{"status", status_name(status)},
-                 {"why", why_json(status == UseStatus::needed ? uses.flat_need(name) : "")},
-                 {"maps", by_map}});
+  return uses_text(uses, status, uses.flat_need(name), uses.flat_uses(name), [](const SectorUses& use) {
+    return counted("sectors", use.sectors) + "," + counted("floor", use.floor) + "," +
+           counted("ceiling", use.ceiling);
+  });
 }
 
 }  // namespace keldrave

@@ -51,6 +51,7 @@ figure.stops:not(.marked) { outline: 2px dashed #d04040; }
 figcaption { max-width: max(calc(var(--w, 0px) * var(--zoom)), 14em); margin-top: 4px; overflow-wrap: anywhere; }
 img { display: block; image-rendering: pixelated; width: calc(var(--w) * var(--zoom)); height: calc(var(--h) * var(--zoom));
   background: repeating-conic-gradient(#4a4a4a 0 25%, #3a3a3a 0 50%) 0 0 / 16px 16px; }
+img.index { width: calc(var(--w) * var(--zoom) / 2); height: calc(var(--h) * var(--zoom) / 2); margin-top: 2px; }
 .noimage { display: block; padding: 12px; border: 1px dashed #777; }
 .marks { margin: 4px 0 0; padding-left: 1.2em; color: #ff9090; }
 .patches { color: #aaa; }
@@ -67,6 +68,9 @@ button.kind { margin-right: 0; border: 0; font: inherit; cursor: pointer; }
 .tint { display: inline-block; width: .8em; height: .8em; margin-right: 3px; vertical-align: -1px; background: var(--tint); }
 .k-hole { --tint: #00c8e0; } .k-medusa { --tint: #ff30ff; } .k-see-through { --tint: #ff3030; }
 .k-y-origin-ignored { --tint: #ffe000; } .k-post-shift { --tint: #ff8c00; } .k-tall-patch { --tint: #6a7aff; }
+#flats { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 12px; padding: 12px; border-top: 1px solid #444; }
+#flats h2 { flex-basis: 100%; margin: 0; font-size: 15px; }
+.animation, .switch { color: #9fd0ff; }
 .k-column-offset-wraps { --tint: #40ff40; } .k-lump-number-wraps { --tint: #00a070; } .k-width-wrap { --tint: #b0b0b0; }
 </style>
 )";
@@ -195,8 +199,8 @@ std::string maps_line(uint64_t maps, uint64_t stopping, const std::array<uint64_
   text += "; of the textures here, ";
   constexpr std::array<const char*, 3> kStatuses = {"used", "needed", "unused"};
   for (size_t i = 0; i < kStatuses.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + std::string("<button class=\"kind\" data-filter=\"is:") + kStatuses[i] +
-            "\">" + number(static_cast<int64_t>(counts[i])) + " " + kStatuses[i] + "</button>";
+    text += (i == 0 ? "" : ", ") + std::string(R"(<button class="kind" data-filter="is:)") + kStatuses[i] +
+            R"(">)" + number(static_cast<int64_t>(counts[i])) + " " + kStatuses[i] + "</button>";
   }
   return text + ".";
 }
@@ -237,6 +241,11 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   const uint64_t summary_at = sink.appended();
   sink.append(summary_element("Drawing the wall textures of WALLLIST.DAT..."));
   sink.append("<p>From " + wad + ". " + html_escaped(head.colours) + "</p>\n");
+  if (!head.target.empty()) {
+    std::string line = html_escaped(head.target);
+    for (const std::string& found : head.start_up) line += "<br>\n" + html_escaped(found);
+    sink.append("<p id=\"target\">" + line + "</p>\n");
+  }
   const uint64_t kinds_at = sink.appended();
   sink.append(padded_element("kinds", head.checked ? "Checking the textures by the game's rules..." : "",
                              kKindsBytes));
@@ -452,8 +461,19 @@ void PageWriter::texture(const TextureEntry& entry) {
   }
   caption += "</span>";
   if (!labels.empty()) caption += "<br>\n<span class=\"labels\">" + labels + "</span>";
+  if (!entry.animation.empty())
+    caption += "<br>\n<span class=\"animation\">frame of " + html_escaped(entry.animation) + "</span>";
+  if (!entry.switch_pair.empty())
+    caption += "<br>\n<span class=\"switch\">switch " + html_escaped(entry.switch_pair) + "</span>";
   for (const std::string& lump : entry.game_lumps)
     caption += "<br>\n<span class=\"game\">" + html_escaped(lump) + "</span>";
+  if (!entry.index_png.empty()) {
+    // Half the size, at least a pixel; its pixels kept sharp as the page's.
+    caption += "<br>\n<img class=\"index\" alt=\"" + name + " as the index draws it\" title=\"" + name +
+               " as the index draws it\" width=\"" + number(std::max(1, entry.width / 2)) + "\" height=\"" +
+               number(std::max(1, entry.height / 2)) + "\" src=\"data:image/png;base64," +
+               base64(entry.index_png) + "\">";
+  }
   if (!entry.uses.empty()) caption += "<br>\n<span class=\"uses\">" + html_escaped(entry.uses) + "</span>";
   if (!entry.marks.empty()) {
     caption += "\n<ul class=\"marks\">";
@@ -464,8 +484,45 @@ void PageWriter::texture(const TextureEntry& entry) {
   sink_.append(caption + "</figcaption>\n</figure>\n");
 }
 
+void PageWriter::flat(const FlatEntry& entry) {
+  if (!flats_open_) {
+    sink_.append("</main>\n<section id=\"flats\">\n<h2>Flats, as the game finds them</h2>\n");
+    flats_open_ = true;
+  }
+  const std::string name = html_escaped(entry.name);
+  const bool stops =
+      std::any_of(entry.kinds.begin(), entry.kinds.end(), [](const auto& kind) { return kind.stops; });
+  std::string figure = "<figure data-flat=\"" + html_escaped(lower(entry.name)) + "\"";
+  if (!entry.kinds.empty()) {
+    figure += " data-kinds=\"";
+    for (size_t i = 0; i < entry.kinds.size(); ++i)
+      figure += (i == 0 ? "" : " ") + html_escaped(entry.kinds[i].name);
+    figure += "\"";
+  }
+  if (stops) figure += " class=\"stops\"";
+  figure += " style=\"--w:64px;--h:64px\">\n";
+  if (entry.png.empty()) {
+    figure += R"(<span class="noimage">no image</span>)";
+  } else {
+    figure += "<img data-flat=\"" + name + "\" alt=\"" + name +
+              "\" width=\"64\" height=\"64\" src=\"data:image/png;base64," + base64(entry.png) + "\">";
+  }
+  std::string caption = "\n<figcaption><b>" + name + "</b> " + html_escaped(entry.file) + ", number " +
+                        number(entry.number) + ", " + number(entry.size) + " bytes";
+  if (!entry.animation.empty())
+    caption += "<br>\n<span class=\"animation\">frame of " + html_escaped(entry.animation) + "</span>";
+  if (!entry.kinds.empty()) {
+    caption += "<br>\n<span class=\"labels\">";
+    for (const FlatEntry::Kind& kind : entry.kinds)
+      caption += std::string("<span class=\"kind") + (kind.stops ? " stop" : "") + "\" title=\"" +
+                 html_escaped(kind.words) + "\">" + html_escaped(kind.name) + "</span>";
+    caption += "</span>";
+  }
+  sink_.append(figure + caption + "</figcaption>\n</figure>\n");
+}
+
 void PageWriter::finish(const PageSummary& summary) {
-  sink_.append("</main>\n</body>\n</html>\n");
+  sink_.append(flats_open_ ? "</section>\n</body>\n</html>\n" : "</main>\n</body>\n</html>\n");
   sink_.overwrite(summary_at_, summary_element(summary_line(summary)));
   if (checked_) {
     sink_.overwrite(

@@ -15,7 +15,15 @@
 //   TEXTURE2), its patches by PNAMES name with their origins, and its marks
 //   (class "mark"). A texture that is not drawn has the same, without the
 //   image: its name is then on a <span class="noimage">.
-// - its head names keldrave and its version as the page's generator.
+// - its head names keldrave and its version as the page's generator, and
+//   (id "target") the rules the checks follow, the game mode and what the
+//   game's start-up finds;
+// - a frame of an animation says its animation in its caption (class
+//   "animation", "frame of FIRST..LAST"), a switch texture its switch
+//   (class "switch", "switch OFF/ON");
+// - after the textures, the section of the flats (id "flats"): each flat a
+//   <figure data-flat="name"> with its 64-by-64 image, its file, number and
+//   size, its animation and the kinds of start-up found in it.
 // - what the game's own rules find in it (checks/texture_checks.h): the
 //   figure's data-kinds attribute holds the kinds' names, blank-separated,
 //   the caption labels them (class "kind", with "stop" for those on which
@@ -51,6 +59,10 @@ struct PageHead {
   std::string colours;          // where the colours come from, one sentence
   bool checked = false;         // the game's rules are checked: the page gives their counts
   bool checks_complete = true;  // and their work did not run out
+  // The target and the game mode, and what the game's start-up finds, one
+  // sentence each; empty when the start-up is not checked.
+  std::string target;
+  std::vector<std::string> start_up;
   // The maps of the set were read: the page gives what they use. Their
   // number, and how many of them would stop the game as they load.
   bool maps_read = false;
@@ -85,7 +97,11 @@ struct TextureEntry {
   size_t patch_count = 0;           // all of them
   std::vector<std::string> marks;
   std::span<const uint8_t> png;  // the image; empty when it is not drawn
-  std::string file_name;         // the name its PNG file is saved as (png_export/file_names.h)
+  // Where the index records another lump of a patch than the game draws:
+  // the texture as the index's lumps draw it, shown small beside; empty
+  // otherwise.
+  std::span<const uint8_t> index_png;
+  std::string file_name;  // the name its PNG file is saved as (png_export/file_names.h)
   // Every patch's own name, as the page shows it, for the filter: without
   // the file it is drawn from.
   std::vector<std::string> patch_names;
@@ -93,6 +109,10 @@ struct TextureEntry {
   // Where the game draws a patch from another lump than the index records:
   // one sentence for each such patch, after the labels.
   std::vector<std::string> game_lumps;
+  // The animation whose frame it is ("FIRST..LAST") and the switch whose
+  // texture it is ("OFF/ON"); empty when it is neither.
+  std::string animation;
+  std::string switch_pair;
   // What the maps make of it, when they were read: "used", "needed" or
   // "unused"; the maps that name it, as the page shows them; and one line
   // of it for the caption ("used by MAP01 (4 sides), MAP07 (1 side)").
@@ -100,6 +120,24 @@ struct TextureEntry {
   std::vector<std::string> maps = {};
   std::string uses = {};
   std::vector<DrawnLabel> drawn = {};
+};
+
+// A flat of the set, after the textures: 64 by 64, in the page's palette.
+struct FlatEntry {
+  std::string name;  // as the page shows it
+  std::string file;  // the file that holds it, as the page shows it
+  int number = 0;    // the game's number of it
+  int32_t size = 0;
+  std::span<const uint8_t> png;  // the image; empty when it is not drawn
+  std::string animation;         // "FIRST..LAST" of the animation whose frame it is; empty for none
+  // The kinds of start-up found in it, each with whether the game stops on
+  // it and what it does.
+  struct Kind {
+    std::string name;
+    bool stops = false;
+    std::string words;
+  };
+  std::vector<Kind> kinds;
 };
 
 // Patches listed beside a texture at most; the count says how many more.
@@ -118,6 +156,9 @@ class PageWriter {
   // Writes everything before the first texture.
   PageWriter(TextOut& sink, const PageHead& head);
   void texture(const TextureEntry& entry);
+  // A flat, after every texture: the first one opens the section of the
+  // flats (id "flats"), whose figures hold data-flat (the name, lower case).
+  void flat(const FlatEntry& entry);
   // Writes the end of the page and its top line.
   void finish(const PageSummary& summary);
 
@@ -132,6 +173,7 @@ class PageWriter {
   uint64_t clean_ = 0;
   uint64_t stopping_ = 0;
   uint64_t unchecked_ = 0;
+  bool flats_open_ = false;
   bool maps_read_ = false;
   uint64_t maps_ = 0;
   uint64_t maps_stopping_ = 0;

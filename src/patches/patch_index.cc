@@ -144,7 +144,8 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   lumps.scan(runtime, wad, first_patch);
   const bool others = set != nullptr && set->has_others();
   if (others) {
-    report.iwad = set->path(0);
+    report.with_set = true;
+    if (set->size() == 2) report.other_file = set->path(set->wad() == 0 ? 1 : 0);
     set->patches = set->last_of(names, set->wad());
   }
   for (size_t i = 0; i < name_count; ++i) {

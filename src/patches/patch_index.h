@@ -42,9 +42,10 @@ struct PatchReport {
   size_t name_count = 0;
   bool every_name_seen = false;         // the run went through all the names, each record out
   bool no_patch_start = false;          // the WAD has no "P_START"
-  std::vector<PatchName> without_lump;  // offset 0 and size 0 in the index, and none in the IWAD
-  std::string iwad;                     // the IWAD's path, as given; empty for none
-  size_t in_iwad = 0;                   // offset 0 and size 0 in the index, and a lump in the IWAD
+  std::vector<PatchName> without_lump;  // offset 0 and size 0 in the index, and none in the set
+  bool with_set = false;                // the set has files besides the WAD
+  std::string other_file;               // the one other file's path, as given; empty for none or several
+  size_t in_iwad = 0;                   // offset 0 and size 0 in the index, and a lump in another file
   std::vector<PatchName> outside_file;  // a lump that the file does not hold whole
   int64_t file_size = 0;
   bool pwad = false;  // the WAD begins with PWAD: a file played with an IWAD

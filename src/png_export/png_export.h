@@ -30,6 +30,7 @@ struct PngSummary {
   std::string last;        // the last file written
   std::string writing;     // the file being written; empty between files
   bool line_open = false;  // the progress line waits for its end
+  uint64_t flats = 0;      // flats written as files into the folder's flats/
 };
 
 // Every texture of WALLLIST.DAT as a PNG file in a folder, the picture of
@@ -40,6 +41,10 @@ struct PngExport {
   // where each is looked up.
   std::function<void(const std::vector<TextureFile>&)> before_writing;
   PngSummary& summary;
+  // Called with every flat's file (in the folder's flats/, named as the
+  // textures are) before the first is made; without it, no flat is
+  // written.
+  std::function<void(const std::vector<TextureFile>&)> before_flats = {};
 };
 
 // A texture's PNG file, written whole in one call.

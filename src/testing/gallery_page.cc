@@ -106,25 +106,29 @@ GalleryPage read_gallery_page(const std::string& html) {
   GalleryPage page;
   page.summary = without_tags(between(html, "<p id=\"summary\">", "</p>"));
   page.kinds = without_tags(between(html, "<p id=\"kinds\">", "</p>"));
+  page.target = without_tags(between(html, "<p id=\"target\">", "</p>"));
   std::string marked = between(html, "<span id=\"marked\">", "</span>");
   if (!marked.empty()) page.marked = std::stoll(marked);
   for (size_t at = html.find("<figure"); at != std::string::npos; at = html.find("<figure", at + 1)) {
     std::string_view figure = std::string_view(html).substr(at, html.find("</figure>", at) - at);
     PageFigure entry;
-    entry.name = between(figure, "data-texture=\"", "\"");
+    const bool flat = figure.starts_with("<figure data-flat=");
+    entry.name = between(figure, flat ? "data-flat=\"" : "data-texture=\"", "\"");
     if (figure.find("<img ") != std::string_view::npos) {
       entry.width = std::stoi(between(figure, " width=\"", "\""));
       entry.height = std::stoi(between(figure, " height=\"", "\""));
       entry.image = decoded_png(from_base64(between(figure, "src=\"data:image/png;base64,", "\"")));
     }
     entry.caption = between(figure, "<figcaption>", "</figcaption>");
+    if (const size_t small = figure.find("<img class=\"index\""); small != std::string_view::npos)
+      entry.index_image = decoded_png(from_base64(between(figure, "src=\"data:image/png;base64,", "\"", small)));
     entry.checks = labelled_checks(figure);
     entry.overlay = overlaid_columns(figure);
     for (size_t mark = figure.find("<li class=\"mark\">"); mark != std::string_view::npos;
          mark = figure.find("<li class=\"mark\">", mark + 1)) {
       entry.marks.push_back(unescaped(between(figure, "<li class=\"mark\">", "</li>", mark)));
     }
-    page.figures.push_back(std::move(entry));
+    (flat ? page.flats : page.figures).push_back(std::move(entry));
   }
   return page;
 }

@@ -19,6 +19,9 @@ struct PageFigure {
   int width = 0;     // the <img>'s attributes; 0 without an image
   int height = 0;
   std::optional<Image> image;      // the PNG of its src, decoded to 8-bit RGBA
+  // The small picture in its caption where the index records another lump
+  // than the game draws (img class "index"), decoded; none without one.
+  std::optional<Image> index_image;
   std::vector<std::string> marks;  // the text of each mark
   std::string caption;             // the <figcaption>, as written
   // What the game's rules find, as its labels give it: "medusa 31;
@@ -33,6 +36,10 @@ struct GalleryPage {
   int64_t marked = -1;
   std::string kinds;  // the line of the kinds' counts, tags left out
   std::vector<PageFigure> figures;
+  // The line of the target and the start-up, tags left out, and the
+  // figures of the flats (name: data-flat).
+  std::string target;
+  std::vector<PageFigure> flats;
 };
 
 GalleryPage read_gallery_page(const std::string& html);

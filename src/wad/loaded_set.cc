@@ -55,9 +55,10 @@ LumpName as_stored(LumpName name) {
 
 LoadedSet::~LoadedSet() = default;
 
-void LoadedSet::add(const std::string& path) {
+void LoadedSet::add(const std::string& path, bool iwad) {
   auto file = std::make_unique<File>();
   file->path = path;
+  file->iwad = iwad;
   file->owned = std::make_unique<InputFile>(runtime_, path);
   file->file = file->owned.get();
   file->reader = std::make_unique<WadReader>(runtime_, *file->file, WadReader::ReadFailures::left_pending);

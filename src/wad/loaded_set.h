@@ -66,7 +66,8 @@ class LoadedSet {
 
   // The next file of the load order, by its path as given: the set makes
   // its InputFile, which the run opens (file()) before anything is written.
-  void add(const std::string& path);
+  // The IWAD is the first, and said so.
+  void add(const std::string& path, bool iwad = false);
   // The WAD being indexed, the next file of the load order: its file is the
   // run's own, open already, which the set reads and never closes.
   void add_wad(InputFile& wad);
@@ -77,6 +78,10 @@ class LoadedSet {
   // Whether the set holds files besides the WAD.
   bool has_others() const { return files_.size() > (wad_ < files_.size() ? 1 : 0); }
   const std::string& path(size_t file) const { return files_.at(file)->path; }
+  bool is_iwad(size_t file) const { return files_.at(file)->iwad; }
+  // What a file other than the WAD is, in words: "the IWAD", "a WAD of
+  // --file".
+  std::string what(size_t file) const { return is_iwad(file) ? "the IWAD" : "a WAD of --file"; }
   InputFile& file(size_t file) { return *files_.at(file)->file; }
   // A reader of the file whose every failed read is left pending, a
   // runtime error at the next check.
@@ -112,6 +117,7 @@ class LoadedSet {
  private:
   struct File {
     std::string path;
+    bool iwad = false;
     std::unique_ptr<InputFile> owned;  // none for the WAD, which the run owns
     InputFile* file = nullptr;
     std::unique_ptr<WadReader> reader;

@@ -28,20 +28,20 @@ void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, 
   ++fault.count;
 }
 
-// The whole records of a lump, read at once: none when the work is used up.
-std::vector<uint8_t> read_records(WadReader& wad, const SetLump& lump, const char* what, size_t record,
-                                  WorkLimit& work, std::vector<MapFault>& faults, bool& out_of_work) {
-  std::vector<uint8_t> bytes;
-  if (out_of_work) return bytes;
+// The whole records of a lump, read at once into bytes: none when the work
+// is used up.
+void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t record, WorkLimit& work,
+                  std::vector<MapFault>& faults, bool& out_of_work, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (out_of_work) return;
   const int64_t size = lump.entry.size > 0 ? lump.entry.size : 0;
   if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
     out_of_work = true;
-    faults.push_back({MapFault::Kind::out_of_work, what, {}, 1});
-    return bytes;
+    return;
   }
   if (lump.entry.size < 0 || lump.entry.offset < 0) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
-    return bytes;
+    return;
   }
   wad.read_up_to(lump.entry.offset, size, bytes);
   if (static_cast<int64_t>(bytes.size()) < size) {
@@ -50,67 +50,70 @@ std::vector<uint8_t> read_records(WadReader& wad, const SetLump& lump, const cha
     faults.push_back({MapFault::Kind::not_whole, what, {static_cast<size_t>(size)}, 1});
   }
   bytes.resize(bytes.size() / record * record);
-  return bytes;
 }
 
 }  // namespace
 
-MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, bool with_vertexes) {
-  MapData data;
+MapSide MapData::side(size_t i) const {
+  const auto record = side_record(i);
+  return {name_at(record, kSideUpperAt), name_at(record, kSideLowerAt), name_at(record, kSideMiddleAt),
+          u16_at(record, kSideSectorAt), s16_at(record, 0),            s16_at(record, 2)};
+}
+
+void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data, bool with_vertexes) {
+  data.lines.clear();
+  data.sectors.clear();
+  data.vertexes.clear();
+  data.faults.clear();
   bool out_of_work = false;
-  const std::vector<uint8_t> lines =
-      read_records(wad, map.linedefs, "LINEDEFS", kLineBytes, work, data.faults, out_of_work);
-  const std::vector<uint8_t> sides =
-      read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work);
-  const std::vector<uint8_t> sectors =
-      read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work);
-  const std::vector<uint8_t> vertexes =
-      with_vertexes ? read_records(wad, map.vertexes, "VERTEXES", kVertexBytes, work, data.faults, out_of_work)
-                    : std::vector<uint8_t>();
-  if (out_of_work) {
-    data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
-    return data;
-  }
-  const std::span<const uint8_t> line_bytes(lines);
-  data.lines.resize(lines.size() / kLineBytes);
+  std::vector<uint8_t>& buffer = data.read_buffer;
+  read_records(wad, map.linedefs, "LINEDEFS", kLineBytes, work, data.faults, out_of_work, buffer);
+  const std::span<const uint8_t> line_bytes(buffer);
+  data.lines.resize(buffer.size() / kLineBytes);
   for (size_t i = 0; i < data.lines.size(); ++i) {
     const auto record = line_bytes.subspan(i * kLineBytes, kLineBytes);
     data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12),
                      u16_at(record, 0), u16_at(record, 2),  u16_at(record, 4)};
   }
-  const std::span<const uint8_t> side_bytes(sides);
-  data.sides.resize(sides.size() / kSideBytes);
-  for (size_t i = 0; i < data.sides.size(); ++i) {
-    const auto record = side_bytes.subspan(i * kSideBytes, kSideBytes);
-    data.sides[i] = {name_at(record, 4),  name_at(record, 12),  name_at(record, 20),
-                     u16_at(record, 28), s16_at(record, 0), s16_at(record, 2)};
-  }
-  const std::span<const uint8_t> sector_bytes(sectors);
-  data.sectors.resize(sectors.size() / kSectorBytes);
+  read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work, data.side_bytes);
+  read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work, buffer);
+  const std::span<const uint8_t> sector_bytes(buffer);
+  data.sectors.resize(buffer.size() / kSectorBytes);
   for (size_t i = 0; i < data.sectors.size(); ++i) {
     const auto record = sector_bytes.subspan(i * kSectorBytes, kSectorBytes);
     data.sectors[i] = {name_at(record, 4), name_at(record, 12), s16_at(record, 0), s16_at(record, 2)};
   }
-  const std::span<const uint8_t> vertex_bytes(vertexes);
-  data.vertexes.resize(vertexes.size() / kVertexBytes);
-  for (size_t i = 0; i < data.vertexes.size(); ++i) {
-    const auto record = vertex_bytes.subspan(i * kVertexBytes, kVertexBytes);
-    data.vertexes[i] = {s16_at(record, 0), s16_at(record, 2)};
+  if (with_vertexes) {
+    read_records(wad, map.vertexes, "VERTEXES", kVertexBytes, work, data.faults, out_of_work, buffer);
+    const std::span<const uint8_t> vertex_bytes(buffer);
+    data.vertexes.resize(buffer.size() / kVertexBytes);
+    for (size_t i = 0; i < data.vertexes.size(); ++i) {
+      const auto record = vertex_bytes.subspan(i * kVertexBytes, kVertexBytes);
+      data.vertexes[i] = {s16_at(record, 0), s16_at(record, 2)};
+    }
   }
+  if (out_of_work) {
+    data.lines.clear();
+    data.side_bytes.clear();
+    data.sectors.clear();
+    data.vertexes.clear();
+    data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
+    return;
+  }
+  const size_t sides = data.side_count();
   for (size_t i = 0; i < data.lines.size(); ++i) {
     for (uint16_t side : {data.lines[i].front, data.lines[i].back}) {
-      if (side != kNoSide && side >= data.sides.size()) {
+      if (side != kNoSide && side >= sides) {
         note(data.faults, MapFault::Kind::side_out_of_range, "LINEDEFS", i);
         break;
       }
     }
   }
-  for (size_t i = 0; i < data.sides.size(); ++i) {
-    if (data.sides[i].sector >= data.sectors.size()) {
+  for (size_t i = 0; i < sides; ++i) {
+    if (u16_at(data.side_record(i), kSideSectorAt) >= data.sectors.size()) {
       note(data.faults, MapFault::Kind::sector_out_of_range, "SIDEDEFS", i);
     }
   }
-  return data;
 }
 
 std::string listed_numbers(const std::vector<size_t>& numbers, size_t count) {
@@ -142,7 +145,7 @@ std::string fault_words(const MapFault& fault, const MapData& map) {
     case MapFault::Kind::side_out_of_range:
       return "line" + many + listed_numbers(fault.numbers, fault.count) +
              (fault.count > 1 ? " name" : " names") + " a side that the map does not have (it has " +
-             number(static_cast<int64_t>(map.sides.size())) + ")";
+             number(static_cast<int64_t>(map.side_count())) + ")";
     case MapFault::Kind::sector_out_of_range:
       return "side" + many + listed_numbers(fault.numbers, fault.count) +
              (fault.count > 1 ? " name" : " names") + " a sector that the map does not have (it has " +

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,17 +79,40 @@ struct MapFault {
 };
 inline constexpr size_t kFaultNumbers = 8;
 
+// Where a side's fields lie in its record.
+inline constexpr size_t kSideUpperAt = 4;
+inline constexpr size_t kSideLowerAt = 12;
+inline constexpr size_t kSideMiddleAt = 20;
+inline constexpr size_t kSideSectorAt = 28;
+
 struct MapData {
   std::vector<MapLine> lines;
-  std::vector<MapSide> sides;
+  // SIDEDEFS's whole records as stored: a map has ten times more sides
+  // than sectors, and they are gone through once.
+  std::vector<uint8_t> side_bytes;
   std::vector<MapSector> sectors;
   std::vector<MapVertex> vertexes;  // read only when asked
   std::vector<MapFault> faults;
+  std::vector<uint8_t> read_buffer;  // kept from map to map, with side_bytes
+
+  size_t side_count() const { return side_bytes.size() / kSideBytes; }
+  // The record of side i, and the side decoded.
+  std::span<const uint8_t, kSideBytes> side_record(size_t i) const {
+    return std::span<const uint8_t>(side_bytes).subspan(i * kSideBytes).first<kSideBytes>();
+  }
+  MapSide side(size_t i) const;
 };
 
-// The map's lines, sides and sectors, from the file whose reader this is;
-// its vertexes too when with_vertexes.
-MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, bool with_vertexes = false);
+// The map's lines, sides and sectors, from the file whose reader this is,
+// into data (its buffers reused from an earlier map's); its vertexes too
+// when with_vertexes.
+void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data,
+                   bool with_vertexes = false);
+inline MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, bool with_vertexes = false) {
+  MapData data;
+  read_doom_map(wad, map, work, data, with_vertexes);
+  return data;
+}
 
 // Numbers as the words of a fault or a stop list them: "4, 7", or the first
 // kFaultNumbers and "and 12 more" after them; count is how many there are in

@@ -59,11 +59,11 @@ TEST(ReadDoomMap, ReadsLinesSidesAndSectorsAsStored) {
   EXPECT_EQ(data.lines[1].front, 1);
   EXPECT_EQ(data.lines[1].back, 2);
   EXPECT_EQ(data.lines[0].back, kNoSide);
-  ASSERT_EQ(data.sides.size(), 3u);
-  EXPECT_EQ(data.sides[0].middle, LumpName::of("STARTAN3"));
-  EXPECT_EQ(data.sides[1].upper, LumpName::of("BIGDOOR2"));
-  EXPECT_EQ(data.sides[1].lower, LumpName::of("STEP6"));
-  EXPECT_EQ(data.sides[2].sector, 1);
+  ASSERT_EQ(data.side_count(), 3u);
+  EXPECT_EQ(data.side(0).middle, LumpName::of("STARTAN3"));
+  EXPECT_EQ(data.side(1).upper, LumpName::of("BIGDOOR2"));
+  EXPECT_EQ(data.side(1).lower, LumpName::of("STEP6"));
+  EXPECT_EQ(data.side(2).sector, 1);
   ASSERT_EQ(data.sectors.size(), 2u);
   EXPECT_EQ(data.sectors[1].floor, LumpName::of("NUKAGE1"));
   EXPECT_EQ(data.sectors[1].ceiling, LumpName::of("F_SKY1"));
@@ -82,7 +82,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     wad.marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
     wad.lump("SECTORS", sectors_lump(map.sectors));
     const Read read = read_first_map(wad.build());
-    EXPECT_EQ(read.data.sides.size(), 2u);
+    EXPECT_EQ(read.data.side_count(), 2u);
     EXPECT_EQ(read.faults,
               (std::vector<std::string>{
                   "SIDEDEFS holds 85 bytes, not a whole number of 30-byte records: the game reads 2",
@@ -96,7 +96,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     WadBuilder wad;
     add_map(wad, map);
     const Read read = read_first_map(wad.build());
-    EXPECT_EQ(read.data.sides.size(), 13u);
+    EXPECT_EQ(read.data.side_count(), 13u);
     EXPECT_EQ(
         read.faults,
         (std::vector<std::string>{
@@ -122,7 +122,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     WadBuilder wad;
     add_map(wad, two_rooms());
     const Read read = read_first_map(wad.build(), 100);
-    EXPECT_TRUE(read.data.sides.empty());
+    EXPECT_EQ(read.data.side_count(), 0u);
     EXPECT_EQ(read.faults, (std::vector<std::string>{"not read: the work allowed for the maps was used up"}));
   }
 }

@@ -34,7 +34,7 @@ std::vector<std::string> doom_map(const std::string& name) {
   return names;
 }
 
-std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
+std::vector<std::string> joined(const std::vector<std::vector<std::string>>& parts) {
   std::vector<std::string> names;
   for (const auto& part : parts) names.insert(names.end(), part.begin(), part.end());
   return names;
@@ -67,7 +67,7 @@ TEST(FindMaps, LumpsOutOfOrderOrAcrossTwoFilesAreNoMap) {
 
 TEST(FindMaps, HexenAndUdmfMapsAreNamedByTheirFormat) {
   std::vector<std::string> hexen = doom_map("MAP02");
-  hexen.push_back("BEHAVIOR");
+  hexen.emplace_back("BEHAVIOR");
   const std::vector<FoundMap> maps =
       find_maps(lumps_of(joined({doom_map("MAP01"), hexen, {"MAP03", "TEXTMAP", "ZNODES", "ENDMAP"}})));
   ASSERT_EQ(maps.size(), 3u);

@@ -1,0 +1,321 @@
+// Whole runs of a loaded set: the IWAD, the WADs of --file and the WAD in
+// the order of the command line. The index and the transcript stay those of
+// the WAD alone; standard error says the load order; a file named twice, or
+// one that cannot be read, stops the run before anything is written; every
+// file of the set is guarded as the WAD is.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "fs/error_code.h"
+#include "testing/backends.h"
+#include "testing/gallery_page.h"
+#include "testing/memory_console.h"
+#include "testing/run_in_memory.h"
+#include "testing/wad_builder.h"
+
+namespace keldrave {
+namespace {
+
+std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The IWAD: PLAYPAL, TEXTURE1 and PNAMES of its own, and the patches WALL1
+// and WALL2.
+Bytes test_iwad() {
+  return WadBuilder()
+      .lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump({{"BASE", 2, 2, {0}}}))
+      .lump("PNAMES", pnames_lump({"WALL1", "WALL2"}))
+      .marker("P_START")
+      .lump("WALL1", picture_of({"aa", "aa"}))
+      .lump("WALL2", picture_of({"bb", "bb"}))
+      .marker("P_END")
+      .build();
+}
+
+// A patch pack: patches only, WALL2 drawn anew.
+Bytes patch_pack() {
+  return WadBuilder().marker("P_START").lump("WALL2", picture_of({"cc", "cc"})).marker("P_END").build();
+}
+
+// The modder's PWAD: textures of WALL1 and WALL2, neither of which it holds.
+Bytes test_pwad() {
+  Bytes wad = gallery_wad({{"T1", 2, 2, {0}}, {"T2", 2, 2, {1}}},
+                          {{"WALL1", std::nullopt}, {"WALL2", std::nullopt}}, false);
+  wad[0] = 'P';
+  return wad;
+}
+
+struct SetFiles {
+  MemoryFileSystem fs;
+  SetFiles() {
+    fs.put("doom2.wad", test_iwad());
+    fs.put("pack.wad", patch_pack());
+    fs.put("mytex.wad", test_pwad());
+  }
+};
+
+TEST(LoadedSetRun, TheLoadOrderIsTheCommandLinesAndTheIndexTheWadsAlone) {
+  SetFiles alone;
+  const RunOutcome plain = run_in_memory(alone.fs, {"mytex.wad"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string count =
+      "keldrave: 2 of the 2 patch names in PNAMES have no lump in mytex.wad but one in another file of the "
+      "set; their records are 0, 0, since the index points into mytex.wad alone\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--iwad", "doom2.wad", "--file", "pack.wad", "mytex.wad"},
+       "keldrave: the game loads, in this order: doom2.wad, pack.wad, mytex.wad (the WAD being read)\n" +
+           count},
+      {{"mytex.wad", "-fpack.wad", "-i", "doom2.wad"},
+       "keldrave: the game loads, in this order: doom2.wad, mytex.wad (the WAD being read), pack.wad\n" +
+           count},
+      // Without the IWAD: WALL1 is in no file of the set.
+      {{"--file=pack.wad", "mytex.wad"},
+       "keldrave: the game loads, in this order: pack.wad, mytex.wad (the WAD being read)\n"
+       "keldrave: 1 of the 2 patch names in PNAMES has no lump in mytex.wad but one in pack.wad; its record "
+       "is 0, 0, since the index points into mytex.wad alone\n"
+       "keldrave: warning: 1 of the 2 patch names in PNAMES has no lump in the WAD; PATCINDX.DAT gives it "
+       "offset 0 and size 0:\n"
+       "keldrave: WALL1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    SetFiles set;
+    const RunOutcome outcome = run_in_memory(set.fs, c.args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, plain.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(set.fs.files(), alone.fs.files());
+  }
+}
+
+// A patch the WAD holds, replaced by a later file: the page draws the
+// game's lump and names its file, and the index's picture is the small one.
+TEST(LoadedSetRun, APatchReplacedByALaterFileIsDrawnAsTheGameDrawsIt) {
+  MemoryFileSystem fs;
+  const Bytes own = picture_of({"ab", "cd"});
+  fs.put("mytex.wad", gallery_wad({{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}}, {{"WALL1", own}}));
+  const Bytes pack = WadBuilder().lump("WALL1", picture_of({"ef", "gh"})).build();
+  fs.put("pack.wad", pack);
+  const RunOutcome outcome = run_in_memory(fs, {"mytex.wad", "-f", "pack.wad", "-g", "page.html"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+  ASSERT_EQ(page.figures.size(), 2U);
+  const PageFigure& figure = page.figures[1];
+  EXPECT_EQ(figure.checks, "under-128; patch-differs");
+  ASSERT_TRUE(figure.image && figure.index_image);
+  EXPECT_EQ(rows_of(*figure.image), (std::vector<std::string>{"ef", "gh"}));
+  EXPECT_EQ(rows_of(*figure.index_image), (std::vector<std::string>{"ab", "cd"}));
+  const size_t own_at = 12 + playpal_lump().size() +
+                        texture_lump({{"FIRST", 2, 2, {0}}, {"T", 2, 2, {0}}}).size() +
+                        pnames_lump({"WALL1"}).size();
+  EXPECT_NE(figure.caption.find("WALL1 (pack.wad) (0, 0)"), std::string::npos) << figure.caption;
+  EXPECT_NE(figure.caption.find("the game draws WALL1 (pack.wad) from the lump at offset 12, " +
+                                std::to_string(picture_of({"ef", "gh"}).size()) +
+                                " bytes, of pack.wad; the index records the lump at offset " +
+                                std::to_string(own_at) + ", " + std::to_string(own.size()) +
+                                " bytes, which the small picture draws"),
+            std::string::npos)
+      << figure.caption;
+}
+
+// Each file of the set, on both backends: one named twice under any name
+// and one that cannot be read stop the run with status 1 before anything is
+// written, nothing on standard output.
+template <typename Backend>
+class BadSet : public ::testing::Test {
+ protected:
+  Backend backend;
+  RunOutcome run(const std::vector<std::string>& args) {
+    MemoryConsole console;
+    const int status = keldrave::run(args, backend.fs(), console);
+    return {status, console.out, console.err};
+  }
+};
+
+struct BackendNames {
+  template <typename Backend>
+  static std::string GetName(int) {
+    return Backend::kName;
+  }
+};
+
+using Backends = ::testing::Types<MemoryBackend, OsBackend>;
+TYPED_TEST_SUITE(BadSet, Backends, BackendNames);
+
+TYPED_TEST(BadSet, IsRefusedBeforeAnythingIsWritten) {
+  TypeParam& b = this->backend;
+  b.put("doom2.wad", test_iwad());
+  b.put("pack.wad", patch_pack());
+  b.put("mytex.wad", test_pwad());
+  b.make_link("again.wad", "pack.wad");
+  b.make_link("mine.wad", "mytex.wad");
+  const std::string notes = "Notes on the map.\n";
+  b.put("notes.txt", Bytes(notes.begin(), notes.end()));
+  const Bytes pack = patch_pack();
+  b.put("cut.wad", Bytes(pack.begin(), pack.end() - 20));
+  const std::string twice = ": the game would load one file twice; name each file once\n";
+  struct Case {
+    std::vector<std::string> files;  // each given with -f, then the WAD
+    std::string err;
+  } cases[] = {
+      {{"pack.wad", "again.wad"},
+       "keldrave: " + b.path("again.wad") + ", a WAD of --file, is " + b.path("pack.wad") +
+           ", a WAD of --file" + twice},
+      {{"mine.wad"},
+       "keldrave: " + b.path("mytex.wad") + ", the WAD being read, is " + b.path("mine.wad") +
+           ", a WAD of --file" + twice},
+      {{"doom2.wad"},
+       "keldrave: " + b.path("doom2.wad") + ", a WAD of --file, is " + b.path("doom2.wad") + ", the IWAD" +
+           twice},
+      // The WAD's words, naming the file, and the first bad file only.
+      {{"pack.wad", "notes.txt", "cut.wad"},
+       "keldrave: the WAD " + b.path("notes.txt") + " does not begin with IWAD or PWAD: it is not a WAD\n"},
+      {{"cut.wad"},
+       "keldrave: the WAD " + b.path("cut.wad") + ": the directory of 3 entries at offset " +
+           std::to_string(pack.size() - 48) + " runs past the end of the file (" +
+           std::to_string(pack.size() - 20) +
+           " bytes); the file looks cut short, as by an incomplete download\n"},
+      {{"none.wad"},
+       "keldrave: cannot open the WAD " + b.path("none.wad") + ": " + b.fs().reason(code_from_errno(ENOENT)) +
+           "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.files));
+    std::vector<std::string> args{"-o", b.path("out"), "-i", b.path("doom2.wad"), "-g", b.path("page.html")};
+    for (const std::string& file : c.files) args.insert(args.end(), {"-f", b.path(file)});
+    args.push_back(b.path("mytex.wad"));
+    const RunOutcome outcome = this->run(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(b.fs().kind_of(b.path("out")), FileKind::none);
+    EXPECT_FALSE(b.exists("page.html"));
+    EXPECT_EQ(b.contents("pack.wad"), pack);
+  }
+}
+
+// A WAD of --file is read as the WAD is: no output, page or standard
+// stream is it.
+TEST(LoadedSetRun, NoFileOfTheRunIsAWadOfTheSet) {
+  SetFiles set;
+  set.fs.put("page.html", patch_pack());
+  const RunOutcome page = run_in_memory(set.fs, {"-f", "page.html", "-g", "page.html", "mytex.wad"});
+  EXPECT_EQ(page.status, kFileInUse);
+  EXPECT_EQ(page.err,
+            "keldrave: cannot create page.html in /home/doomer/wads: it is a WAD of --file, which keldrave "
+            "only reads\n"
+            "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n");
+  EXPECT_EQ(set.fs.contents("page.html"), patch_pack());
+  MemoryConsole console;
+  console.output_file = "pack.wad";
+  const RunOutcome out = run_in_memory(set.fs, console, {"-f", "pack.wad", "mytex.wad"});
+  EXPECT_EQ(out.status, kFileInUse);
+  EXPECT_EQ(out.err,
+            "keldrave: standard output is pack.wad, a WAD of --file, which keldrave never writes to\n");
+  EXPECT_EQ(set.fs.contents("pack.wad"), patch_pack());
+}
+
+}  // namespace
+}  // namespace keldrave
+
+namespace keldrave {
+namespace {
+
+using Json = nlohmann::json;
+
+// With --no-index over a map WAD and over a patch-replacement pack: no
+// index, no transcript, the game's textures on the page and in the listing,
+// each patch from the lump the game draws.
+TEST(NoIndex, TheGamesTexturesOverAMapWadAndAPatchPack) {
+  struct Case {
+    const char* what;
+    Bytes wad;
+    std::string caption;  // BASE's patches, as its caption gives them
+    std::vector<std::string> rows;
+    bool from_iwad;  // BASE's patch is drawn from the IWAD: the listing's "game" names it
+  } cases[] = {
+      {"a map WAD",
+       WadBuilder().marker("MAP01").lump("THINGS", {1, 2}).build(),
+       "WALL1 (doom2.wad) (0, 0)",
+       {"aa", "aa"},
+       true},
+      {"a patch pack",
+       WadBuilder().marker("P_START").lump("WALL1", picture_of({"cc", "cc"})).marker("P_END").build(),
+       "WALL1 (0, 0)",
+       {"cc", "cc"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("doom2.wad", test_iwad());
+    fs.put("mine.wad", c.wad);
+    const RunOutcome outcome =
+        run_in_memory(fs, {"-n", "-i", "doom2.wad", "mine.wad", "-g", "page.html", "--list=list.json"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err,
+              "keldrave: the game loads, in this order: doom2.wad, mine.wad (the WAD being read)\n");
+    for (const char* index : {"WALLLIST.DAT", "PATCINDX.DAT", "TEXTURE1.DAT", "TEXTURE2.DAT"})
+      EXPECT_FALSE(fs.exists(index)) << index;
+    const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+    ASSERT_EQ(page.figures.size(), 1U);
+    EXPECT_EQ(page.figures[0].name, "BASE");
+    EXPECT_NE(page.figures[0].caption.find("<span class=\"patches\">" + c.caption + "</span>"),
+              std::string::npos)
+        << page.figures[0].caption;
+    ASSERT_TRUE(page.figures[0].image);
+    EXPECT_EQ(rows_of(*page.figures[0].image), c.rows);
+    const Json listing = Json::parse(text_of(fs.contents("list.json")));
+    ASSERT_EQ(listing["textures"].size(), 1U);
+    const Json& base = listing["textures"][0];
+    EXPECT_EQ(base["name"], "BASE");
+    EXPECT_EQ(base["lump"], "TEXTURE1");
+    EXPECT_EQ(base["checks"]["never-drawn"], Json::array());
+    if (!c.from_iwad) {
+      EXPECT_FALSE(base["patches"][0].contains("game")) << base.dump();
+    } else {
+      // The IWAD's own lump of WALL1: its offset and size there.
+      EXPECT_EQ(base["patches"][0]["game"]["file"], "doom2.wad");
+      EXPECT_EQ(base["patches"][0]["game"]["offset"], base["patches"][0]["offset"]);
+    }
+    EXPECT_EQ(listing["patches"].size(), 2U);
+  }
+}
+
+TEST(NoIndex, ASetWithoutTexture1AndTheMisuses) {
+  MemoryFileSystem fs;
+  fs.put("maps.wad", WadBuilder().marker("MAP01").lump("THINGS", {1, 2}).build());
+  RunOutcome outcome = run_in_memory(fs, {"-n", "maps.wad", "-g", "page.html"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "keldrave: maps.wad has no TEXTURE1 lump: the game has no wall textures to show\n");
+  EXPECT_FALSE(fs.exists("page.html"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-n", "maps.wad"},
+       "keldrave: --no-index writes only a page, a listing or PNG files; name one with -g, -l or -p\n"},
+      {{"--no-index", "-o", "out", "-l", "l.json", "maps.wad"},
+       "keldrave: -o names the folder of the index files, which --no-index does not write\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    outcome = run_in_memory(fs, c.args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(outcome.out.starts_with("ERROR: Unable to open DOOM.WAD")) << outcome.out;
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  EXPECT_EQ(fs.files().size(), 1U);
+}
+
+}  // namespace
+}  // namespace keldrave
