@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "io/little_endian.h"
 #include "wad/map_lumps.h"
 
 namespace keldrave {
@@ -82,11 +83,12 @@ std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask) {
 
 std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of) {
   std::vector<DrawnPart> parts;
+  parts.reserve(map.lines.size() * 2);
   const auto& sectors = map.sectors;
   const size_t sides = map.side_count();
   auto sector_of = [&](uint16_t side) -> const MapSector* {
     if (side >= sides) return nullptr;
-    const uint16_t sector = map.side(side).sector;
+    const uint16_t sector = load_le16(map.side_record(side).subspan<kSideSectorAt, 2>());
     return sector < sectors.size() ? &sectors[sector] : nullptr;
   };
   for (size_t l = 0; l < map.lines.size(); ++l) {
@@ -174,6 +176,9 @@ std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults
     if (!part.masked) findings.push_back(finding(DrawnKind::hall_of_mirrors));
     return findings;
   }
+  // Most textures have none of these faults: nothing to work out.
+  if (faults.medusa.empty() && (part.masked || (faults.see_through.empty() && !faults.under_128)))
+    return findings;
   const std::vector<ColumnRange> columns =
       wrapped(part.first_column, part.columns, width_mask(part.texture.width));
   if (part.masked) {

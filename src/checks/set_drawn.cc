@@ -1,5 +1,8 @@
 #include "checks/set_drawn.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "checks/game_target.h"
 
 namespace keldrave {
@@ -22,9 +25,16 @@ WallTexture wall_texture(const MapUses& uses, const GameChecks& game, const Lump
 }
 
 EachMap drawn_so_of_maps(DrawnSo& drawn, const GameChecks& game) {
-  return [&drawn, &game](const MapUses& uses, size_t map, const MapData& data) {
+  // Each name as stored is looked up once: the maps name few textures, each
+  // on many sides.
+  auto known = std::make_shared<std::unordered_map<uint64_t, WallTexture>>();
+  return [&drawn, &game, known](const MapUses& uses, size_t map, const MapData& data) {
     if (!uses.maps()[map].playable) return;
-    drawn.add_map(map, data, [&](const LumpName& name) { return wall_texture(uses, game, name); });
+    drawn.add_map(map, data, [&](const LumpName& name) {
+      auto [it, added] = known->try_emplace(name.key());
+      if (added) it->second = wall_texture(uses, game, name);
+      return it->second;
+    });
   };
 }
 
