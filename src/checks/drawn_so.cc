@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -83,7 +84,12 @@ std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask) {
 
 std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of) {
   std::vector<DrawnPart> parts;
-  parts.reserve(map.lines.size() * 2);
+  visit_drawn_parts(map, texture_of, [&](const DrawnPart& part) { parts.push_back(part); });
+  return parts;
+}
+
+void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
+                       const std::function<void(const DrawnPart&)>& visit) {
   const auto& sectors = map.sectors;
   const size_t sides = map.side_count();
   auto sector_of = [&](uint16_t side) -> const MapSector* {
@@ -98,7 +104,11 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
     const MapVertex& v2 = map.vertexes[line.to];
     const int64_t dx = int64_t{v2.x} - v1.x;
     const int64_t dy = int64_t{v2.y} - v1.y;
-    const auto length = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+    // Most lines run along an axis: their length needs no root.
+    const int64_t length =
+        dx == 0 || dy == 0
+            ? std::abs(dx) + std::abs(dy)
+            : static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
     const bool two_sided = (line.flags & kTwoSided) != 0 && line.back != kNoSide;
     for (const bool back : {false, true}) {
       const uint16_t side_number = back ? line.back : line.front;
@@ -113,7 +123,8 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
         drawn.back = back;
         drawn.part = part;
         drawn.masked = masked;
-        drawn.texture = texture_of(name);
+        // '-' is no texture, whatever follows it (R_CheckTextureNumForName).
+        drawn.texture = name.bytes[0] == '-' ? WallTexture{} : texture_of(name);
         if (drawn.texture.state == WallTexture::State::missing) return;
         if (masked && (drawn.texture.state != WallTexture::State::found || drawn.texture.number == 0)) return;
         drawn.first_column = side.x_offset;
@@ -121,7 +132,7 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
         const int64_t zero = row_zero(drawn.texture.height) + side.y_offset;
         drawn.first_row = zero - high;
         drawn.rows = high - low;
-        parts.push_back(drawn);
+        visit(drawn);
       };
       const int64_t floor = front->floor_height;
       const int64_t ceiling = front->ceiling_height;
@@ -148,7 +159,6 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
           [&](int) { return int64_t{0}; });
     }
   }
-  return parts;
 }
 
 TextureFaults faults_of(const TextureChecks& checks, int height) {
@@ -205,7 +215,7 @@ std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults
 
 void DrawnSo::add_map(size_t map, const MapData& data, const TextureOf& texture_of) {
   const TextureFaults none;
-  for (const DrawnPart& part : drawn_parts(data, texture_of)) {
+  visit_drawn_parts(data, texture_of, [&](const DrawnPart& part) {
     const bool numbered = part.texture.state == WallTexture::State::found;
     const TextureFaults& faults =
         numbered && part.texture.number < faults_.size() ? faults_[part.texture.number] : none;
@@ -217,7 +227,7 @@ void DrawnSo::add_map(size_t map, const MapData& data, const TextureOf& texture_
       if (by_texture_.size() <= part.texture.number) by_texture_.resize(part.texture.number + 1);
       by_texture_[part.texture.number].push_back(std::move(found));
     }
-  }
+  });
 }
 
 const std::vector<DrawnFinding>& DrawnSo::of_texture(size_t number) const {

@@ -90,6 +90,9 @@ struct DrawnPart {
 // side, sector or vertex that the map does not have, shows nothing; so does
 // a two-sided middle of no texture.
 std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of);
+// The same, each part given to visit as it is worked out.
+void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
+                       const std::function<void(const DrawnPart&)>& visit);
 
 // The columns of [first, first + count) after the mask, as ranges in order.
 std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask);

@@ -1,7 +1,7 @@
 #include "checks/set_drawn.h"
 
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "checks/game_target.h"
 
@@ -27,13 +27,18 @@ WallTexture wall_texture(const MapUses& uses, const GameChecks& game, const Lump
 EachMap drawn_so_of_maps(DrawnSo& drawn, const GameChecks& game) {
   // Each name as stored is looked up once: the maps name few textures, each
   // on many sides.
-  auto known = std::make_shared<std::unordered_map<uint64_t, WallTexture>>();
+  struct Known {
+    NameCache at;  // of each name as stored, its place in textures
+    std::vector<WallTexture> textures;
+  };
+  auto known = std::make_shared<Known>();
   return [&drawn, &game, known](const MapUses& uses, size_t map, const MapData& data) {
     if (!uses.maps()[map].playable) return;
     drawn.add_map(map, data, [&](const LumpName& name) {
-      auto [it, added] = known->try_emplace(name.key());
-      if (added) it->second = wall_texture(uses, game, name);
-      return it->second;
+      if (const int32_t* at = known->at.find(name.key())) return known->textures[static_cast<size_t>(*at)];
+      known->at.insert(name.key(), static_cast<int32_t>(known->textures.size()));
+      known->textures.push_back(wall_texture(uses, game, name));
+      return known->textures.back();
     });
   };
 }

@@ -34,6 +34,13 @@ Json finding_json(const DrawnFinding& found, const MapUses& uses) {
 
 std::string listed_drawn(const DrawnSo& drawn, const MapUses& uses, size_t number,
                          const std::vector<DrawnKind>& kinds) {
+  if (drawn.of_texture(number).empty()) {
+    // Most textures: every kind's list empty.
+    std::string text = "{";
+    for (DrawnKind kind : kinds)
+      text += (text.size() == 1 ? "\"" : ",\"") + std::string(drawn_kind_name(kind)) + "\":[]";
+    return text + "}";
+  }
   Json by_kind = Json::object();
   for (DrawnKind kind : kinds) {
     Json list = Json::array();
