@@ -25,7 +25,10 @@ std::string last_line(const std::string& err) {
   return from == std::string::npos ? err : err.substr(from + 1);
 }
 
-std::vector<std::string> rows_of(size_t height, const std::string& row) { return std::vector(height, row); }
+std::vector<std::string> rows_of(size_t height, const std::string& row) {
+  std::vector<std::string> rows(height, row);
+  return rows;
+}
 
 // Textures 16 wide: MEDUSA, of two patches over each other (every column
 // composite); SHORT, 72 rows; HOLEY, whose column 3 has no pixel; CLEAN and

@@ -431,8 +431,9 @@ ChecksOf with_drawn(ChecksOf checks, const GameChecks& game, const MapUses& maps
 // kinds show.
 void read_maps(Runtime& runtime, RunState& state, LoadedSet& set) {
   state.drawn.emplace(texture_faults(*state.game));
-  state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
-                                   drawn_so_of_maps(*state.drawn, *state.game)));
+  state.maps.emplace(read_set_maps(
+      set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
+      drawn_so_of_maps(*state.drawn, *state.game)));
 }
 
 // What the maps make of each flat listed: the flat the target finds by its
@@ -498,8 +499,9 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
         runtime,
         {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only, game_list, &set},
         page_work(game_bytes),
-        with_drawn(with_map_uses(listed_checks(*state.game, set_paths, &*state.start_up), *state.game, *state.maps),
-                   *state.game, *state.maps, *state.drawn, asked.target),
+        with_drawn(
+            with_map_uses(listed_checks(*state.game, set_paths, &*state.start_up), *state.game, *state.maps),
+            *state.game, *state.maps, *state.drawn, asked.target),
         ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed,
         listed_maps(*state.maps, set_paths),
         state.maps->maps().empty() ? std::nullopt

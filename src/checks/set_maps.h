@@ -12,8 +12,8 @@
 #include "checks/game_target.h"
 #include "checks/map_uses.h"
 #include "checks/set_start_up.h"
-#include "wad/map_data.h"
 #include "wad/loaded_set.h"
+#include "wad/map_data.h"
 
 namespace keldrave {
 

@@ -376,8 +376,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
                                      },
                                      "exists and is not a keldrave listing; the listing is written only to a "
                                      "new file or over an earlier listing"}));
-  ListingWriter listing(listing_file,
-                        {files.wad, files.iwad, count, start_up, std::move(maps), std::move(drawn_without_texture)});
+  ListingWriter listing(listing_file, {files.wad, files.iwad, count, start_up, std::move(maps),
+                                       std::move(drawn_without_texture)});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the

@@ -208,17 +208,18 @@ std::string maps_line(uint64_t maps, uint64_t stopping, const std::array<uint64_
 // The line of the head that says where the maps draw the textures so that
 // their kinds show: each count is a button that filters the page by it.
 std::string drawn_line(uint64_t textures, const std::array<uint64_t, kDrawnKinds>& counts, uint64_t mirrors) {
-  std::string text = "Drawn so by the maps: <button class=\"kind\" data-filter=\"is:drawn-so\">" +
-                     number(static_cast<int64_t>(textures)) + (textures == 1 ? " texture" : " textures") +
-                     "</button>";
+  std::string text = R"(Drawn so by the maps: <button class="kind" data-filter="is:drawn-so">)";
+  text += number(static_cast<int64_t>(textures));
+  text += textures == 1 ? " texture</button>" : " textures</button>";
   for (size_t k = 0; k < kDrawnKinds; ++k) {
     const std::string kind(drawn_kind_name(static_cast<DrawnKind>(k)));
-    text += std::string(k == 0 ? ": " : ", ") + "<button class=\"kind\" data-filter=\"is:" + kind +
-            "-drawn\">" + kind + " " + number(static_cast<int64_t>(counts[k])) + "</button>";
+    text += k == 0 ? ": " : ", ";
+    text.append(R"(<button class="kind" data-filter="is:)").append(kind).append(R"(-drawn">)");
+    text.append(kind).append(" ").append(number(static_cast<int64_t>(counts[k]))).append("</button>");
   }
   if (mirrors != 0) {
-    text += "; a hall of mirrors on " + number(static_cast<int64_t>(mirrors)) +
-            (mirrors == 1 ? " side" : " sides") + " of no texture";
+    text.append("; a hall of mirrors on ").append(number(static_cast<int64_t>(mirrors)));
+    text += mirrors == 1 ? " side of no texture" : " sides of no texture";
   }
   return text + ".";
 }
@@ -534,8 +535,9 @@ void PageWriter::finish(const PageSummary& summary) {
     sink_.overwrite(maps_at_,
                     padded_element("maps", maps_line(maps_, maps_stopping_, status_counts_), kMapsBytes));
     if (maps_ > 0) {
-      sink_.overwrite(drawn_at_, padded_element("drawn", drawn_line(drawn_, drawn_counts_, mirrors_without_texture_),
-                                                kDrawnBytes));
+      sink_.overwrite(
+          drawn_at_,
+          padded_element("drawn", drawn_line(drawn_, drawn_counts_, mirrors_without_texture_), kDrawnBytes));
     }
   }
   // The mark of a whole page, last.

@@ -35,9 +35,9 @@
 //   data-drawn attribute ("medusa-drawn tutti-frutti-drawn"), a span of
 //   class "drawn" after the kind's label, and the head's line (id "drawn").
 // For a person: a filter box (by name, patch:NAME, is:KIND, is:stops,
-// is:marked, is:used, is:needed, is:unused, map:NAME, is:drawn-so, is:KIND-drawn) that counts the textures it shows, a switch for the
-// columns with a legend of their tints, zoom 1x, 2x and 4x with sharp pixels, and a link under each image
-// that saves it as a PNG file as it is.
+// is:marked, is:used, is:needed, is:unused, map:NAME, is:drawn-so, is:KIND-drawn) that counts the textures it
+// shows, a switch for the columns with a legend of their tints, zoom 1x, 2x and 4x with sharp pixels, and a
+// link under each image that saves it as a PNG file as it is.
 #pragma once
 
 #include <array>

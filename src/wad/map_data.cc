@@ -16,7 +16,9 @@ uint16_t u16_at(std::span<const uint8_t> record, size_t at) {
   return load_le16(record.subspan(at).first<2>());
 }
 
-int16_t s16_at(std::span<const uint8_t> record, size_t at) { return static_cast<int16_t>(u16_at(record, at)); }
+int16_t s16_at(std::span<const uint8_t> record, size_t at) {
+  return static_cast<int16_t>(u16_at(record, at));
+}
 
 // A fault of the kind, one record more: the first kFaultNumbers are named.
 void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, size_t number) {
@@ -56,8 +58,12 @@ void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t 
 
 MapSide MapData::side(size_t i) const {
   const auto record = side_record(i);
-  return {name_at(record, kSideUpperAt), name_at(record, kSideLowerAt), name_at(record, kSideMiddleAt),
-          u16_at(record, kSideSectorAt), s16_at(record, 0),            s16_at(record, 2)};
+  return {name_at(record, kSideUpperAt),
+          name_at(record, kSideLowerAt),
+          name_at(record, kSideMiddleAt),
+          u16_at(record, kSideSectorAt),
+          s16_at(record, 0),
+          s16_at(record, 2)};
 }
 
 void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data, bool with_vertexes) {

@@ -108,7 +108,8 @@ struct MapData {
 // when with_vertexes.
 void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data,
                    bool with_vertexes = false);
-inline MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, bool with_vertexes = false) {
+inline MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work,
+                             bool with_vertexes = false) {
   MapData data;
   read_doom_map(wad, map, work, data, with_vertexes);
   return data;
