@@ -97,18 +97,25 @@ void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
     const uint16_t sector = load_le16(map.side_record(side).subspan<kSideSectorAt, 2>());
     return sector < sectors.size() ? &sectors[sector] : nullptr;
   };
+  // Whether each sector's ceiling is the sky, found once.
+  std::vector<uint8_t> skies(sectors.size());
+  for (size_t s = 0; s < sectors.size(); ++s) skies[s] = sky(sectors[s]) ? 1 : 0;
+  auto sky_over = [&](const MapSector* sector) {
+    return skies[static_cast<size_t>(sector - sectors.data())] != 0;
+  };
   for (size_t l = 0; l < map.lines.size(); ++l) {
     const MapLine& line = map.lines[l];
     if (line.from >= map.vertexes.size() || line.to >= map.vertexes.size()) continue;
     const MapVertex& v1 = map.vertexes[line.from];
     const MapVertex& v2 = map.vertexes[line.to];
-    const int64_t dx = int64_t{v2.x} - v1.x;
-    const int64_t dy = int64_t{v2.y} - v1.y;
-    // Most lines run along an axis: their length needs no root.
-    const int64_t length =
-        dx == 0 || dy == 0
-            ? std::abs(dx) + std::abs(dy)
-            : static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+    // The line's length in whole units, worked out for the parts that need
+    // it; most lines run along an axis, and need no root.
+    auto length = [&] {
+      const int64_t dx = int64_t{v2.x} - v1.x;
+      const int64_t dy = int64_t{v2.y} - v1.y;
+      if (dx == 0 || dy == 0) return std::abs(dx) + std::abs(dy);
+      return static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+    };
     const bool two_sided = (line.flags & kTwoSided) != 0 && line.back != kNoSide;
     for (const bool back : {false, true}) {
       const uint16_t side_number = back ? line.back : line.front;
@@ -126,9 +133,12 @@ void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
         // '-' is no texture, whatever follows it (R_CheckTextureNumForName).
         drawn.texture = name.bytes[0] == '-' ? WallTexture{} : texture_of(name);
         if (drawn.texture.state == WallTexture::State::missing) return;
+        if (drawn.texture.state == WallTexture::State::found && drawn.texture.number != 0 &&
+            !drawn.texture.faulty)
+          return;
         if (masked && (drawn.texture.state != WallTexture::State::found || drawn.texture.number == 0)) return;
         drawn.first_column = side.x_offset;
-        drawn.columns = length;
+        drawn.columns = length();
         const int64_t zero = row_zero(drawn.texture.height) + side.y_offset;
         drawn.first_row = zero - high;
         drawn.rows = high - low;
@@ -146,7 +156,7 @@ void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
       const int64_t other_floor = other->floor_height;
       const int64_t other_ceiling = other->ceiling_height;
       // Between two skies the side's top is the other ceiling: no upper part.
-      const int64_t top = sky(*front) && sky(*other) ? other_ceiling : ceiling;
+      const int64_t top = sky_over(front) && sky_over(other) ? other_ceiling : ceiling;
       if (other_ceiling < top) {
         add(WallPart::upper, side.upper, std::max(other_ceiling, floor), top, false,
             [&](int height) { return (line.flags & kUpperUnpegged) != 0 ? top : other_ceiling + height; });
@@ -228,6 +238,12 @@ void DrawnSo::add_map(size_t map, const MapData& data, const TextureOf& texture_
       by_texture_[part.texture.number].push_back(std::move(found));
     }
   });
+}
+
+bool DrawnSo::faulty(size_t number) const {
+  if (number >= faults_.size()) return false;
+  const TextureFaults& faults = faults_[number];
+  return !faults.medusa.empty() || !faults.see_through.empty() || faults.under_128;
 }
 
 const std::vector<DrawnFinding>& DrawnSo::of_texture(size_t number) const {

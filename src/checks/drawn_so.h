@@ -68,6 +68,9 @@ struct WallTexture {
   size_t number = 0;          // found: the game's number of it (0 is never drawn)
   int width = 0;
   int height = 0;
+  // Whether it has a fault a map may show: a part of a found texture
+  // without one is passed over.
+  bool faulty = true;
 };
 using TextureOf = std::function<WallTexture(const LumpName&)>;
 
@@ -142,6 +145,8 @@ class DrawnSo {
 
   const std::vector<DrawnFinding>& of_texture(size_t number) const;
   const std::vector<DrawnFinding>& without_texture() const { return without_texture_; }
+  // Whether the game's texture of this number has a fault a map may show.
+  bool faulty(size_t number) const;
 
   DrawnCount count(DrawnKind kind) const;
   DrawnCount count(size_t number, DrawnKind kind) const;

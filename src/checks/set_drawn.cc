@@ -37,7 +37,9 @@ EachMap drawn_so_of_maps(DrawnSo& drawn, const GameChecks& game) {
     drawn.add_map(map, data, [&](const LumpName& name) {
       if (const int32_t* at = known->at.find(name.key())) return known->textures[static_cast<size_t>(*at)];
       known->at.insert(name.key(), static_cast<int32_t>(known->textures.size()));
-      known->textures.push_back(wall_texture(uses, game, name));
+      WallTexture texture = wall_texture(uses, game, name);
+      texture.faulty = drawn.faulty(texture.number);
+      known->textures.push_back(texture);
       return known->textures.back();
     });
   };
