@@ -180,6 +180,19 @@ TextureFaults faults_of(const TextureChecks& checks, int height) {
   return faults;
 }
 
+namespace {
+
+// The first kFindingRanges of the ranges into kept, and a count of the rest.
+void keep(std::vector<ColumnRange> ranges, std::vector<ColumnRange>& kept, size_t& more) {
+  if (ranges.size() > kFindingRanges) {
+    more = ranges.size() - kFindingRanges;
+    ranges.resize(kFindingRanges);
+  }
+  kept = std::move(ranges);
+}
+
+}  // namespace
+
 std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults& faults, size_t map) {
   std::vector<DrawnFinding> findings;
   auto finding = [&](DrawnKind kind) {
@@ -204,7 +217,7 @@ std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults
   if (part.masked) {
     if (std::vector<ColumnRange> shown = common(columns, faults.medusa); !shown.empty()) {
       findings.push_back(finding(DrawnKind::medusa));
-      findings.back().columns = std::move(shown);
+      keep(std::move(shown), findings.back().columns, findings.back().more_ranges);
     }
     return findings;
   }
@@ -213,12 +226,12 @@ std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults
     if (std::vector<ColumnRange> shown = common(wrapped(part.first_row, part.rows, kRowMask), past_end);
         !shown.empty()) {
       findings.push_back(finding(DrawnKind::tutti_frutti));
-      findings.back().rows = std::move(shown);
+      keep(std::move(shown), findings.back().rows, findings.back().more_ranges);
     }
   }
   if (std::vector<ColumnRange> shown = common(columns, faults.see_through); !shown.empty()) {
     findings.push_back(finding(DrawnKind::see_through));
-    findings.back().columns = std::move(shown);
+    keep(std::move(shown), findings.back().columns, findings.back().more_ranges);
   }
   return findings;
 }

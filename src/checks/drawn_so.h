@@ -119,10 +119,17 @@ struct DrawnFinding {
   size_t line = 0;
   bool back = false;
   WallPart part = WallPart::middle;
-  std::vector<ColumnRange> columns;  // medusa, see-through
-  std::vector<ColumnRange> rows;     // tutti-frutti
+  // The faulty columns (medusa, see-through) or rows (tutti-frutti) shown,
+  // the first kFindingRanges ranges of them, and how many ranges more.
+  std::vector<ColumnRange> columns;
+  std::vector<ColumnRange> rows;
+  size_t more_ranges = 0;
   friend bool operator==(const DrawnFinding&, const DrawnFinding&) = default;
 };
+
+// A finding keeps at most this many ranges, so that its memory stays in
+// proportion to the map's (a texture may have thousands of faulty ranges).
+inline constexpr size_t kFindingRanges = 8;
 
 // The kinds one part shows, of the map'th map.
 std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults& faults, size_t map);

@@ -219,6 +219,23 @@ TEST(DrawnSo, BackSidesAndCounts) {
             "keldrave: by the maps' use: see-through on 0, hall of mirrors on 1 side of 1 map");
 }
 
+TEST(DrawnSo, AFindingKeepsItsFirstRangesAndCountsTheRest) {
+  // Every other column of 64 see-through: 32 ranges, all shown.
+  TextureFaults faults;
+  faults.height = 128;
+  for (int x = 0; x < 64; x += 2) faults.see_through.push_back({x, x});
+  DrawnPart part;
+  part.part = WallPart::lower;
+  part.texture = {WallTexture::State::found, 5, 64, 128};
+  part.columns = 64;
+  part.rows = 16;
+  const std::vector<DrawnFinding> found = findings_of(part, faults, 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].columns,
+            (std::vector<ColumnRange>{{0, 0}, {2, 2}, {4, 4}, {6, 6}, {8, 8}, {10, 10}, {12, 12}, {14, 14}}));
+  EXPECT_EQ(found[0].more_ranges, 24u);
+}
+
 TEST(DrawnSo, WidthMaskAndWrap) {
   EXPECT_EQ(width_mask(96), 63);
   EXPECT_EQ(width_mask(1), 0);

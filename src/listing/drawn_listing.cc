@@ -27,6 +27,7 @@ Json finding_json(const DrawnFinding& found, const MapUses& uses) {
   } else if (found.kind != DrawnKind::hall_of_mirrors) {
     item["columns"] = ranges_json(found.columns);
   }
+  if (found.more_ranges != 0) item["more_ranges"] = found.more_ranges;
   return item;
 }
 

@@ -3,7 +3,8 @@
 // "see-through": [...], "hall-of-mirrors": [...]} (the kinds the target
 // does not mend), each finding {"map", "line", "side" ("front" or "back"),
 // "part" ("upper", "middle" or "lower")} with "columns" (medusa,
-// see-through) or "rows" (tutti-frutti) as [first, last] pairs; and the
+// see-through) or "rows" (tutti-frutti) as [first, last] pairs, at most
+// kFindingRanges of them, then "more_ranges": how many more; and the
 // top-level "drawn_without_texture": the hall-of-mirrors findings of parts
 // that name no texture ('-').
 #pragma once
