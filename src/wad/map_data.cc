@@ -16,6 +16,10 @@ uint16_t u16_at(std::span<const uint8_t> record, size_t at) {
   return load_le16(record.subspan(at).first<2>());
 }
 
+int16_t s16_at(std::span<const uint8_t> record, size_t at) {
+  return static_cast<int16_t>(u16_at(record, at));
+}
+
 // A fault of the kind, one record more: the first kFaultNumbers are named.
 void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, size_t number) {
   if (faults.empty() || faults.back().kind != kind || faults.back().lump != lump) {
@@ -54,13 +58,18 @@ void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t 
 
 MapSide MapData::side(size_t i) const {
   const auto record = side_record(i);
-  return {name_at(record, kSideUpperAt), name_at(record, kSideLowerAt), name_at(record, kSideMiddleAt),
-          u16_at(record, kSideSectorAt)};
+  return {name_at(record, kSideUpperAt),
+          name_at(record, kSideLowerAt),
+          name_at(record, kSideMiddleAt),
+          u16_at(record, kSideSectorAt),
+          s16_at(record, 0),
+          s16_at(record, 2)};
 }
 
-void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data) {
+void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data, bool with_vertexes) {
   data.lines.clear();
   data.sectors.clear();
+  data.vertexes.clear();
   data.faults.clear();
   bool out_of_work = false;
   std::vector<uint8_t>& buffer = data.read_buffer;
@@ -69,7 +78,8 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
   data.lines.resize(buffer.size() / kLineBytes);
   for (size_t i = 0; i < data.lines.size(); ++i) {
     const auto record = line_bytes.subspan(i * kLineBytes, kLineBytes);
-    data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12)};
+    data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12),
+                     u16_at(record, 0), u16_at(record, 2),  u16_at(record, 4)};
   }
   read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work, data.side_bytes);
   read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work, buffer);
@@ -77,12 +87,22 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
   data.sectors.resize(buffer.size() / kSectorBytes);
   for (size_t i = 0; i < data.sectors.size(); ++i) {
     const auto record = sector_bytes.subspan(i * kSectorBytes, kSectorBytes);
-    data.sectors[i] = {name_at(record, 4), name_at(record, 12)};
+    data.sectors[i] = {name_at(record, 4), name_at(record, 12), s16_at(record, 0), s16_at(record, 2)};
+  }
+  if (with_vertexes) {
+    read_records(wad, map.vertexes, "VERTEXES", kVertexBytes, work, data.faults, out_of_work, buffer);
+    const std::span<const uint8_t> vertex_bytes(buffer);
+    data.vertexes.resize(buffer.size() / kVertexBytes);
+    for (size_t i = 0; i < data.vertexes.size(); ++i) {
+      const auto record = vertex_bytes.subspan(i * kVertexBytes, kVertexBytes);
+      data.vertexes[i] = {s16_at(record, 0), s16_at(record, 2)};
+    }
   }
   if (out_of_work) {
     data.lines.clear();
     data.side_bytes.clear();
     data.sectors.clear();
+    data.vertexes.clear();
     data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
     return;
   }
@@ -119,6 +139,7 @@ std::string fault_words(const MapFault& fault, const MapData& map) {
     case MapFault::Kind::not_whole: {
       const size_t record = fault.lump == "LINEDEFS"   ? kLineBytes
                             : fault.lump == "SIDEDEFS" ? kSideBytes
+                            : fault.lump == "VERTEXES" ? kVertexBytes
                                                        : kSectorBytes;
       const size_t size = fault.numbers.empty() ? 0 : fault.numbers[0];
       return fault.lump + " holds " + number(static_cast<int64_t>(size)) + " bytes, not a whole number of " +
