@@ -134,19 +134,37 @@ TEST_P(FreedoomWad, CompleteRunMatchesTheWad) {
 }
 
 // Freedoom's IWADs start under both targets: none of the start-up's kinds,
-// and their animations and switches all set up.
+// and their animations and switches all set up. Standard error has only the
+// count of what the maps draw so (under boom, without the kinds Boom mends).
 TEST_P(FreedoomWad, StartsUnderEitherTarget) {
   fs::path wad_path = fs::path(KELDRAVE_FREEDOOM_DIR) / GetParam();
   if (!fs::exists(wad_path)) {
     GTEST_SKIP() << wad_path << " is missing: run scripts/fetch-freedoom to fetch the Freedoom WADs";
   }
   const bool phase1 = std::string(GetParam()) == "freedoom1.wad";
+  // What each WAD's maps draw so: the kinds Boom keeps, and tutti-frutti and
+  // Medusa before them under vanilla.
+  const std::map<std::string, std::pair<std::string, std::string>> drawn = {
+      {"freedoom1.wad",
+       {"tutti-frutti on 243 sides of 21 maps, ",
+        "see-through on 235 sides of 4 maps, hall of mirrors on 565 sides of 19 maps"}},
+      {"freedoom2.wad",
+       {"tutti-frutti on 113 sides of 9 maps, ",
+        "see-through on 78 sides of 2 maps, hall of mirrors on 244 sides of 14 maps"}},
+      {"freedm.wad",
+       {"tutti-frutti on 4 sides of 2 maps, ",
+        "see-through on 1 side of 1 map, hall of mirrors on 76 sides of 6 maps"}},
+  };
+  const auto& [vanilla_only, kept] = drawn.at(GetParam());
   for (const char* target : {"vanilla", "boom"}) {
     SCOPED_TRACE(target);
     Scratch dir;
     Result result = run_keldrave(dir.path(), {"--target", target, "-l", "l.json", wad_path.string()});
     ASSERT_EQ(result.status, 0) << result.out;
-    EXPECT_EQ(result.err, "");
+    std::string drawn_line = "keldrave: by the maps' use: ";
+    if (std::string(target) == "vanilla") drawn_line.append("Medusa drawn on 0, ").append(vanilla_only);
+    drawn_line.append(kept).append("\n");
+    EXPECT_EQ(result.err, drawn_line);
     const Bytes bytes = dir.read("l.json");
     const std::string listing(bytes.begin(), bytes.end());
     EXPECT_NE(listing.find(std::string(R"("target":")") + target + "\""), std::string::npos);

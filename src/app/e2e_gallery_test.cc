@@ -570,15 +570,15 @@ TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
                                 ""}));
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
   const std::vector<std::string> got = lines_in_chromium(chromium, dir, "g.html", kOverlayCheck);
-  EXPECT_EQ(got,
-            (std::vector<std::string>{
-                "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, is:needed, is:unused, is:unknown, map:NAME|true",
-                "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
-                "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
-                "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
-                "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
-                "sharing a pixel|0",
-            }));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, "
+                     "is:needed, is:unused, is:unknown, map:NAME|true",
+                     "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
+                     "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
+                     "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
+                     "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
+                     "sharing a pixel|0",
+                 }));
 }
 
 // Each image of a page opened by PIL: per line its texture's name, PIL's
@@ -854,6 +854,66 @@ TEST(Keldrave, TwoVersionsSideBySideInChromium) {
                      "|added,redrawn,same,gone",
                      "button|is:removed|gone",
                  }));
+}
+
+// What the filter shows for each word of where the maps draw a kind so,
+// and the head line's button clicked.
+constexpr char kDrawnCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const shown = () => [...document.querySelectorAll('main figure')].filter((f) => !f.hidden)
+                          .map((f) => f.dataset.name).join(',');
+  for (const words of ['is:drawn-so', 'is:tutti-frutti-drawn', 'is:medusa-drawn', 'is:under-128']) {
+    filter.value = words;
+    filter.dispatchEvent(new Event('input'));
+    lines.push(words + '|' + shown());
+  }
+  document.querySelector('#drawn button[data-filter="is:tutti-frutti-drawn"]').click();
+  lines.push('button|' + filter.value + '|' + shown());
+  lines.push('drawn|' + document.querySelector('figure[data-name="short"] .drawn').textContent);
+  report(lines);
+});
+</script>
+)";
+
+TEST(Keldrave, ThePagesFiltersOfWhatTheMapsDrawSoInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  // Every texture is 8 rows tall, under 128: SHORT on a wall of 16 rows
+  // shows rows 8 to 15, TALLER on one of 8 none.
+  std::vector<TextureDef> textures;
+  for (const char* name : {"WALL", "SHORT", "TALLER", "SKY1", "SKY3"}) textures.push_back({name, 8, 8, {0}});
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump(textures))
+      .lump("PNAMES", pnames_lump({"P"}))
+      .marker("P_START")
+      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
+      .marker("P_END")
+      .marker("F_START")
+      .lump("FLAT1", Bytes(4096, 1))
+      .lump("F_SKY1", Bytes(4096, 2))
+      .marker("F_END");
+  MapDef map;
+  map.vertexes = {{0, 0}, {8, 0}, {16, 0}};
+  map.lines = {{.front = 0, .from = 0, .to = 1}, {.front = 1, .from = 1, .to = 2}};
+  map.sides = {{.middle = "SHORT", .sector = 0}, {.middle = "TALLER", .sector = 1}};
+  map.sectors = {{.floor = "FLAT1", .ceiling = "FLAT1", .floor_height = 0, .ceiling_height = 16},
+                 {.floor = "FLAT1", .ceiling = "FLAT1", .floor_height = 0, .ceiling_height = 8}};
+  add_map(wad, map);
+  Scratch dir;
+  dir.write("DOOM.WAD", wad.build());
+  ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
+  EXPECT_EQ(lines_in_chromium(chromium, dir, "g.html", kDrawnCheck),
+            (std::vector<std::string>{
+                "is:drawn-so|short",
+                "is:tutti-frutti-drawn|short",
+                "is:medusa-drawn|",
+                "is:under-128|short,sky1,sky3,taller,wall",
+                "button|is:tutti-frutti-drawn|short",
+                "drawn|(tutti-frutti) drawn so on 1 side of 1 map",
+            }));
 }
 
 }  // namespace

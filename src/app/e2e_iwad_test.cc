@@ -43,7 +43,9 @@ TEST(Keldrave, ATexturePwadOverFreedoom2IsReadAsTheGameSeesIt) {
       a.err,
       "keldrave: the game loads, in this order: freedoom2.wad, mytex.wad (the WAD being read)\n"
       "keldrave: 995 of the 996 patch names in PNAMES have no lump in mytex.wad but one in freedoom2.wad; "
-      "their records are 0, 0, since the index points into mytex.wad alone\n");
+      "their records are 0, 0, since the index points into mytex.wad alone\n"
+      "keldrave: by the maps' use: Medusa drawn on 0, tutti-frutti on 113 sides of 9 maps, "
+      "see-through on 78 sides of 2 maps, hall of mirrors on 244 sides of 14 maps\n");
   // Without the IWAD: the list, the hint and every texture but the new one
   // marked.
   EXPECT_TRUE(

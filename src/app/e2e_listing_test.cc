@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -287,7 +288,20 @@ TEST_P(FreedoomListing, PythonsJsonReadsWhatTheIndexHolds) {
   Scratch dir;
   Result result = run_keldrave(dir.path(), {"--list", "list.json", wad_path.string()}, kLimited);
   ASSERT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(result.err, "");
+  // Where the maps draw the textures so that their faults show, as
+  // scripts/check-drawn-so finds it from python3-omg's reading.
+  const std::map<std::string, std::string> drawn = {
+      {"freedoom1.wad",
+       "Medusa drawn on 0, tutti-frutti on 243 sides of 21 maps, see-through on 235 sides of 4 maps, "
+       "hall of mirrors on 565 sides of 19 maps"},
+      {"freedoom2.wad",
+       "Medusa drawn on 0, tutti-frutti on 113 sides of 9 maps, see-through on 78 sides of 2 maps, "
+       "hall of mirrors on 244 sides of 14 maps"},
+      {"freedm.wad",
+       "Medusa drawn on 0, tutti-frutti on 4 sides of 2 maps, see-through on 1 side of 1 map, "
+       "hall of mirrors on 76 sides of 6 maps"},
+  };
+  EXPECT_EQ(result.err, "keldrave: by the maps' use: " + drawn.at(GetParam()) + "\n");
   {
     std::ofstream script(dir.path() / "read_back.py");
     script << kReadBack;

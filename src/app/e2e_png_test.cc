@@ -222,12 +222,16 @@ TEST(Keldrave, TheFreedoomTexturesOpenInPil) {
   if (const size_t at = result.err.find(" as RGBA)"); at != std::string::npos) {
     rgba = std::stoul(result.err.substr(result.err.rfind('(', at) + 1));
   }
+  // Where freedoom2's maps draw its textures so that their faults show
+  // (scripts/check-drawn-so), then the files.
   const std::string separator = kUnderWine ? "\\" : "/";
-  EXPECT_EQ(result.err, "keldrave: made the folder tex\nkeldrave: made the folder tex" + separator +
-                            "flats\nkeldrave: 903 PNG files in tex" + separator +
-                            (rgba == 0 ? std::string() : " (" + std::to_string(rgba) + " as RGBA)") +
-                            "\nkeldrave: 233 flats as PNG files in tex" + separator + "flats" + separator +
-                            "\n");
+  EXPECT_EQ(result.err,
+            "keldrave: made the folder tex\nkeldrave: made the folder tex" + separator +
+                "flats\nkeldrave: by the maps' use: Medusa drawn on 0, tutti-frutti on 113 sides of "
+                "9 maps, see-through on 78 sides of 2 maps, hall of mirrors on 244 sides of 14 maps\n"
+                "keldrave: 903 PNG files in tex" +
+                separator + (rgba == 0 ? std::string() : " (" + std::to_string(rgba) + " as RGBA)") +
+                "\nkeldrave: 233 flats as PNG files in tex" + separator + "flats" + separator + "\n");
   dir.write("check.py", Bytes(kPilCheck, kPilCheck + std::strlen(kPilCheck)));
   const std::string command = "cd '" + dir.path().string() + "' && /usr/bin/python3 check.py '" +
                               wad.string() + "' tex > pil.txt 2>&1";

@@ -16,6 +16,7 @@
 #include "checks/check_words.h"
 #include "checks/game_checks.h"
 #include "checks/game_target.h"
+#include "checks/set_drawn.h"
 #include "checks/set_maps.h"
 #include "checks/set_start_up.h"
 #include "compare/version.h"
@@ -26,6 +27,7 @@
 #include "io/folder_lock.h"
 #include "io/record_file.h"
 #include "io/runtime.h"
+#include "listing/drawn_listing.h"
 #include "listing/listing.h"
 #include "listing/map_listing.h"
 #include "output/game_textures.h"
@@ -141,6 +143,7 @@ struct RunState {
   std::optional<GameChecks> game;         // the game's own rules, for a run with a page
   std::optional<StartUp> start_up;        // the game's start-up, with the same
   std::optional<MapUses> maps;            // what the maps of the set use, read with the checks
+  std::optional<DrawnSo> drawn;           // where the maps draw the textures so that their kinds show
   // Where each texture and patch comes from, for a run with a page or a
   // listing and a WAD of --file (a run with at most --iwad has the outputs
   // of 1.3.0).
@@ -479,6 +482,31 @@ ChecksOf with_map_uses(ChecksOf checks, const GameChecks& game, const MapUses& m
   };
 }
 
+// The listing's checks of each texture with where the maps draw it so that
+// its kinds show. A set without maps lists none.
+ChecksOf with_drawn(ChecksOf checks, const GameChecks& game, const MapUses& maps, const DrawnSo& drawn,
+                    GameTarget target) {
+  if (maps.maps().empty()) return checks;
+  auto records = std::make_shared<ChecksByRecord>(game);
+  return [checks = std::move(checks), records, &game, &maps, &drawn, kinds = drawn_kinds(target)](
+             const ListedTexture& texture, const TextureDefinition& definition) {
+    TextureFindings listed = checks(texture, definition);
+    const CheckedTexture* found =
+        texture.game_number ? &game.textures.at(*texture.game_number) : records->next(texture.offset);
+    listed.drawn = found != nullptr ? listed_drawn(drawn, maps, found->number, kinds) : "null";
+    return listed;
+  };
+}
+
+// The maps of the set read with where they draw each texture so that its
+// kinds show.
+void read_maps(Runtime& runtime, RunState& state, LoadedSet& set) {
+  state.drawn.emplace(texture_faults(*state.game));
+  state.maps.emplace(read_set_maps(
+      set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
+      drawn_so_of_maps(*state.drawn, *state.game)));
+}
+
 // What the maps make of each flat listed: the flat the target finds by its
 // name has the uses of the name, another of the same name none.
 void add_flat_uses(const MapUses& maps, const FlatTable& flats, std::vector<ListedFlat>& listed) {
@@ -509,7 +537,8 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
                              asked.compare,
                              state.old_set ? &*state.old_set : nullptr,
                              state.old_version ? &*state.old_version : nullptr,
-                             state.comparison ? &*state.comparison : nullptr};
+                             state.comparison ? &*state.comparison : nullptr,
+                             state.drawn ? &*state.drawn : nullptr};
   if (png_folder != nullptr) {
     PngExport png{state.arguments.png_folder,
                   [&](const std::vector<TextureFile>& files) {
@@ -552,9 +581,13 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
         {state.wad_path, iwad, paths.wall_list, paths.patch_index, asked.listing, read_only, game_list, &set,
          state.provenance ? &*state.provenance : nullptr, state.comparison ? &compare : nullptr},
         page_work(game_bytes + (state.old_set ? state.old_set->bytes() : 0)),
-        with_map_uses(listed_checks(*state.game, set_paths, &*state.start_up), *state.game, *state.maps),
+        with_drawn(
+            with_map_uses(listed_checks(*state.game, set_paths, &*state.start_up), *state.game, *state.maps),
+            *state.game, *state.maps, *state.drawn, asked.target),
         ChecksCount{state.game->textures.size(), state.game->texture_count}, &start_up_listed,
-        listed_maps(*state.maps, set_paths));
+        listed_maps(*state.maps, set_paths),
+        state.maps->maps().empty() ? std::nullopt
+                                   : std::optional(listed_drawn_without_texture(*state.drawn, *state.maps)));
   }
 }
 
@@ -627,7 +660,7 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
   }
   leave_out_mended(state.arguments.target, *state.game);
   state.start_up = check_set_start_up(set, *state.game, state.arguments.target);
-  state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); }));
+  read_maps(runtime, state, set);
   const GameTextureList game_list = game_textures(*state.game);
   compare_with_old(runtime, state);
   write_outputs(runtime, state, set, png_folder, &game_list);
@@ -712,7 +745,7 @@ int index_wad(Runtime& runtime, RunState& state) {
     if (!state.arguments.files.empty()) state.provenance = find_provenance(set, state.game->patch_names());
     leave_out_mended(asked.target, *state.game);
     state.start_up = check_set_start_up(set, *state.game, asked.target);
-    state.maps.emplace(read_set_maps(set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); }));
+    read_maps(runtime, state, set);
     compare_with_old(runtime, state);
   }
 
@@ -917,6 +950,8 @@ int run(const std::vector<std::string>& args, Runtime& runtime) {
   }
   const std::vector<std::string> page = page_words(state.page, state.arguments.gallery);
   lines.insert(lines.end(), page.begin(), page.end());
+  if (state.drawn && state.maps && !state.maps->maps().empty())
+    lines.push_back(drawn_words(*state.drawn, drawn_kinds(state.arguments.target)));
   const std::vector<std::string> compared = compare_words(state);
   lines.insert(lines.end(), compared.begin(), compared.end());
   const std::vector<std::string> png = png_words(state);

@@ -413,6 +413,8 @@ GameChecks check_game(std::span<WadReader* const> wads, size_t wad_file, uint64_
   struct Definition {
     bool readable = false;
     LumpName name;
+    int16_t width = 0;
+    int16_t height = 0;
     TextureChecks checks;  // of the definition alone
     bool patch_differs = false;
   };
@@ -466,6 +468,8 @@ GameChecks check_game(std::span<WadReader* const> wads, size_t wad_file, uint64_
                 static_cast<int64_t>(TextureDefinition::patch_at(definition.patches_wanted())), work);
             if (whole.size() >= TextureDefinition::kFixedBytes) definition = TextureDefinition::decode(whole);
             shared.name = definition.name;
+            shared.width = definition.width;
+            shared.height = definition.height;
             DefinitionLumps patch_lumps(definition, names, lump_of, lumps);
             shared.checks = check_texture(definition, patch_lumps, work);
             shared.patch_differs = std::any_of(
@@ -486,6 +490,8 @@ GameChecks check_game(std::span<WadReader* const> wads, size_t wad_file, uint64_
         }
         texture.readable = shared.readable;
         texture.name = shared.name;
+        texture.width = shared.width;
+        texture.height = shared.height;
         texture.checks = shared.checks;
         if (texture.table_offset > entry.size) texture.checks.add(CheckKind::bad_directory);
         if (texture.readable) {

@@ -43,6 +43,8 @@ struct CheckedTexture {
   int32_t definition_at = 0;  // where its definition lies in its file, as WALLLIST.DAT gives it
   bool readable = false;      // the file holds its definition's fixed part
   LumpName name;              // the definition's, when readable
+  int16_t width = 0;          // the definition's, when readable
+  int16_t height = 0;
   TextureChecks checks;
 };
 

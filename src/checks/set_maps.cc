@@ -34,7 +34,7 @@ int episodes_of(GameMode mode) {
 }  // namespace
 
 MapUses read_set_maps(LoadedSet& set, const GameChecks& game, const StartUp& start_up,
-                      const std::function<void()>& poll) {
+                      const std::function<void()>& poll, const EachMap& each_map) {
   WorkLimit work(check_work(set.bytes()), poll);
   std::vector<SetLump> lumps;
   set.scan([&](const SetLump& lump) {
@@ -91,8 +91,9 @@ MapUses read_set_maps(LoadedSet& set, const GameChecks& game, const StartUp& sta
       uses.add(map, nullptr);
       continue;
     }
-    read_doom_map(set.reader(map.file), map, work, data);
+    read_doom_map(set.reader(map.file), map, work, data, static_cast<bool>(each_map));
     uses.add(map, &data);
+    if (each_map) each_map(uses, uses.maps().size() - 1, data);
   }
   return uses;
 }

@@ -13,8 +13,13 @@
 #include "checks/map_uses.h"
 #include "checks/set_start_up.h"
 #include "wad/loaded_set.h"
+#include "wad/map_data.h"
 
 namespace keldrave {
+
+// Called with each Doom-format map as it is read: the uses so far, the
+// map's place in their maps(), and its data, vertexes and all.
+using EachMap = std::function<void(const MapUses& uses, size_t map, const MapData& data)>;
 
 // With the start-up the run checked over the same set (its mode, its flats,
 // what it sets up). A set the game does not start from (no flats: a pack
@@ -22,6 +27,6 @@ namespace keldrave {
 // textures when the game's checks did not reach them all. poll is called
 // between maps and at least once every kLookUnits units.
 MapUses read_set_maps(LoadedSet& set, const GameChecks& game, const StartUp& start_up,
-                      const std::function<void()>& poll = {});
+                      const std::function<void()>& poll = {}, const EachMap& each_map = {});
 
 }  // namespace keldrave

@@ -604,6 +604,21 @@ void add_map_uses(const MapUses& maps, size_t number, TextureEntry& entry) {
   }
 }
 
+// Where the maps draw the game's texture of this number so that its kinds
+// show, beside each kind's label.
+void add_drawn(const DrawnSo& drawn, size_t number, TextureEntry& entry) {
+  constexpr std::array<std::pair<DrawnKind, CheckKind>, kDrawnKinds> kLabelled = {{
+      {DrawnKind::medusa, CheckKind::medusa},
+      {DrawnKind::tutti_frutti, CheckKind::under_128},
+      {DrawnKind::see_through, CheckKind::see_through},
+      {DrawnKind::hall_of_mirrors, CheckKind::never_drawn},
+  }};
+  for (const auto& [kind, labelled] : kLabelled) {
+    const DrawnCount count = drawn.count(number, kind);
+    if (count.sides != 0) entry.drawn.push_back({labelled, kind, sides_of_maps(count)});
+  }
+}
+
 }  // namespace
 
 Place page_refused_place() { return kRefusePage; }
@@ -849,6 +864,8 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     head.maps = files.maps->maps().size();
     head.maps_stopping = files.maps->stopping();
   }
+  if (files.drawn != nullptr)
+    head.mirrors_without_texture = count_of(files.drawn->without_texture(), DrawnKind::hall_of_mirrors).sides;
   const bool compared = files.comparison != nullptr && files.old_version != nullptr;
   PageComparison page_comparison;
   if (compared) {
@@ -920,6 +937,7 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
       }
       if (checked != nullptr && files.maps != nullptr && !files.maps->maps().empty())
         add_map_uses(*files.maps, checked->number, entry);
+      if (checked != nullptr && files.drawn != nullptr) add_drawn(*files.drawn, checked->number, entry);
     }
     if (files.provenance != nullptr && files.set != nullptr) {
       const size_t from =

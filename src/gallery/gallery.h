@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/drawn_so.h"
 #include "checks/game_checks.h"
 #include "checks/map_uses.h"
 #include "checks/set_start_up.h"
@@ -66,6 +67,9 @@ struct GalleryFiles {
   LoadedSet* old_set = nullptr;
   Version* old_version = nullptr;
   const Comparison* comparison = nullptr;
+  // Where the maps draw the textures so that their kinds show; none when
+  // they were not read.
+  const DrawnSo* drawn = nullptr;
 };
 
 // The place of the report when the run refuses a page before it writes

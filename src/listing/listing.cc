@@ -340,6 +340,7 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
     text += R"(,"start_up":null,"flats":null)";
   }
   if (head.maps) text += ",\"maps\":" + *head.maps;
+  if (head.drawn_without_texture) text += ",\"drawn_without_texture\":" + *head.drawn_without_texture;
   sink_.append(text + ",\"textures\":[");
 }
 
@@ -404,6 +405,7 @@ void ListingWriter::texture(const ListedTexture& texture, const ListedChecks& ch
     const TextureChange* change = compare_->comparison->of(texture.name);
     text += R"(,"change":)" + (change != nullptr ? change_text(*compare_, *change) : std::string("null"));
   }
+  if (texture.drawn) text += R"(,"drawn":)" + *texture.drawn;
   text += "}";
   separate();
   sink_.append(text);
@@ -471,7 +473,8 @@ Place listing_refused_place() { return kRefuseListing; }
 std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& files,
                                         std::optional<uint64_t> work, const ChecksOf& checks,
                                         std::optional<ChecksCount> count, const ListedStartUp* start_up,
-                                        std::optional<std::string> maps) {
+                                        std::optional<std::string> maps,
+                                        std::optional<std::string> drawn_without_texture) {
   InputFile wad_file(runtime, files.wad);
   runtime.check(kOpenWad, wad_file.open());
   // Every failed read of the WAD is a runtime error at the next check.
@@ -557,8 +560,8 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
       return files.set->patches[number]->file;
     return std::nullopt;
   };
-  ListingWriter listing(listing_file,
-                        {files.wad, files.iwad, count, set_files, start_up, std::move(maps), files.compare});
+  ListingWriter listing(listing_file, {files.wad, files.iwad, count, set_files, start_up, std::move(maps),
+                                       files.compare, std::move(drawn_without_texture)});
   runtime.check(kWriteHead);
 
   // The textures that use each patch, by their number in the list, and the
@@ -633,6 +636,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
     texture.unchecked = found.unchecked;
     texture.missing_patches = std::move(found.missing_patches);
     texture.uses = std::move(found.uses);
+    texture.drawn = std::move(found.drawn);
     texture.animation = std::move(found.animation);
     texture.switch_pair = std::move(found.switch_pair);
     const uint64_t before = listing_file.appended();

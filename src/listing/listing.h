@@ -157,6 +157,9 @@ struct ListedTexture {
   // What the maps make of it, as JSON (listing/map_listing.h); none when the
   // maps were not read, null when the game does not load it.
   std::optional<std::string> uses = std::nullopt;
+  // Where the maps draw it so that its faults show, as JSON
+  // (listing/drawn_listing.h); none when the maps were not read.
+  std::optional<std::string> drawn = std::nullopt;
 };
 
 // How many textures the game's checks reached of those the game loads.
@@ -218,6 +221,8 @@ struct ListingHead {
   // were not read.
   std::optional<std::string> maps = std::nullopt;
   const ListedComparison* compare = nullptr;  // none without --compare
+  // Where the maps show a part of no texture (listing/drawn_listing.h).
+  std::optional<std::string> drawn_without_texture = std::nullopt;
 };
 
 // Where a cut listing ends: the first `listed` textures of `of`.
@@ -290,7 +295,8 @@ struct TextureFindings {
   std::optional<std::vector<LumpName>> missing_patches;
   std::optional<std::string> animation = {};
   std::optional<std::string> switch_pair = {};
-  std::optional<std::string> uses = std::nullopt;  // as ListedTexture's
+  std::optional<std::string> uses = std::nullopt;   // as ListedTexture's
+  std::optional<std::string> drawn = std::nullopt;  // as ListedTexture's
 };
 using ChecksOf =
     std::function<TextureFindings(const ListedTexture& texture, const TextureDefinition& definition)>;
@@ -304,6 +310,7 @@ std::optional<ListingCut> write_listing(Runtime& runtime, const ListingFiles& fi
                                         std::optional<uint64_t> work = {}, const ChecksOf& checks = {},
                                         std::optional<ChecksCount> count = {},
                                         const ListedStartUp* start_up = nullptr,
-                                        std::optional<std::string> maps = {});
+                                        std::optional<std::string> maps = {},
+                                        std::optional<std::string> drawn_without_texture = {});
 
 }  // namespace keldrave

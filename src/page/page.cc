@@ -18,6 +18,8 @@ constexpr size_t kSummaryBytes = 400;
 constexpr size_t kKindsBytes = 4096;
 // And the line of the maps.
 constexpr size_t kMapsBytes = 512;
+// And the line of what the maps draw so.
+constexpr size_t kDrawnBytes = 768;
 // The page's first lines, then its mark (with the version) or, on a page of
 // keldrave 1.1.0, which had no mark, the start of its title.
 constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
@@ -93,9 +95,9 @@ document.addEventListener('DOMContentLoaded', () => {
   const filter = document.getElementById('filter');
   const shown = document.getElementById('shown');
   // One word of the filter: part of a name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked,
-  // is:replaced, is:used, is:needed, is:unused or map:NAME; with an old version, is:changed, is:added,
-  // is:removed, is:renamed, is:unchanged, is:regressed and is:different (any but unchanged, and an
-  // unchanged one that regressed).
+  // is:replaced, is:used, is:needed, is:unused, is:unknown, map:NAME, is:drawn-so or is:KIND-drawn; with
+  // an old version, is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed and
+  // is:different (any but unchanged, and an unchanged one that regressed).
   const changes = ['changed', 'added', 'removed', 'renamed', 'unchanged'];
   const matches = (figure, word) => {
     if (word === 'is:regressed') return figure.classList.contains('regressed');
@@ -108,6 +110,9 @@ document.addEventListener('DOMContentLoaded', () => {
     if (word === 'is:stops') return figure.classList.contains('stops');
     if (word === 'is:marked') return figure.classList.contains('marked');
     if (['is:used', 'is:needed', 'is:unused', 'is:unknown'].includes(word)) return figure.dataset.status === word.slice(3);
+    if (word === 'is:drawn-so') return (figure.dataset.drawn || '') !== '';
+    if (word.startsWith('is:') && word.endsWith('-drawn'))
+      return (figure.dataset.drawn || '').split(' ').includes(word.slice(3));
     if (word.startsWith('map:')) return (figure.dataset.maps || '').split(' ').includes(word.slice(4));
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
     return figure.dataset.name.includes(word);
@@ -231,10 +236,30 @@ std::string maps_line(uint64_t maps, uint64_t stopping, const std::array<uint64_
   return text + ".";
 }
 
+// The line of the head that says where the maps draw the textures so that
+// their kinds show: each count is a button that filters the page by it.
+std::string drawn_line(uint64_t textures, const std::array<uint64_t, kDrawnKinds>& counts, uint64_t mirrors) {
+  std::string text = R"(Drawn so by the maps: <button class="kind" data-filter="is:drawn-so">)";
+  text += number(static_cast<int64_t>(textures));
+  text += textures == 1 ? " texture</button>" : " textures</button>";
+  for (size_t k = 0; k < kDrawnKinds; ++k) {
+    const std::string kind(drawn_kind_name(static_cast<DrawnKind>(k)));
+    text += k == 0 ? ": " : ", ";
+    text.append(R"(<button class="kind" data-filter="is:)").append(kind).append(R"(-drawn">)");
+    text.append(kind).append(" ").append(number(static_cast<int64_t>(counts[k]))).append("</button>");
+  }
+  if (mirrors != 0) {
+    text.append("; a hall of mirrors on ").append(number(static_cast<int64_t>(mirrors)));
+    text += mirrors == 1 ? " side of no texture" : " sides of no texture";
+  }
+  return text + ".";
+}
+
 struct HeadPlaces {
   uint64_t summary = 0;  // where the top line is
   uint64_t kinds = 0;    // and the line of the kinds
   uint64_t maps = 0;     // and the line of the maps, when they were read
+  uint64_t drawn = 0;    // and the line of what they draw so
   uint64_t files = 0;    // and the line of the files
 };
 
@@ -260,6 +285,8 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
                              kKindsBytes));
   const uint64_t maps_at = sink.appended();
   if (head.maps_read) sink.append(padded_element("maps", "Reading the maps...", kMapsBytes));
+  const uint64_t drawn_at = sink.appended();
+  if (head.maps_read && head.maps > 0) sink.append(padded_element("drawn", "", kDrawnBytes));
   if (compare != nullptr) {
     // The counts of each kind of change, each a button that filters by it.
     static constexpr std::array<std::string_view, 6> kChanges = {"changed", "added",     "removed",
@@ -294,7 +321,8 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
   // The words of a set only where the page has one.
   sink.append(std::string(R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, )") +
               (head.with_files ? "file:NAME, " : "") + "is:KIND, is:stops, is:marked" +
-              (head.with_files ? ", is:replaced" : "") + (head.maps_read ? ", is:used, is:needed, is:unused, is:unknown, map:NAME" : "") +
+              (head.with_files ? ", is:replaced" : "") +
+              (head.maps_read ? ", is:used, is:needed, is:unused, is:unknown, map:NAME" : "") +
               R"(" aria-label="Filter" size=")" +
               std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 56 : 0)) + R"("> )");
   sink.append(R"(<span id="shown"></span> )"
@@ -305,7 +333,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
 </header>
 <main>
 )");
-  return {summary_at, kinds_at, maps_at, files_at};
+  return {summary_at, kinds_at, maps_at, drawn_at, files_at};
 }
 
 }  // namespace
@@ -371,11 +399,13 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head, const PageComparison
       with_files_(head.with_files),
       maps_read_(head.maps_read),
       maps_(head.maps),
-      maps_stopping_(head.maps_stopping) {
+      maps_stopping_(head.maps_stopping),
+      mirrors_without_texture_(head.mirrors_without_texture) {
   const HeadPlaces places = write_head(sink, head, compare);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
   maps_at_ = places.maps;
+  drawn_at_ = places.drawn;
   files_at_ = places.files;
 }
 
@@ -436,6 +466,13 @@ void PageWriter::texture(const TextureEntry& entry) {
       labels.append(R"( title=")").append(html_escaped(kind_meaning(found.kind)));
       if (!columns.empty()) labels.append(" (columns ").append(columns).append(")");
       labels.append(R"(">)").append(kind).append("</span>");
+      for (const DrawnLabel& drawn : entry.drawn) {
+        if (drawn.kind != found.kind) continue;
+        const std::string drawn_kind(drawn_kind_name(drawn.drawn));
+        labels.append(R"( <span class="drawn">)");
+        if (drawn_kind != kind) labels.append("(" + drawn_kind + ") ");
+        labels.append("drawn so on " + html_escaped(drawn.how_often) + "</span>");
+      }
     }
     figure += "\"";
   } else if (checked_) {
@@ -468,6 +505,15 @@ void PageWriter::texture(const TextureEntry& entry) {
     ++it->second;
   }
   if (entry.replaced) figure += " data-replaced";
+  if (!entry.drawn.empty()) {
+    figure += " data-drawn=\"";
+    for (size_t i = 0; i < entry.drawn.size(); ++i) {
+      figure += (i == 0 ? "" : " ") + std::string(drawn_kind_name(entry.drawn[i].drawn)) + "-drawn";
+      ++drawn_counts_[static_cast<size_t>(entry.drawn[i].drawn)];
+    }
+    figure += "\"";
+    ++drawn_;
+  }
   sink_.append(figure + ">\n");
   const bool pair = !entry.old_png.empty();
   if (pair) {
@@ -610,6 +656,11 @@ void PageWriter::finish(const PageSummary& summary) {
   if (maps_read_) {
     sink_.overwrite(maps_at_,
                     padded_element("maps", maps_line(maps_, maps_stopping_, status_counts_), kMapsBytes));
+    if (maps_ > 0) {
+      sink_.overwrite(
+          drawn_at_,
+          padded_element("drawn", drawn_line(drawn_, drawn_counts_, mirrors_without_texture_), kDrawnBytes));
+    }
   }
   if (with_files_) {
     // As many files as their room holds, then how many more.

@@ -31,10 +31,13 @@
 //   lie over the image, hidden until switched on (one <span> per range, its
 //   class "k-" and the kind's name, --x its first column and --n how many);
 //   the head (id "kinds") counts the textures of each kind.
+// - where the maps draw a texture so that a kind shows: the figure's
+//   data-drawn attribute ("medusa-drawn tutti-frutti-drawn"), a span of
+//   class "drawn" after the kind's label, and the head's line (id "drawn").
 // For a person: a filter box (by name, patch:NAME, is:KIND, is:stops,
-// is:marked, is:used, is:needed, is:unused, map:NAME) that counts the textures it shows, a switch for the
-// columns with a legend of their tints, zoom 1x, 2x and 4x with sharp pixels, and a link under each image
-// that saves it as a PNG file as it is.
+// is:marked, is:used, is:needed, is:unused, map:NAME, is:drawn-so, is:KIND-drawn) that counts the textures it
+// shows, a switch for the columns with a legend of their tints, zoom 1x, 2x and 4x with sharp pixels, and a
+// link under each image that saves it as a PNG file as it is.
 #pragma once
 
 #include <array>
@@ -46,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "checks/drawn_so.h"
 #include "checks/texture_checks.h"
 #include "io/file.h"
 #include "output/text_file.h"
@@ -67,6 +71,18 @@ struct PageHead {
   bool maps_read = false;
   uint64_t maps = 0;
   uint64_t maps_stopping = 0;
+  // The maps' sides that show a part of no texture ('-'): a hall of
+  // mirrors no texture is named for.
+  uint64_t mirrors_without_texture = 0;
+};
+
+// A kind of the game's rules that a map draws so that it shows
+// (checks/drawn_so.h), beside the kind's label: the kind drawn so, and how
+// often ("3 sides of 2 maps").
+struct DrawnLabel {
+  CheckKind kind{};  // medusa, under-128, see-through, never-drawn
+  DrawnKind drawn{};
+  std::string how_often;
 };
 
 // With --compare: the old version's path, as given, its counts of each
@@ -138,6 +154,7 @@ struct TextureEntry {
   int old_height = 0;
   std::span<const uint8_t> changed_png;
   std::array<int, 4> changed_box{};  // x0, y0, x1, y1
+  std::vector<DrawnLabel> drawn = {};
 };
 
 // A flat of the set, after the textures: 64 by 64, in the page's palette.
@@ -207,6 +224,11 @@ class PageWriter {
   uint64_t maps_stopping_ = 0;
   uint64_t maps_at_ = 0;
   std::array<uint64_t, 3> status_counts_{};  // used, needed, unused
+  // Textures drawn so, in all and of each kind; sides of no texture.
+  uint64_t drawn_at_ = 0;
+  uint64_t drawn_ = 0;
+  std::array<uint64_t, kDrawnKinds> drawn_counts_{};
+  uint64_t mirrors_without_texture_ = 0;
 };
 
 // How many first bytes of a file tell whether keldrave wrote it as a page.

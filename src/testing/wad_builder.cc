@@ -238,9 +238,9 @@ Bytes texture_pwad_of(const Bytes& iwad) {
 Bytes linedefs_lump(const std::vector<LineDef>& lines) {
   Bytes lump;
   for (const LineDef& line : lines) {
-    put16(lump, 0);  // the vertices
-    put16(lump, 1);
-    put16(lump, 0);  // flags
+    put16(lump, line.from);
+    put16(lump, line.to);
+    put16(lump, line.flags);
     put16(lump, line.special);
     put16(lump, 0);  // tag
     put16(lump, line.front);
@@ -252,8 +252,8 @@ Bytes linedefs_lump(const std::vector<LineDef>& lines) {
 Bytes sidedefs_lump(const std::vector<SideDef>& sides) {
   Bytes lump;
   for (const SideDef& side : sides) {
-    put16(lump, 0);  // the offsets
-    put16(lump, 0);
+    put16(lump, static_cast<uint16_t>(side.x_offset));
+    put16(lump, static_cast<uint16_t>(side.y_offset));
     put_name(lump, side.upper);
     put_name(lump, side.lower);
     put_name(lump, side.middle);
@@ -265,13 +265,22 @@ Bytes sidedefs_lump(const std::vector<SideDef>& sides) {
 Bytes sectors_lump(const std::vector<SectorDef>& sectors) {
   Bytes lump;
   for (const SectorDef& sector : sectors) {
-    put16(lump, 0);  // the heights
-    put16(lump, 128);
+    put16(lump, static_cast<uint16_t>(sector.floor_height));
+    put16(lump, static_cast<uint16_t>(sector.ceiling_height));
     put_name(lump, sector.floor);
     put_name(lump, sector.ceiling);
     put16(lump, 160);  // light, special, tag
     put16(lump, 0);
     put16(lump, 0);
+  }
+  return lump;
+}
+
+Bytes vertexes_lump(const std::vector<VertexDef>& vertexes) {
+  Bytes lump;
+  for (const VertexDef& vertex : vertexes) {
+    put16(lump, static_cast<uint16_t>(vertex.x));
+    put16(lump, static_cast<uint16_t>(vertex.y));
   }
   return lump;
 }
@@ -287,7 +296,7 @@ WadBuilder& add_map(WadBuilder& wad, const MapDef& map) {
   wad.marker("THINGS")
       .lump("LINEDEFS", linedefs_lump(map.lines))
       .lump("SIDEDEFS", sidedefs_lump(map.sides))
-      .marker("VERTEXES")
+      .lump("VERTEXES", vertexes_lump(map.vertexes))
       .marker("SEGS")
       .marker("SSECTORS")
       .marker("NODES")

@@ -118,16 +118,27 @@ struct LineDef {
   uint16_t front = 0;
   uint16_t back = 0xFFFF;  // none
   uint16_t special = 0;
+  uint16_t from = 0;  // the vertices
+  uint16_t to = 1;
+  uint16_t flags = 0;
 };
 struct SideDef {
   std::string upper = "-";
   std::string middle = "-";
   std::string lower = "-";
   uint16_t sector = 0;
+  int16_t x_offset = 0;
+  int16_t y_offset = 0;
 };
 struct SectorDef {
   std::string floor = "FLOOR";
   std::string ceiling = "CEIL";
+  int16_t floor_height = 0;
+  int16_t ceiling_height = 128;
+};
+struct VertexDef {
+  int16_t x = 0;
+  int16_t y = 0;
 };
 struct MapDef {
   enum class Format { doom, hexen, udmf };
@@ -136,6 +147,7 @@ struct MapDef {
   std::vector<SideDef> sides;
   std::vector<SectorDef> sectors;
   Format format = Format::doom;
+  std::vector<VertexDef> vertexes;  // none: VERTEXES is empty
 };
 // Adds a map's lumps: its marker, THINGS, LINEDEFS, SIDEDEFS, VERTEXES,
 // SEGS, SSECTORS, NODES, SECTORS, REJECT and BLOCKMAP, and for Hexen's
@@ -145,6 +157,7 @@ WadBuilder& add_map(WadBuilder& wad, const MapDef& map);
 Bytes linedefs_lump(const std::vector<LineDef>& lines);
 Bytes sidedefs_lump(const std::vector<SideDef>& sides);
 Bytes sectors_lump(const std::vector<SectorDef>& sectors);
+Bytes vertexes_lump(const std::vector<VertexDef>& vertexes);
 
 // Little-endian appends; a name fills a field of WIDTH bytes, zero-filled
 // after it (and cut to the field).

@@ -1,5 +1,7 @@
 #include "wad/map_data.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <span>
 
 #include "io/little_endian.h"
@@ -16,6 +18,10 @@ uint16_t u16_at(std::span<const uint8_t> record, size_t at) {
   return load_le16(record.subspan(at).first<2>());
 }
 
+int16_t s16_at(std::span<const uint8_t> record, size_t at) {
+  return static_cast<int16_t>(u16_at(record, at));
+}
+
 // A fault of the kind, one record more: the first kFaultNumbers are named.
 void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, size_t number) {
   if (faults.empty() || faults.back().kind != kind || faults.back().lump != lump) {
@@ -27,23 +33,30 @@ void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, 
 }
 
 // The whole records of a lump, read at once into bytes: none when the work
-// is used up.
+// is used up. The buffer keeps its bytes from the lump before: only what
+// the read does not reach is zeroed.
 void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t record, WorkLimit& work,
                   std::vector<MapFault>& faults, bool& out_of_work, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  if (out_of_work) return;
+  if (out_of_work) {
+    bytes.clear();
+    return;
+  }
   const int64_t size = lump.entry.size > 0 ? lump.entry.size : 0;
   // Only bytes the file holds are charged: a size the directory claims past
   // its end is a fault of this map, not work taken from the others.
   if (lump.entry.size < 0 || lump.entry.offset < 0 || lump.entry.offset + size > wad.file_size()) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
+    bytes.clear();
     return;
   }
   if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
     out_of_work = true;
+    bytes.clear();
     return;
   }
-  wad.read_up_to(lump.entry.offset, size, bytes);
+  const ReadOutcome read = wad.read_up_to(lump.entry.offset, size, bytes);
+  if (read.count < bytes.size())
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(read.count), bytes.end(), 0);
   if (static_cast<int64_t>(bytes.size()) < size) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
   } else if (static_cast<size_t>(size) % record != 0) {
@@ -56,13 +69,18 @@ void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t 
 
 MapSide MapData::side(size_t i) const {
   const auto record = side_record(i);
-  return {name_at(record, kSideUpperAt), name_at(record, kSideLowerAt), name_at(record, kSideMiddleAt),
-          u16_at(record, kSideSectorAt)};
+  return {name_at(record, kSideUpperAt),
+          name_at(record, kSideLowerAt),
+          name_at(record, kSideMiddleAt),
+          u16_at(record, kSideSectorAt),
+          s16_at(record, 0),
+          s16_at(record, 2)};
 }
 
-void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data) {
+void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data, bool with_vertexes) {
   data.lines.clear();
   data.sectors.clear();
+  data.vertexes.clear();
   data.faults.clear();
   bool out_of_work = false;
   std::vector<uint8_t>& buffer = data.read_buffer;
@@ -71,7 +89,8 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
   data.lines.resize(buffer.size() / kLineBytes);
   for (size_t i = 0; i < data.lines.size(); ++i) {
     const auto record = line_bytes.subspan(i * kLineBytes, kLineBytes);
-    data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12)};
+    data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12),
+                     u16_at(record, 0), u16_at(record, 2),  u16_at(record, 4)};
   }
   read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work, data.side_bytes);
   read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work, buffer);
@@ -79,12 +98,22 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
   data.sectors.resize(buffer.size() / kSectorBytes);
   for (size_t i = 0; i < data.sectors.size(); ++i) {
     const auto record = sector_bytes.subspan(i * kSectorBytes, kSectorBytes);
-    data.sectors[i] = {name_at(record, 4), name_at(record, 12)};
+    data.sectors[i] = {name_at(record, 4), name_at(record, 12), s16_at(record, 0), s16_at(record, 2)};
+  }
+  if (with_vertexes) {
+    read_records(wad, map.vertexes, "VERTEXES", kVertexBytes, work, data.faults, out_of_work, buffer);
+    const std::span<const uint8_t> vertex_bytes(buffer);
+    data.vertexes.resize(buffer.size() / kVertexBytes);
+    for (size_t i = 0; i < data.vertexes.size(); ++i) {
+      const auto record = vertex_bytes.subspan(i * kVertexBytes, kVertexBytes);
+      data.vertexes[i] = {s16_at(record, 0), s16_at(record, 2)};
+    }
   }
   if (out_of_work) {
     data.lines.clear();
     data.side_bytes.clear();
     data.sectors.clear();
+    data.vertexes.clear();
     data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
     return;
   }
@@ -121,6 +150,7 @@ std::string fault_words(const MapFault& fault, const MapData& map) {
     case MapFault::Kind::not_whole: {
       const size_t record = fault.lump == "LINEDEFS"   ? kLineBytes
                             : fault.lump == "SIDEDEFS" ? kSideBytes
+                            : fault.lump == "VERTEXES" ? kVertexBytes
                                                        : kSectorBytes;
       const size_t size = fault.numbers.empty() ? 0 : fault.numbers[0];
       return fault.lump + " holds " + number(static_cast<int64_t>(size)) + " bytes, not a whole number of " +

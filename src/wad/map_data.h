@@ -26,6 +26,7 @@ namespace keldrave {
 inline constexpr size_t kLineBytes = 14;
 inline constexpr size_t kSideBytes = 30;
 inline constexpr size_t kSectorBytes = 26;
+inline constexpr size_t kVertexBytes = 4;
 // A line's side number that means "none".
 inline constexpr uint16_t kNoSide = 0xFFFF;
 
@@ -33,6 +34,16 @@ struct MapLine {
   uint16_t special = 0;
   uint16_t front = kNoSide;
   uint16_t back = kNoSide;
+  // How the walls are drawn: the ends' vertex numbers and the flags.
+  uint16_t from = 0;
+  uint16_t to = 0;
+  uint16_t flags = 0;
+};
+
+// A map vertex, in map units.
+struct MapVertex {
+  int16_t x = 0;
+  int16_t y = 0;
 };
 
 struct MapSide {
@@ -40,11 +51,15 @@ struct MapSide {
   LumpName lower;
   LumpName middle;
   uint16_t sector = 0;
+  int16_t x_offset = 0;  // the texture's first column and row
+  int16_t y_offset = 0;
 };
 
 struct MapSector {
   LumpName floor;
   LumpName ceiling;
+  int16_t floor_height = 0;  // as the map loads, before anything moves
+  int16_t ceiling_height = 0;
 };
 
 // A fault of a map's data, of one kind: the records it is found in (at most
@@ -76,6 +91,7 @@ struct MapData {
   // than sectors, and they are gone through once.
   std::vector<uint8_t> side_bytes;
   std::vector<MapSector> sectors;
+  std::vector<MapVertex> vertexes;  // read only when asked
   std::vector<MapFault> faults;
   std::vector<uint8_t> read_buffer;  // kept from map to map, with side_bytes
 
@@ -88,11 +104,14 @@ struct MapData {
 };
 
 // The map's lines, sides and sectors, from the file whose reader this is,
-// into data (its buffers reused from an earlier map's).
-void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data);
-inline MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work) {
+// into data (its buffers reused from an earlier map's); its vertexes too
+// when with_vertexes.
+void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data,
+                   bool with_vertexes = false);
+inline MapData read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work,
+                             bool with_vertexes = false) {
   MapData data;
-  read_doom_map(wad, map, work, data);
+  read_doom_map(wad, map, work, data, with_vertexes);
   return data;
 }
 

@@ -15,6 +15,7 @@ constexpr std::array<LumpName, 8> kDoomLumps = {
 };
 constexpr size_t kLinedefsAt = 1;
 constexpr size_t kSidedefsAt = 2;
+constexpr size_t kVertexesAt = 3;
 constexpr size_t kSectorsAt = 7;
 // What may follow the eight lumps of a map before Hexen's BEHAVIOR.
 constexpr std::array<LumpName, 2> kBeforeBehavior = {LumpName::of("REJECT"), LumpName::of("BLOCKMAP")};
@@ -61,6 +62,7 @@ std::optional<FoundMap> map_at(std::span<const SetLump> lumps, size_t at) {
   map.linedefs = lumps[at + 1 + kLinedefsAt];
   map.sidedefs = lumps[at + 1 + kSidedefsAt];
   map.sectors = lumps[at + 1 + kSectorsAt];
+  map.vertexes = lumps[at + 1 + kVertexesAt];
   for (size_t step = kDoomLumps.size() + 1; const SetLump* lump = next_in_file(lumps, at, step); ++step) {
     if (lump->entry.name == kBehavior) {
       map.format = MapFormat::hexen;

@@ -45,6 +45,7 @@ struct FoundMap {
   SetLump linedefs;
   SetLump sidedefs;
   SetLump sectors;
+  SetLump vertexes;
   // The earlier maps of this name in the set, which the game never loads.
   size_t replaced = 0;
   // Of a marker named as the game plays a map (ExMy, MAPxx) whose eight

@@ -1,0 +1,181 @@
+// Where the maps draw a texture so that its faults show.
+//
+// A texture's kinds (checks/texture_checks.h) are true of the texture; each
+// shows only where a map draws it in the way that reads the faulty columns
+// or rows. The walls are taken as the game sets them up when the map loads
+// (P_LoadSideDefs, P_LoadSegs, R_StoreWallRange), with every sector at the
+// heights the map gives it: doors, lifts and crushers are not followed.
+//
+// Each side of a line shows up to three parts. A line drawn one-sided (it
+// lacks the two-sided flag or a back side) shows its middle texture as a
+// solid wall from the floor to the ceiling of its side's sector. A line
+// drawn two-sided shows, on each side, an upper part where the other
+// side's ceiling is lower, a lower part where its floor is higher (each
+// clipped to the side's own opening), and the middle texture, if any, as a
+// masked texture in the opening the two share. Where both ceilings are the
+// sky (F_SKY1), the side's top is taken down to the other ceiling: no upper
+// part is drawn.
+//
+// The rows a part shows: its texture's row 0 is at the sector's ceiling, or
+// for the lower-unpegged one-sided middle at the floor plus the texture's
+// height; for the upper, at the other ceiling plus the texture's height, or
+// with upper-unpegged at the side's top; for the lower, at the other floor,
+// or with lower-unpegged at the side's top; the side's y offset moves it
+// down. The rows repeat every 128 (R_DrawColumn masks the row with 127).
+// The columns: the x offset, then one a map unit along the line from its
+// start (the front side's first vertex, the back side's second), wrapped by
+// the texture's width mask (the largest power of two not over the width).
+//
+// The kinds drawn so:
+//   medusa           composite columns shown in a two-sided line's middle;
+//   tutti-frutti     rows at or past the height of a texture under 128 rows
+//                    shown on a solid part (never in a two-sided middle,
+//                    which is drawn post by post and does not repeat);
+//   see-through      see-through columns shown on a solid part;
+//   hall-of-mirrors  a solid part shown with no texture ('-', or texture 0,
+//                    which the game never draws).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checks/texture_checks.h"
+#include "wad/lump_name.h"
+#include "wad/map_data.h"
+
+namespace keldrave {
+
+enum class DrawnKind : uint8_t { medusa, tutti_frutti, see_through, hall_of_mirrors };
+inline constexpr size_t kDrawnKinds = 4;
+
+// "medusa", "tutti-frutti", "see-through", "hall-of-mirrors".
+std::string_view drawn_kind_name(DrawnKind kind);
+
+enum class WallPart : uint8_t { upper, middle, lower };
+// "upper", "middle", "lower".
+std::string_view part_name(WallPart part);
+
+// A texture as the game finds a side's name for it.
+struct WallTexture {
+  enum class State : uint8_t { none, missing, found };
+  State state = State::none;  // none: '-'; missing: the level stops as it loads
+  size_t number = 0;          // found: the game's number of it (0 is never drawn)
+  int width = 0;
+  int height = 0;
+  // Whether it has a fault a map may show: a part of a found texture
+  // without one is passed over.
+  bool faulty = true;
+};
+using TextureOf = std::function<WallTexture(const LumpName&)>;
+
+// One part of one side, as the map draws it when it loads.
+struct DrawnPart {
+  size_t line = 0;
+  bool back = false;
+  WallPart part = WallPart::middle;
+  bool masked = false;  // a two-sided line's middle
+  WallTexture texture;
+  // The texture's columns along the side and its rows down the part,
+  // before the width mask and the 128-row wrap: [first, first + count).
+  int64_t first_column = 0;
+  int64_t columns = 0;
+  int64_t first_row = 0;
+  int64_t rows = 0;
+};
+
+// Every part the map's sides show when it loads: a part of no height, or a
+// side, sector or vertex that the map does not have, shows nothing; so does
+// a two-sided middle of no texture.
+std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of);
+// The same, each part given to visit as it is worked out. texture_of gives
+// the same for the same name: a name met again on the next side is not
+// looked up again.
+void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
+                       const std::function<void(const DrawnPart&)>& visit);
+
+// The columns of [first, first + count) after the mask, as ranges in order.
+std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask);
+// The largest power of two not over the width, less one, as the game masks
+// a wall's columns.
+int width_mask(int width);
+
+// What one texture has that a map may show.
+struct TextureFaults {
+  std::vector<ColumnRange> medusa;
+  std::vector<ColumnRange> see_through;
+  bool under_128 = false;
+  int height = 0;
+};
+// Of the checks of a texture, under the target they were made for.
+TextureFaults faults_of(const TextureChecks& checks, int height);
+
+struct DrawnFinding {
+  DrawnKind kind = DrawnKind::medusa;
+  size_t map = 0;
+  size_t line = 0;
+  bool back = false;
+  WallPart part = WallPart::middle;
+  // The faulty columns (medusa, see-through) or rows (tutti-frutti) shown,
+  // the first kFindingRanges ranges of them, and how many ranges more.
+  std::vector<ColumnRange> columns;
+  std::vector<ColumnRange> rows;
+  size_t more_ranges = 0;
+  friend bool operator==(const DrawnFinding&, const DrawnFinding&) = default;
+};
+
+// A finding keeps at most this many ranges, so that its memory stays in
+// proportion to the map's (a texture may have thousands of faulty ranges).
+inline constexpr size_t kFindingRanges = 8;
+
+// The kinds one part shows, of the map'th map.
+std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults& faults, size_t map);
+
+// How often a kind is drawn so: on how many sides (a line's front or back)
+// of how many maps.
+struct DrawnCount {
+  size_t sides = 0;
+  size_t maps = 0;
+};
+
+// The findings of every map, per texture by the game's number; those of no
+// texture ('-') apart.
+class DrawnSo {
+ public:
+  // The faults of the game's textures, by number.
+  explicit DrawnSo(std::vector<TextureFaults> faults) : faults_(std::move(faults)) {}
+
+  void add_map(size_t map, const MapData& data, const TextureOf& texture_of);
+
+  const std::vector<DrawnFinding>& of_texture(size_t number) const;
+  const std::vector<DrawnFinding>& without_texture() const { return without_texture_; }
+  // Whether the game's texture of this number has a fault a map may show.
+  bool faulty(size_t number) const;
+
+  DrawnCount count(DrawnKind kind) const;
+  DrawnCount count(size_t number, DrawnKind kind) const;
+
+ private:
+  std::vector<TextureFaults> faults_;
+  std::vector<std::vector<DrawnFinding>> by_texture_;
+  std::vector<DrawnFinding> without_texture_;
+};
+
+// How findings are counted: the sides and maps they are on.
+DrawnCount count_of(const std::vector<DrawnFinding>& findings, DrawnKind kind);
+
+// "3 sides of 2 maps", "1 side of 1 map".
+std::string sides_of_maps(const DrawnCount& count);
+
+// Standard error's line: "keldrave: by the maps' use: Medusa drawn on 3 sides
+// of 2 maps, tutti-frutti on 41 sides of 9 maps, see-through on 0, hall of
+// mirrors on 0"; with only the kinds that apply (under Boom, see-through and
+// hall of mirrors).
+std::string drawn_words(const DrawnSo& drawn, const std::vector<DrawnKind>& kinds);
+
+}  // namespace keldrave
