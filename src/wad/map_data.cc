@@ -1,5 +1,7 @@
 #include "wad/map_data.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <span>
 
 #include "io/little_endian.h"
@@ -31,21 +33,27 @@ void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, 
 }
 
 // The whole records of a lump, read at once into bytes: none when the work
-// is used up.
+// is used up. The buffer keeps its bytes from the lump before: only what
+// the read does not reach is zeroed.
 void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t record, WorkLimit& work,
                   std::vector<MapFault>& faults, bool& out_of_work, std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  if (out_of_work) return;
+  if (out_of_work) {
+    bytes.clear();
+    return;
+  }
   const int64_t size = lump.entry.size > 0 ? lump.entry.size : 0;
   if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
     out_of_work = true;
+    bytes.clear();
     return;
   }
   if (lump.entry.size < 0 || lump.entry.offset < 0) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
+    bytes.clear();
     return;
   }
-  wad.read_up_to(lump.entry.offset, size, bytes);
+  const ReadOutcome read = wad.read_up_to(lump.entry.offset, size, bytes);
+  if (read.count < bytes.size()) std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(read.count), bytes.end(), 0);
   if (static_cast<int64_t>(bytes.size()) < size) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
   } else if (static_cast<size_t>(size) % record != 0) {
