@@ -174,6 +174,11 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
   Stops stops;
   // The fields in the order they are counted, and where each lies.
   constexpr std::array<size_t, 3> kAt = {kSideUpperAt, kSideMiddleAt, kSideLowerAt};
+  // Neighbouring sides mostly name what the side before named: the last
+  // name of each field and its number, before the cache.
+  std::array<uint64_t, 3> last_raw{};
+  std::array<int32_t, 3> last_number{};
+  std::array<bool, 3> last_known{};
   const uint8_t* record = data.side_bytes.data();
   for (size_t s = 0; s < sides; ++s, record += kSideBytes) {
     const uint16_t type = game_.boom ? special[s] : 0;
@@ -182,7 +187,12 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
       uint64_t raw = 0;
       std::memcpy(&raw, record + kAt[f], sizeof raw);
       if (type == 0) {
-        numbers[f] = cached_texture(raw);
+        if (!last_known[f] || last_raw[f] != raw) {
+          last_raw[f] = raw;
+          last_number[f] = cached_texture(raw);
+          last_known[f] = true;
+        }
+        numbers[f] = last_number[f];
       } else {
         // Under Boom's lines of colormaps and translucency, a field may
         // name something other than a texture.
