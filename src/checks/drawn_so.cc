@@ -1,9 +1,11 @@
 #include "checks/drawn_so.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "io/little_endian.h"
@@ -24,7 +26,7 @@ const std::vector<DrawnFinding> kNoFindings;
 bool sky(const MapSector& sector) { return searched_name(sector.ceiling) == kSkyFlat; }
 
 // The ranges both lists cover; each list in order, its ranges apart.
-std::vector<ColumnRange> common(const std::vector<ColumnRange>& a, const std::vector<ColumnRange>& b) {
+std::vector<ColumnRange> common(std::span<const ColumnRange> a, std::span<const ColumnRange> b) {
   std::vector<ColumnRange> both;
   for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
     const int first = std::max(a[i].first, b[j].first);
@@ -37,6 +39,23 @@ std::vector<ColumnRange> common(const std::vector<ColumnRange>& a, const std::ve
     }
   }
   return both;
+}
+
+// At most two ranges, in place: what the mask makes of a run of columns or
+// rows, worked out for every part drawn without allocating.
+struct TwoRanges {
+  std::array<ColumnRange, 2> ranges{};
+  size_t count = 0;
+  std::span<const ColumnRange> span() const { return std::span(ranges).first(count); }
+};
+
+TwoRanges wrapped_in_place(int64_t first, int64_t count, int mask) {
+  if (count <= 0) return {};
+  if (count > mask) return {{{{0, mask}}}, 1};
+  const auto from = static_cast<int>(first & mask);
+  const auto to = static_cast<int>((first + count - 1) & mask);
+  if (from <= to) return {{{{from, to}}}, 1};
+  return {{{{0, to}, {from, mask}}}, 2};
 }
 
 }  // namespace
@@ -74,12 +93,8 @@ int width_mask(int width) {
 }
 
 std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask) {
-  if (count <= 0) return {};
-  if (count > mask) return {{0, mask}};
-  const auto from = static_cast<int>(first & mask);
-  const auto to = static_cast<int>((first + count - 1) & mask);
-  if (from <= to) return {{from, to}};
-  return {{0, to}, {from, mask}};
+  const TwoRanges ranges = wrapped_in_place(first, count, mask);
+  return {ranges.span().begin(), ranges.span().end()};
 }
 
 std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of) {
@@ -212,8 +227,9 @@ std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults
   // Most textures have none of these faults: nothing to work out.
   if (faults.medusa.empty() && (part.masked || (faults.see_through.empty() && !faults.under_128)))
     return findings;
-  const std::vector<ColumnRange> columns =
-      wrapped(part.first_column, part.columns, width_mask(part.texture.width));
+  const TwoRanges wrapped_columns =
+      wrapped_in_place(part.first_column, part.columns, width_mask(part.texture.width));
+  const std::span<const ColumnRange> columns = wrapped_columns.span();
   if (part.masked) {
     if (std::vector<ColumnRange> shown = common(columns, faults.medusa); !shown.empty()) {
       findings.push_back(finding(DrawnKind::medusa));
@@ -222,8 +238,9 @@ std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults
     return findings;
   }
   if (faults.under_128 && faults.height <= kRowMask) {
-    const std::vector<ColumnRange> past_end = {{std::max(faults.height, 0), kRowMask}};
-    if (std::vector<ColumnRange> shown = common(wrapped(part.first_row, part.rows, kRowMask), past_end);
+    const std::array<ColumnRange, 1> past_end = {{{std::max(faults.height, 0), kRowMask}}};
+    if (std::vector<ColumnRange> shown =
+            common(wrapped_in_place(part.first_row, part.rows, kRowMask).span(), past_end);
         !shown.empty()) {
       findings.push_back(finding(DrawnKind::tutti_frutti));
       keep(std::move(shown), findings.back().rows, findings.back().more_ranges);

@@ -1,5 +1,6 @@
 #include "checks/set_drawn.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,10 @@ EachMap drawn_so_of_maps(DrawnSo& drawn, const GameChecks& game) {
   return [&drawn, &game, known](const MapUses& uses, size_t map, const MapData& data) {
     if (!uses.maps()[map].playable) return;
     drawn.add_map(map, data, [&](const LumpName& name) {
-      if (const int32_t* at = known->at.find(name.key())) return known->textures[static_cast<size_t>(*at)];
-      known->at.insert(name.key(), static_cast<int32_t>(known->textures.size()));
+      uint64_t raw = 0;  // the 8 bytes as they lie, as the cache takes them
+      std::memcpy(&raw, name.bytes.data(), sizeof raw);
+      if (const int32_t* at = known->at.find(raw)) return known->textures[static_cast<size_t>(*at)];
+      known->at.insert(raw, static_cast<int32_t>(known->textures.size()));
       WallTexture texture = wall_texture(uses, game, name);
       texture.faulty = drawn.faulty(texture.number);
       known->textures.push_back(texture);

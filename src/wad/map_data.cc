@@ -53,7 +53,8 @@ void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t 
     return;
   }
   const ReadOutcome read = wad.read_up_to(lump.entry.offset, size, bytes);
-  if (read.count < bytes.size()) std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(read.count), bytes.end(), 0);
+  if (read.count < bytes.size())
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(read.count), bytes.end(), 0);
   if (static_cast<int64_t>(bytes.size()) < size) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
   } else if (static_cast<size_t>(size) % record != 0) {
