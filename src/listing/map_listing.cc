@@ -1,5 +1,8 @@
 #include "listing/map_listing.h"
 
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -96,37 +99,59 @@ std::string listed_maps(const MapUses& uses, const std::vector<std::string>& fil
 
 namespace {
 
-// A map's name as a key of JSON: most are letters and digits alone, and
-// are written as they are.
-std::string key_of(const LumpName& name) {
-  const std::string text = name_string(name);
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return dumped(Json(text));
+// A map's name as a key of JSON, appended to text: most are letters and
+// digits alone, and are written as they are.
+void append_key(std::string& text, const LumpName& name) {
+  size_t length = name.bytes.size();
+  while (length > 0 && name.bytes[length - 1] == 0) --length;
+  bool plain = true;
+  for (size_t i = 0; i < length; ++i) {
+    const uint8_t byte = name.bytes[i];
+    if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') plain = false;
   }
-  return "\"" + text + "\"";
+  if (!plain) {
+    text += dumped(Json(name_string(name)));
+    return;
+  }
+  text += '"';
+  text.append(reinterpret_cast<const char*>(name.bytes.data()), length);
+  text += '"';
 }
 
-// A texture's or flat's uses, written here key by key: a tree of the
-// library's values for each would take most of the listing's time.
+// ,"key":value (the first without its comma).
+void append_count(std::string& text, const char* key, size_t value, bool first = false) {
+  if (!first) text += ',';
+  text += '"';
+  text += key;
+  text += "\":";
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  text.append(digits.data(), end);
+}
+
+// A texture's or flat's uses, written here key by key into one string: a
+// tree of the library's values for each would take most of the listing's
+// time.
 template <typename Uses, typename Counts>
 std::string uses_text(const MapUses& uses, UseStatus status, const std::string& why, const Uses& by_map,
                       Counts counts) {
-  std::string text = std::string(R"({"status":")") + status_name(status) + R"(","why":)" +
-                     (status == UseStatus::needed && !why.empty() ? dumped(Json(why)) : "null") +
-                     R"(,"maps":{)";
+  std::string text = R"({"status":")";
+  text.reserve(64 + by_map.size() * 96);
+  text += status_name(status);
+  text += R"(","why":)";
+  text += status == UseStatus::needed && !why.empty() ? dumped(Json(why)) : "null";
+  text += R"(,"maps":{)";
   bool first = true;
   for (const auto& [map, use] : by_map) {
-    text += first ? "" : ",";
-    text += key_of(uses.maps()[map].found.name);
-    text += ":{" + counts(use) + "}";
+    if (!first) text += ',';
+    append_key(text, uses.maps()[map].found.name);
+    text += ":{";
+    counts(text, use);
+    text += '}';
     first = false;
   }
-  return text + "}}";
-}
-
-std::string counted(const char* key, size_t value) {
-  return std::string("\"") + key + "\":" + std::to_string(value);
+  text += "}}";
+  return text;
 }
 
 }  // namespace
@@ -134,19 +159,23 @@ std::string counted(const char* key, size_t value) {
 std::string listed_texture_uses(const MapUses& uses, size_t number) {
   const UseStatus status = uses.texture_status(number);
   return uses_text(uses, status, uses.texture_need(number), uses.texture_uses(number),
-                   [](const SideUses& use) {
-                     return counted("sides", use.sides) + "," + counted("upper", use.upper) + "," +
-                            counted("middle", use.middle) + "," + counted("lower", use.lower) + "," +
-                            counted("two_sided", use.two_sided);
+                   [](std::string& text, const SideUses& use) {
+                     append_count(text, "sides", use.sides, true);
+                     append_count(text, "upper", use.upper);
+                     append_count(text, "middle", use.middle);
+                     append_count(text, "lower", use.lower);
+                     append_count(text, "two_sided", use.two_sided);
                    });
 }
 
 std::string listed_flat_uses(const MapUses& uses, const LumpName& name) {
   const UseStatus status = uses.flat_status(name);
-  return uses_text(uses, status, uses.flat_need(name), uses.flat_uses(name), [](const SectorUses& use) {
-    return counted("sectors", use.sectors) + "," + counted("floor", use.floor) + "," +
-           counted("ceiling", use.ceiling);
-  });
+  return uses_text(uses, status, uses.flat_need(name), uses.flat_uses(name),
+                   [](std::string& text, const SectorUses& use) {
+                     append_count(text, "sectors", use.sectors, true);
+                     append_count(text, "floor", use.floor);
+                     append_count(text, "ceiling", use.ceiling);
+                   });
 }
 
 }  // namespace keldrave
