@@ -118,6 +118,20 @@ void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
   auto sky_over = [&](const MapSector* sector) {
     return skies[static_cast<size_t>(sector - sectors.data())] != 0;
   };
+  // Neighbouring sides mostly name what the side before named in the same
+  // part: the last name of each part and its texture, before texture_of.
+  std::array<LumpName, 3> last_name{};
+  std::array<WallTexture, 3> last_texture{};
+  std::array<bool, 3> last_known{};
+  auto texture_named = [&](WallPart part, const LumpName& name) {
+    const auto at = static_cast<size_t>(part);
+    if (!last_known[at] || last_name[at] != name) {
+      last_name[at] = name;
+      last_texture[at] = texture_of(name);
+      last_known[at] = true;
+    }
+    return last_texture[at];
+  };
   for (size_t l = 0; l < map.lines.size(); ++l) {
     const MapLine& line = map.lines[l];
     if (line.from >= map.vertexes.size() || line.to >= map.vertexes.size()) continue;
@@ -146,7 +160,7 @@ void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
         drawn.part = part;
         drawn.masked = masked;
         // '-' is no texture, whatever follows it (R_CheckTextureNumForName).
-        drawn.texture = name.bytes[0] == '-' ? WallTexture{} : texture_of(name);
+        drawn.texture = name.bytes[0] == '-' ? WallTexture{} : texture_named(part, name);
         if (drawn.texture.state == WallTexture::State::missing) return;
         if (drawn.texture.state == WallTexture::State::found && drawn.texture.number != 0 &&
             !drawn.texture.faulty)

@@ -93,7 +93,9 @@ struct DrawnPart {
 // side, sector or vertex that the map does not have, shows nothing; so does
 // a two-sided middle of no texture.
 std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of);
-// The same, each part given to visit as it is worked out.
+// The same, each part given to visit as it is worked out. texture_of gives
+// the same for the same name: a name met again on the next side is not
+// looked up again.
 void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
                        const std::function<void(const DrawnPart&)>& visit);
 
