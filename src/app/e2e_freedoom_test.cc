@@ -161,9 +161,10 @@ TEST_P(FreedoomWad, StartsUnderEitherTarget) {
     Scratch dir;
     Result result = run_keldrave(dir.path(), {"--target", target, "-l", "l.json", wad_path.string()});
     ASSERT_EQ(result.status, 0) << result.out;
-    const bool vanilla = std::string(target) == "vanilla";
-    EXPECT_EQ(result.err, "keldrave: by the maps' use: " +
-                              (vanilla ? "Medusa drawn on 0, " + vanilla_only : std::string()) + kept + "\n");
+    std::string drawn_line = "keldrave: by the maps' use: ";
+    if (std::string(target) == "vanilla") drawn_line.append("Medusa drawn on 0, ").append(vanilla_only);
+    drawn_line.append(kept).append("\n");
+    EXPECT_EQ(result.err, drawn_line);
     const Bytes bytes = dir.read("l.json");
     const std::string listing(bytes.begin(), bytes.end());
     EXPECT_NE(listing.find(std::string(R"("target":")") + target + "\""), std::string::npos);
