@@ -570,15 +570,15 @@ TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
                                 ""}));
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
   const std::vector<std::string> got = lines_in_chromium(chromium, dir, "g.html", kOverlayCheck);
-  EXPECT_EQ(got,
-            (std::vector<std::string>{
-                "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, is:needed, is:unused, is:unknown, map:NAME|true",
-                "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
-                "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
-                "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
-                "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
-                "sharing a pixel|0",
-            }));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, "
+                     "is:needed, is:unused, is:unknown, map:NAME|true",
+                     "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
+                     "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
+                     "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
+                     "u|k-post-shift|post-shift: columns 16 to 31|32 126 32 128|rgb(255, 140, 0)",
+                     "sharing a pixel|0",
+                 }));
 }
 
 // Each image of a page opened by PIL: per line its texture's name, PIL's

@@ -236,7 +236,8 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head) {
   // The words of a set only where the page has one.
   sink.append(std::string(R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, )") +
               (head.with_files ? "file:NAME, " : "") + "is:KIND, is:stops, is:marked" +
-              (head.with_files ? ", is:replaced" : "") + (head.maps_read ? ", is:used, is:needed, is:unused, is:unknown, map:NAME" : "") +
+              (head.with_files ? ", is:replaced" : "") +
+              (head.maps_read ? ", is:used, is:needed, is:unused, is:unknown, map:NAME" : "") +
               R"(" aria-label="Filter" size=")" +
               std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 56 : 0)) + R"("> )");
   sink.append(R"(<span id="shown"></span> )"
