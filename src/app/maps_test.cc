@@ -30,7 +30,8 @@ std::vector<std::string> map_lines(const std::string& err) {
   return found;
 }
 
-// Four textures (WALL, the placeholder; DOOR, SKY1, SKY3), flats, and two
+// Four textures (WALL, the placeholder; DOOR, SKY1, SKY3), flats (GRNROCK the
+// view's border), and two
 // maps: MAP01 names DOOR on both sides of a two-sided line, WALL on a
 // one-sided one, and NOSUCH, which the game lacks, on the back side's
 // lower part; MAP02's SIDEDEFS is cut 10 bytes short of its second side.
@@ -41,7 +42,8 @@ Bytes maps_wad() {
        {"P1"},
        {"P1"},
        {}});
-  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("F_SKY1", Bytes(4096, 2)).marker("F_END");
+  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("F_SKY1", Bytes(4096, 2));
+  wad.lump("GRNROCK", Bytes(4096, 3)).marker("F_END");
   MapDef map;
   map.name = "MAP01";
   map.lines = {{0, 0xFFFF, 0}, {1, 2, 0}};

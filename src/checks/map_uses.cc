@@ -193,11 +193,15 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
       skies.push_back(LumpName::of("SKY" + std::to_string(number->episode)));
     }
     report.sky = skies.back();
-    if (std::optional<LumpName> flat = finale_flat(game_.commercial, *number))
-      flat_needs_.try_emplace(flat->key(), "finale");
+    const std::optional<LumpName> finale = finale_flat(game_.commercial, *number);
+    if (finale) flat_needs_.try_emplace(finale->key(), "finale");
     // Boom draws its own flat for one it does not find (R_FlatNumForName).
-    if (!game_.boom && names_.flat_found && !flat_found(kSkyFlat))
-      stops.note(MapStop::Kind::sky_flat, kSkyFlat, std::nullopt);
+    const bool flat_stops = !game_.boom && names_.flat_found;
+    if (flat_stops && !flat_found(kSkyFlat)) stops.note(MapStop::Kind::sky_flat, kSkyFlat, std::nullopt);
+    const LumpName border = game_.commercial ? kCommercialBorder : kBorder;
+    if (flat_stops && !flat_found(border)) stops.note(MapStop::Kind::border_flat, border, std::nullopt);
+    if (flat_stops && finale && !flat_found(*finale))
+      stops.note(MapStop::Kind::finale_flat, *finale, std::nullopt);
     for (const LumpName& sky : skies) {
       if (std::optional<size_t> found = texture_number(sky)) {
         texture_needs_.try_emplace(*found, "sky");
@@ -401,6 +405,12 @@ std::string stop_line(const MapReport& map) {
         break;
       case MapStop::Kind::sky_flat:
         line += "no sky flat " + what;
+        break;
+      case MapStop::Kind::border_flat:
+        line += "no view border flat " + what + " (at a view smaller than the screen)";
+        break;
+      case MapStop::Kind::finale_flat:
+        line += "no finale flat " + what + " (after the level)";
         break;
     }
   }

@@ -89,9 +89,12 @@ struct GameNames {
 };
 
 // A name that stops a level, and where: the sides or sectors that name it
-// (the first kFaultNumbers and a count), or none for the sky and F_SKY1.
+// (the first kFaultNumbers and a count), or none for the sky, F_SKY1 and
+// the flats the 1994 game draws by name (W_CacheLumpName): the view's
+// border as the level is first drawn at a view smaller than the screen, and
+// the text screen after the level.
 struct MapStop {
-  enum class Kind { texture, flat, sky, sky_flat };
+  enum class Kind { texture, flat, sky, sky_flat, border_flat, finale_flat };
   Kind kind = Kind::texture;
   LumpName name;
   std::vector<size_t> numbers;

@@ -87,11 +87,20 @@ MapDef room(const std::string& name = "MAP01") {
   return map;
 }
 
+// The flats the game draws by name: the view's border in either mode and
+// the finales'.
+WadBuilder& with_borders(WadBuilder& wad) {
+  for (const char* name : {"GRNROCK", "FLOOR7_2", "SLIME16", "RROCK14", "RROCK13", "RROCK07", "RROCK17",
+                           "RROCK19", "FLOOR4_8", "SFLR6_1", "MFLR8_4", "MFLR8_3"})
+    wad.lump(name, Bytes(4096, 4));
+  return wad;
+}
+
 // A WAD of the flats and these maps.
 Bytes maps_wad(const std::vector<MapDef>& maps, const std::vector<std::string>& extra = {}) {
   WadBuilder wad;
   wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2));
-  wad.lump("F_SKY1", Bytes(4096, 3)).marker("F_END");
+  with_borders(wad).lump("F_SKY1", Bytes(4096, 3)).marker("F_END");
   for (const std::string& name : extra) wad.marker(name);
   for (const MapDef& map : maps) add_map(wad, map);
   return wad.build();
@@ -228,9 +237,9 @@ TEST(MapUses, TheMapsEachModePlays) {
   };
   const MapGame kRegistered{false, 3, false};
   const std::vector<Case> cases = {
-      {"MAP01", kDoom2, true},  {"MAP32", kDoom2, true},      {"MAP33", kDoom2, true},
-      {"MAP99", kDoom2, true},  {"MAP00", kDoom2, false},     {"E1M1", kDoom2, false},
-      {"E3M9", kRegistered, true}, {"E4M1", kRegistered, false}, {"E1M0", kRegistered, false},
+      {"MAP01", kDoom2, true},       {"MAP32", kDoom2, true},      {"MAP33", kDoom2, true},
+      {"MAP99", kDoom2, true},       {"MAP00", kDoom2, false},     {"E1M1", kDoom2, false},
+      {"E3M9", kRegistered, true},   {"E4M1", kRegistered, false}, {"E1M0", kRegistered, false},
       {"MAP01", kRegistered, false},
   };
   for (const Case& c : cases) {
@@ -246,7 +255,8 @@ TEST(MapUses, TheMapsEachModePlays) {
 
 TEST(MapUses, WithoutTheSkyFlatEveryPlayableMapStops) {
   WadBuilder wad;
-  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2)).marker("F_END");
+  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2));
+  with_borders(wad).marker("F_END");
   MapDef map = room("E2M3");
   map.sectors[1].ceiling = "FLAT1";
   add_map(wad, map);
@@ -286,16 +296,18 @@ TEST(MapUses, BoomStopsOnlyOnItsSpecialLinesAndTheSky) {
   map.sides[1].lower = "NOSUCH2";
   map.sectors[0].floor = "NOFLAT";
   WadBuilder wad;
-  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2)).marker("F_END");
+  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2));
+  with_borders(wad).marker("F_END");
   add_map(wad, map);
   std::vector<std::string> without_sky2 = kTextures;
   std::erase(without_sky2, "SKY2");
   EXPECT_EQ(stop_lines(uses_of({wad.build()}, kDoom2Boom, without_sky2)),
             (std::vector<std::string>{"MAP12: the game stops when MAP12 loads: no sky texture SKY2"}));
-  EXPECT_EQ(stop_lines(uses_of({wad.build()}, kDoom2, without_sky2)),
-            (std::vector<std::string>{"MAP12: the game stops when MAP12 loads: no texture NOSUCH (side 0), no "
-                                      "texture NOSUCH2 (side 1), no flat NOFLAT (sector 0), no flat F_SKY1 "
-                                      "(sector 1), no sky flat F_SKY1, no sky texture SKY2"}));
+  EXPECT_EQ(
+      stop_lines(uses_of({wad.build()}, kDoom2, without_sky2)),
+      (std::vector<std::string>{"MAP12: the game stops when MAP12 loads: no texture NOSUCH (side 0), no "
+                                "texture NOSUCH2 (side 1), no flat NOFLAT (sector 0), no flat F_SKY1 "
+                                "(sector 1), no sky flat F_SKY1, no sky texture SKY2"}));
 }
 
 TEST(MapUses, HexenAndUdmfMapsAreNamedNotPlayableAndNotRead) {
@@ -332,9 +344,10 @@ TEST(MapUses, ALaterFilesMapWithItsLumpsOutOfPlaceReplacesTheEarlierOneAndIsSaid
   const MapUses uses = uses_of({maps_wad({room()}), pwad.build()}, kDoom2);
   ASSERT_EQ(uses.maps().size(), 1u);
   EXPECT_EQ(uses.maps()[0].found.file, 1u);
-  EXPECT_EQ(uses.maps()[0].faults,
-            (std::vector<std::string>{
-                "lump 2 after the marker is SIDEDEFS, which the game reads as LINEDEFS: the map is not read"}));
+  EXPECT_EQ(
+      uses.maps()[0].faults,
+      (std::vector<std::string>{
+          "lump 2 after the marker is SIDEDEFS, which the game reads as LINEDEFS: the map is not read"}));
   EXPECT_EQ(uses.texture_status(1), UseStatus::unknown);  // STARTAN3: the replaced map's alone
 }
 
@@ -383,8 +396,28 @@ TEST(MapUses, TheBorderAndTheFinalesFlatsAreNeeded) {
       EXPECT_EQ(uses.flat_status(name), UseStatus::needed) << need;
       EXPECT_EQ(uses.flat_need(name), need.substr(need.find(' ') + 1)) << need;
     }
-    for (const std::string& name : c.unused) EXPECT_EQ(uses.flat_status(LumpName::of(name)), UseStatus::unused) << name;
+    for (const std::string& name : c.unused)
+      EXPECT_EQ(uses.flat_status(LumpName::of(name)), UseStatus::unused) << name;
   }
+}
+
+// Without them the 1994 game stops, and Boom draws its own flat.
+TEST(MapUses, WithoutTheBorderOrAFinalesFlatThe1994GameStops) {
+  WadBuilder wad;
+  wad.marker("F_START").lump("FLAT1", Bytes(4096, 1)).lump("FLAT2", Bytes(4096, 2));
+  wad.lump("F_SKY1", Bytes(4096, 3)).lump("FLOOR7_2", Bytes(4096, 5)).marker("F_END");
+  add_map(wad, room("MAP05"));
+  add_map(wad, room("MAP06"));
+  const Bytes bytes = wad.build();
+  EXPECT_EQ(
+      stop_lines(uses_of({bytes}, kDoom2)),
+      (std::vector<std::string>{
+          "MAP05: the game stops when MAP05 loads: no view border flat GRNROCK (at a view smaller than the "
+          "screen)",
+          "MAP06: the game stops when MAP06 loads: no view border flat GRNROCK (at a view smaller than the "
+          "screen), no finale flat SLIME16 (after the level)"}));
+  EXPECT_TRUE(stop_lines(uses_of({bytes}, kDoom2Boom)).empty());
+  EXPECT_TRUE(stop_lines(uses_of({bytes}, MapGame{false, 1, false})).empty());  // FLOOR7_2 outside Doom II
 }
 
 TEST(MapUses, WhenAMapWasNotReadNothingIsUnused) {
@@ -397,7 +430,8 @@ TEST(MapUses, WhenAMapWasNotReadNothingIsUnused) {
   data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};
   uses.add(map, &data);
   EXPECT_FALSE(uses.all_read());
-  EXPECT_EQ(uses.maps()[0].faults, (std::vector<std::string>{"not read: the work allowed for the maps was used up"}));
+  EXPECT_EQ(uses.maps()[0].faults,
+            (std::vector<std::string>{"not read: the work allowed for the maps was used up"}));
   EXPECT_EQ(uses.texture_status(9), UseStatus::unknown);  // LONELY: MAP02 may use it
   EXPECT_EQ(uses.flat_status(LumpName::of("FLAT1")), UseStatus::unknown);
   EXPECT_EQ(uses.texture_status(0), UseStatus::needed);

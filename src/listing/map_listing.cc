@@ -67,6 +67,10 @@ const char* stop_kind_name(MapStop::Kind kind) {
       return "sky";
     case MapStop::Kind::sky_flat:
       return "sky-flat";
+    case MapStop::Kind::border_flat:
+      return "border-flat";
+    case MapStop::Kind::finale_flat:
+      return "finale-flat";
   }
   return "";
 }

@@ -47,16 +47,29 @@ std::optional<FoundMap> map_at(std::span<const SetLump> lumps, size_t at) {
     if (lump != nullptr && lump->entry.name == kDoomLumps[k]) continue;
     // A marker of a map's name that no map's lump follows is taken as a
     // name only, as a mode's stand-in.
-    const bool map_lump_follows =
-        first != nullptr && std::find(kDoomLumps.begin(), kDoomLumps.end(), first->entry.name) != kDoomLumps.end();
-    if (!map_lump_follows || !map_number(searched_name(map.name)) || as_stored(map.name) != searched_name(map.name))
+    const bool map_lump_follows = first != nullptr && std::find(kDoomLumps.begin(), kDoomLumps.end(),
+                                                                first->entry.name) != kDoomLumps.end();
+    if (!map_lump_follows || !map_number(searched_name(map.name)) ||
+        as_stored(map.name) != searched_name(map.name))
       return std::nullopt;
     const std::string want = printable_name(kDoomLumps[k]);
     const std::string place = std::to_string(k + 1);
-    map.misplaced = lump == nullptr ? "its file ends before " + want + ", which the game reads from lump " +
-                                          place + " after the marker: the map is not read"
-                                    : "lump " + place + " after the marker is " + printable_name(lump->entry.name) +
-                                          ", which the game reads as " + want + ": the map is not read";
+    std::string& words = map.misplaced;
+    if (lump == nullptr) {
+      words = "its file ends before ";
+      words += want;
+      words += ", which the game reads from lump ";
+      words += place;
+      words += " after the marker";
+    } else {
+      words = "lump ";
+      words += place;
+      words += " after the marker is ";
+      words += printable_name(lump->entry.name);
+      words += ", which the game reads as ";
+      words += want;
+    }
+    words += ": the map is not read";
     return map;
   }
   map.linedefs = lumps[at + 1 + kLinedefsAt];

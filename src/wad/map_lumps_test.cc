@@ -71,9 +71,11 @@ TEST(FindMaps, AMapsLumpsOutOfPlaceAreSaid) {
   std::vector<std::string> other = swapped;
   other[0] = "DEMO1";
   const std::vector<Case> cases = {
-      {"swapped", swapped, "lump 2 after the marker is SIDEDEFS, which the game reads as LINEDEFS: the map is not read"},
+      {"swapped", swapped,
+       "lump 2 after the marker is SIDEDEFS, which the game reads as LINEDEFS: the map is not read"},
       {"split across files", split,
-       "its file ends before VERTEXES, which the game reads from lump 4 after the marker: the map is not read"},
+       "its file ends before VERTEXES, which the game reads from lump 4 after the marker: the map is not "
+       "read"},
       {"cut short", cut,
        "its file ends before SEGS, which the game reads from lump 5 after the marker: the map is not read"},
       {"a marker alone", {"E1M1"}, ""},
