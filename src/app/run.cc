@@ -267,7 +267,7 @@ bool cut_off_on_purpose(bool text_only, int code) { return text_only && is_broke
 // it, and the user's next step.
 void add_unreadable_words(const Unreadable& unreadable, const std::string& wad, const FileSystem& fs,
                           std::vector<std::string>& words) {
-  const std::string file = std::string(kPrefix) + shown(wad);
+  const std::string file = std::string(kPrefix) + shown(unreadable.file.empty() ? wad : unreadable.file);
   if (!unreadable.cause.empty()) words.push_back(file + ": " + unreadable.cause);
   words.push_back(file + (unreadable.of_file ? " " : ": ") + unreadable.what);
   if (unreadable.failure) words.push_back(failure_words(*unreadable.failure, fs));
@@ -354,6 +354,39 @@ int open_set(Runtime& runtime, RunState& state, InputFile& wad) {
     set.add(named.path, iwad);
     if (int status = open_in_set(runtime, set.file(set.size() - 1), iwad ? kTheIwad : kTheWad); status != 0)
       return status;
+  }
+  return 0;
+}
+
+// The game's TEXTURE1, TEXTURE2 and PNAMES over the set, read as the index
+// reads the WAD's, before anything is written: bad input in any file stops
+// the run in the WAD's words, naming that file. The WAD's own are left to
+// the index unless with_wad. Under --no-index, which writes no transcript,
+// the words go to standard error alone and the status is given; otherwise
+// the read error stops the run. Gives the status.
+int read_game_lumps(Runtime& runtime, LoadedSet& set, bool with_wad, bool no_index) {
+  set.find_game_lumps();
+  const GameLumps& game = set.game();
+  const std::optional<SetLump>* lumps[] = {&game.texture1, &game.texture2, &game.pnames};
+  for (const std::optional<SetLump>* lump : lumps) {
+    if (!*lump || (!with_wad && (*lump)->file == set.wad())) continue;
+    WadReader reader(runtime, set.file((*lump)->file));
+    try {
+      if (lump == &game.pnames) {
+        read_patch_names(reader, (*lump)->entry.offset);
+      } else {
+        read_texture_lump(runtime, reader,
+                          lump == &game.texture1 ? TextureLump::texture1 : TextureLump::texture2,
+                          (*lump)->entry.offset);
+      }
+    } catch (Unreadable& unreadable) {
+      unreadable.file = set.path((*lump)->file);
+      if (!no_index) throw;
+      std::vector<std::string> words;
+      add_unreadable_words(unreadable, unreadable.file, runtime.file_system(), words);
+      for (const std::string& line : words) runtime.warn(line);
+      return kReadErrorStatus;
+    }
   }
   return 0;
 }
@@ -546,7 +579,7 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
     for (size_t file = 0; file < set.size(); ++file) order.push_back(set.path(file));
     runtime.warn(load_order_words(order, set.wad()));
   }
-  set.find_game_lumps();
+  if (int status = read_game_lumps(runtime, set, true, true); status != 0) return status;
   std::vector<WadReader*> game;
   for (size_t file = 0; file < set.size(); ++file) game.push_back(&set.reader(file));
   state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
@@ -622,6 +655,9 @@ int index_wad(Runtime& runtime, RunState& state) {
     for (size_t file = 0; file < set.size(); ++file) order.push_back(set.path(file));
     runtime.warn(load_order_words(order, set.wad()));
   }
+  const Arguments& asked = state.arguments;
+  const bool game_read = !asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty();
+  if (game_read && set.has_others()) read_game_lumps(runtime, set, false, false);
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
@@ -630,8 +666,7 @@ int index_wad(Runtime& runtime, RunState& state) {
   write_patch_index(runtime, wad, index, state.patches, &set);
   state.not_a_wad = !wad.not_a_wad().empty();
 
-  const Arguments& asked = state.arguments;
-  if (!asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty()) {
+  if (game_read) {
     // The game's directory: the entries of each file of the set in turn,
     // the WAD's read as the index reads them.
     if (set.has_others()) set.find_game_lumps();
