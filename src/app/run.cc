@@ -488,11 +488,14 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
                     state.png_begun = true;
                   },
                   state.png,
-                  [&](const std::vector<TextureFile>& files) {
-                    HeldFolder& flats = hold_flats_folder(runtime, state);
-                    for (const TextureFile& file : files) flats.place(file.path, file.name);
+                  [&](const std::vector<TextureFile>& files, bool up_front) {
+                    refuse_flats_folder(runtime, png_refused_place(), join(asked.png_folder, "flats"));
+                    if (!up_front) {
+                      HeldFolder& flats = hold_flats_folder(runtime, state);
+                      for (const TextureFile& file : files) flats.place(file.path, file.name);
+                    }
                     refuse_png_files(runtime, png_refused_place(),
-                                     run_files(state.wad_path, paths, state.arguments), files);
+                                     run_files(state.wad_path, paths, state.arguments), files, "a flat");
                   }};
     state.page = write_textures(runtime, gallery, &png);
     state.png_done = true;

@@ -2,6 +2,7 @@
 // of builder sets, for each target, on standard error and in the listing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -333,6 +334,54 @@ TEST(StartUp, EachFlatIsAPngFileInTheFlatsFolder) {
             (std::vector<uint8_t>{3, 252, 21, 255}));
   EXPECT_EQ(std::vector<uint8_t>(image->rgba.end() - 4, image->rgba.end()),
             (std::vector<uint8_t>{3, 252, 21, 255}));
+}
+
+// The flats' folder and files are refused before any PNG file is written,
+// as the textures' are, in words for a flat; a link is never written
+// through.
+TEST(StartUp, TheFlatsFilesAreRefusedBeforeAnyIsWritten) {
+  const std::string s = kWindows ? "\\" : "/";
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> prepare;
+    std::string err;
+  } cases[] = {
+      {"a link",
+       [](MemoryFileSystem& fs) {
+         fs.make_directory("victim");
+         fs.make_symbolic_link("tex/flats", "victim");
+       },
+       "keldrave: tex" + s +
+           "flats is a symbolic link; -p writes the flats into a folder flats of its own, never "
+           "through a link\n"},
+      {"a file",
+       [](MemoryFileSystem& fs) {
+         fs.put("tex/flats", {1, 2, 3});
+       },
+       "keldrave: tex" + s + "flats is not a folder; -p writes the flats into a folder flats of its own\n"},
+      {"a foreign flat's file",
+       [](MemoryFileSystem& fs) {
+         fs.make_directory("tex/flats");
+         fs.put("tex/flats/NUKAGE1.png", {1, 2, 3});
+       },
+       "keldrave: tex" + s + "flats" + s +
+           "NUKAGE1.png exists and is not a PNG file of keldrave; --png writes a flat only to a new file, an "
+           "empty one or one that keldrave wrote\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", iwad());
+    fs.make_directory("tex");
+    c.prepare(fs);
+    const RunOutcome outcome = run_in_memory(fs, {"-p", "tex"});
+    EXPECT_EQ(outcome.status, 26);
+    EXPECT_EQ(outcome.err, c.err + "keldrave: 0 PNG files were written in tex" + s +
+                               " before the stop\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n");
+    size_t png_files = 0;
+    for (const auto& [name, bytes] : fs.files()) png_files += name.ends_with(".png") ? 1 : 0;
+    EXPECT_EQ(png_files, c.what == std::string("a foreign flat's file") ? 1U : 0U);
+  }
 }
 
 }  // namespace
