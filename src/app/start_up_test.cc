@@ -295,6 +295,37 @@ TEST(StartUp, BoomReadsTheSetsAnimatedLumpAndItsFaults) {
   EXPECT_EQ(vanilla.listing["start_up"]["animations"].size(), 2u);
 }
 
+// An ANIMATED or SWITCHES lump is read whole, however long: lumps of over
+// 1 MiB whose every record is sound, ended as the game ends them.
+TEST(StartUp, BoomReadsAnAnimatedOrSwitchesLumpOfAnySizeWhole) {
+  constexpr size_t kRecords = 60000;  // 23 and 20 bytes each
+  Bytes animated_lump;
+  Bytes switches_lump;
+  const SwitchPair& pair = built_in_switches().front();
+  for (size_t i = 0; i < kRecords; ++i) {
+    animated_lump.push_back(1);
+    put_name(animated_lump, "BLODGR4", 9);
+    put_name(animated_lump, "BLODGR1", 9);
+    put32(animated_lump, 8);
+    put_name(switches_lump, printable_name(pair.off), 9);
+    put_name(switches_lump, printable_name(pair.on), 9);
+    put16(switches_lump, 1);
+  }
+  animated_lump.push_back(0xFF);
+  animated_lump.resize(animated_lump.size() + 22);
+  switches_lump.resize(switches_lump.size() + 20);
+  ASSERT_GT(animated_lump.size(), size_t{1} << 20);
+  ASSERT_GT(switches_lump.size(), size_t{1} << 20);
+  WadBuilder wad;
+  with_textures(wad, iwad_texture_names()).lump("ANIMATED", animated_lump).lump("SWITCHES", switches_lump);
+  const SetRun run = run_set(pwad(wad), "boom");
+  ASSERT_EQ(run.outcome.status, 0) << run.outcome.err;
+  EXPECT_EQ(findings_of(run.listing), std::vector<std::string>{});
+  EXPECT_EQ(run.listing["start_up"]["animations"].size(), kRecords);
+  EXPECT_EQ(run.listing["start_up"]["animations"][kRecords - 1], "BLODGR1..BLODGR4");
+  EXPECT_EQ(run.listing["start_up"]["switches"].size(), kRecords);
+}
+
 TEST(StartUp, EachGameModeFromTheMapsOfTheSet) {
   for (const auto& [map, mode, switches] :
        std::vector<std::tuple<std::string, std::string, size_t>>{{"E1M1", "shareware", 19},
