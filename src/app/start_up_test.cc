@@ -344,6 +344,24 @@ TEST(StartUp, EachGameModeFromTheMapsOfTheSet) {
     // missing: the count says which episodes the mode sets up.
     EXPECT_EQ(listing["start_up"]["findings"].size(), 2 * (switches == 19 ? 0 : switches));
   }
+  // The mode is the IWAD's: a PWAD's maps of another mode change nothing.
+  for (const bool no_index : {false, true}) {
+    SCOPED_TRACE(no_index);
+    MemoryFileSystem fs;
+    fs.put("doom.wad", iwad("E1M1"));
+    WadBuilder maps;
+    maps.marker("MAP01").lump("THINGS", {1, 2});
+    if (!no_index) with_textures(maps, iwad_texture_names());
+    fs.put("maps.wad", pwad(maps));
+    std::vector<std::string> args{"-i", "doom.wad", "-l", "list.json", "maps.wad"};
+    if (no_index) args.insert(args.begin(), "-n");
+    const RunOutcome outcome = run_in_memory(fs, args);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const Bytes bytes = fs.contents("list.json");
+    const Json listing = Json::parse(bytes.begin(), bytes.end());
+    EXPECT_EQ(listing["mode"], "shareware");
+    EXPECT_EQ(listing["start_up"]["findings"].size(), 0U);
+  }
 }
 
 TEST(StartUp, EachFlatIsAPngFileInTheFlatsFolder) {

@@ -22,7 +22,8 @@ StartUp check_set_start_up(LoadedSet& set, const GameChecks& game, GameTarget ta
   set.scan([&](const SetLump& lump) {
     const LumpName name = as_stored(lump.entry.name);
     lumps.push_back({name, lump.entry.size, lump.entry.offset, lump.file});
-    names.push_back(name);
+    // The game tells its mode from the IWAD's maps alone, the first file.
+    if (lump.file == 0) names.push_back(name);
     start.applies = start.applies || name == LumpName::of("F_START") || name == LumpName::of("FF_START");
     if (name == kAnimated) {
       animated = lump;
