@@ -165,6 +165,8 @@ TEST(StartUp, APwadsOwnFlatRangeHidesTheIwadsFromThe1994GameAlone) {
   with_textures(own, iwad_texture_names()).marker("F_START").lump("MYFLAT", flat(9)).marker("F_END");
   WadBuilder added;
   with_textures(added, iwad_texture_names()).marker("FF_START").lump("MYFLAT", flat(9)).marker("F_END");
+  WadBuilder unseen;
+  with_textures(unseen, iwad_texture_names()).marker("FF_START").lump("MYFLAT", flat(9)).marker("FF_END");
   struct Case {
     const char* what;
     Bytes wad;
@@ -195,6 +197,16 @@ TEST(StartUp, APwadsOwnFlatRangeHidesTheIwadsFromThe1994GameAlone) {
         "NUKAGE2@3 doom.wad 4096 NUKAGE1..NUKAGE3", "NUKAGE3@4 doom.wad 4096 NUKAGE1..NUKAGE3",
         "MYFLAT@10 pwad.wad 4096"},
        ""},
+      // Markers the game does not take: the flat lies after its range.
+      {"FF_START..FF_END, the 1994 game",
+       pwad(unseen),
+       "vanilla",
+       {"FLOOR1@1 doom.wad 4096", "NUKAGE1@2 doom.wad 4096 NUKAGE1..NUKAGE3",
+        "NUKAGE2@3 doom.wad 4096 NUKAGE1..NUKAGE3", "NUKAGE3@4 doom.wad 4096 NUKAGE1..NUKAGE3",
+        "MYFLAT@10 pwad.wad 4096 flat-outside"},
+       "keldrave: warning: 1 flat lies outside the game's range of flats (the last F_START to the last "
+       "F_END, "
+       "which the game takes): a map or an animation using one reads outside the game's tables\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,6 +216,10 @@ TEST(StartUp, APwadsOwnFlatRangeHidesTheIwadsFromThe1994GameAlone) {
     EXPECT_EQ(flats_of(run.listing), c.flats);
     EXPECT_EQ(start_up_lines(run.outcome.err), c.err);
   }
+  const SetRun run = run_set(pwad(unseen), "vanilla");
+  EXPECT_EQ(run.listing["start_up"]["findings"][0]["words"],
+            "lies between markers the game does not take, after its range of flats, which ends at the last "
+            "F_END (number 10): a map or an animation using it reads outside the game's tables");
 }
 
 TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
