@@ -588,9 +588,11 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
   state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
   if (!state.arguments.files.empty()) state.provenance = find_provenance(set, state.game->patch_names());
   if (!state.game->has_texture1 || !state.game->has_pnames) {
-    runtime.warn(std::string(kPrefix) + (set.size() == 1 ? shown(state.wad_path) : "no file of the set") +
-                 (!state.game->has_texture1 ? " has no TEXTURE1 lump: the game has no wall textures to show"
-                                            : " has no PNAMES lump: the game cannot draw its wall textures"));
+    const std::string lump = !state.game->has_texture1 ? "TEXTURE1" : "PNAMES";
+    runtime.warn(std::string(kPrefix) +
+                 (set.size() == 1 ? shown(state.wad_path) + " has no " : "no file of the set has a ") + lump +
+                 (!state.game->has_texture1 ? " lump: the game has no wall textures to show"
+                                            : " lump: the game cannot draw its wall textures"));
     return kUsageStatus;
   }
   leave_out_mended(state.arguments.target, *state.game);

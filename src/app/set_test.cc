@@ -361,6 +361,14 @@ TEST(NoIndex, ASetWithoutTexture1AndTheMisuses) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "keldrave: maps.wad has no TEXTURE1 lump: the game has no wall textures to show\n");
   EXPECT_FALSE(fs.exists("page.html"));
+  fs.put("pack.wad", patch_pack());
+  outcome = run_in_memory(fs, {"-n", "-i", "maps.wad", "pack.wad", "-g", "page.html"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "keldrave: the game loads, in this order: maps.wad, pack.wad (the WAD being read)\n"
+            "keldrave: no file of the set has a TEXTURE1 lump: the game has no wall textures to show\n");
+  EXPECT_FALSE(fs.exists("page.html"));
+  fs.remove("pack.wad");
   struct Case {
     std::vector<std::string> args;
     std::string err;
