@@ -285,7 +285,7 @@ bool cut_off_on_purpose(bool text_only, int code) { return text_only && is_broke
 // it, and the user's next step.
 void add_unreadable_words(const Unreadable& unreadable, const std::string& wad, const FileSystem& fs,
                           std::vector<std::string>& words) {
-  const std::string file = std::string(kPrefix) + shown(wad);
+  const std::string file = std::string(kPrefix) + shown(unreadable.file.empty() ? wad : unreadable.file);
   if (!unreadable.cause.empty()) words.push_back(file + ": " + unreadable.cause);
   words.push_back(file + (unreadable.of_file ? " " : ": ") + unreadable.what);
   if (unreadable.failure) words.push_back(failure_words(*unreadable.failure, fs));
@@ -421,6 +421,39 @@ void compare_with_old(Runtime& runtime, RunState& state) {
   runtime.check(kReadOldVersion);
 }
 
+// The game's TEXTURE1, TEXTURE2 and PNAMES over the set, read as the index
+// reads the WAD's, before anything is written: bad input in any file stops
+// the run in the WAD's words, naming that file. The WAD's own are left to
+// the index unless with_wad. Under --no-index, which writes no transcript,
+// the words go to standard error alone and the status is given; otherwise
+// the read error stops the run. Gives the status.
+int read_game_lumps(Runtime& runtime, LoadedSet& set, bool with_wad, bool no_index) {
+  set.find_game_lumps();
+  const GameLumps& game = set.game();
+  const std::optional<SetLump>* lumps[] = {&game.texture1, &game.texture2, &game.pnames};
+  for (const std::optional<SetLump>* lump : lumps) {
+    if (!*lump || (!with_wad && (*lump)->file == set.wad())) continue;
+    WadReader reader(runtime, set.file((*lump)->file));
+    try {
+      if (lump == &game.pnames) {
+        read_patch_names(reader, (*lump)->entry.offset);
+      } else {
+        read_texture_lump(runtime, reader,
+                          lump == &game.texture1 ? TextureLump::texture1 : TextureLump::texture2,
+                          (*lump)->entry.offset);
+      }
+    } catch (Unreadable& unreadable) {
+      unreadable.file = set.path((*lump)->file);
+      if (!no_index) throw;
+      std::vector<std::string> words;
+      add_unreadable_words(unreadable, unreadable.file, runtime.file_system(), words);
+      for (const std::string& line : words) runtime.warn(line);
+      return kReadErrorStatus;
+    }
+  }
+  return 0;
+}
+
 // The game's checks of each record of WALLLIST.DAT, as the listing names
 // them: records in the list's order, those of one definition told apart by
 // how many came before, and why the checks did not reach a record; its
@@ -548,11 +581,14 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
                     state.png_begun = true;
                   },
                   state.png,
-                  [&](const std::vector<TextureFile>& files) {
-                    HeldFolder& flats = hold_flats_folder(runtime, state);
-                    for (const TextureFile& file : files) flats.place(file.path, file.name);
+                  [&](const std::vector<TextureFile>& files, bool up_front) {
+                    refuse_flats_folder(runtime, png_refused_place(), join(asked.png_folder, "flats"));
+                    if (!up_front) {
+                      HeldFolder& flats = hold_flats_folder(runtime, state);
+                      for (const TextureFile& file : files) flats.place(file.path, file.name);
+                    }
                     refuse_png_files(runtime, png_refused_place(),
-                                     run_files(state.wad_path, paths, state.arguments), files);
+                                     run_files(state.wad_path, paths, state.arguments), files, "a flat");
                   }};
     state.page = write_textures(runtime, gallery, &png);
     state.png_done = true;
@@ -647,15 +683,17 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
     for (size_t file = 0; file < set.size(); ++file) order.push_back(set.path(file));
     runtime.warn(load_order_words(order, set.wad()));
   }
-  set.find_game_lumps();
+  if (int status = read_game_lumps(runtime, set, true, true); status != 0) return status;
   std::vector<WadReader*> game;
   for (size_t file = 0; file < set.size(); ++file) game.push_back(&set.reader(file));
   state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
   if (!state.arguments.files.empty()) state.provenance = find_provenance(set, state.game->patch_names());
   if (!state.game->has_texture1 || !state.game->has_pnames) {
-    runtime.warn(std::string(kPrefix) + (set.size() == 1 ? shown(state.wad_path) : "no file of the set") +
-                 (!state.game->has_texture1 ? " has no TEXTURE1 lump: the game has no wall textures to show"
-                                            : " has no PNAMES lump: the game cannot draw its wall textures"));
+    const std::string lump = !state.game->has_texture1 ? "TEXTURE1" : "PNAMES";
+    runtime.warn(std::string(kPrefix) +
+                 (set.size() == 1 ? shown(state.wad_path) + " has no " : "no file of the set has a ") + lump +
+                 (!state.game->has_texture1 ? " lump: the game has no wall textures to show"
+                                            : " lump: the game cannot draw its wall textures"));
     return kUsageStatus;
   }
   leave_out_mended(state.arguments.target, *state.game);
@@ -725,6 +763,9 @@ int index_wad(Runtime& runtime, RunState& state) {
     for (size_t file = 0; file < set.size(); ++file) order.push_back(set.path(file));
     runtime.warn(load_order_words(order, set.wad()));
   }
+  const Arguments& asked = state.arguments;
+  const bool game_read = !asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty();
+  if (game_read && set.has_others()) read_game_lumps(runtime, set, false, false);
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
@@ -733,8 +774,7 @@ int index_wad(Runtime& runtime, RunState& state) {
   write_patch_index(runtime, wad, index, state.patches, &set);
   state.not_a_wad = !wad.not_a_wad().empty();
 
-  const Arguments& asked = state.arguments;
-  if (!asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty()) {
+  if (game_read) {
     // The game's directory: the entries of each file of the set in turn,
     // the WAD's read as the index reads them.
     if (set.has_others()) set.find_game_lumps();

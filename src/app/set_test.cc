@@ -201,6 +201,69 @@ TYPED_TEST(BadSet, IsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The game's TEXTURE1, TEXTURE2 or PNAMES in another file of the set, read
+// only for a page, a listing or PNG files: bad input there stops the run
+// before anything is written, in the WAD's words naming that file; under
+// --no-index, the WAD's own as well, with no transcript.
+TEST(LoadedSetRun, BadInputInTheGamesLumpsOfAnyFileStopsTheRun) {
+  Bytes short_names;
+  put32(short_names, 50);
+  put_name(short_names, "WALL1");
+  const Bytes bad_texture1 = WadBuilder().entry("TEXTURE1", 100000000, -5).build();
+  const Bytes bad_pnames = WadBuilder()
+                               .lump("TEXTURE1", texture_lump({{"T1", 2, 2, {0}}}))
+                               .lump("PNAMES", short_names)
+                               .lump("TEXTURE2", texture_lump({{"T2", 2, 2, {0}}}))
+                               .build();
+  const Bytes bad_texture2 = WadBuilder().entry("TEXTURE2", 12, 40).build();
+  struct Case {
+    std::vector<std::string> args;  // besides the page's
+    Bytes bad;                      // bad.wad
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"mytex.wad", "-f", "bad.wad"},
+       bad_texture1,
+       "Error reading DOOM.WAD\r\n",
+       "keldrave: the game loads, in this order: mytex.wad (the WAD being read), bad.wad\n"
+       "keldrave: bad.wad: the texture count of TEXTURE1 at offset 100000000 lies past the end of the file "
+       "(28 bytes)\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {{"-i", "doom2.wad", "mytex.wad", "-f", "bad.wad"},
+       bad_pnames,
+       "Error reading DOOM.WAD\r\n",
+       "keldrave: the game loads, in this order: doom2.wad, mytex.wad (the WAD being read), bad.wad\n"
+       "keldrave: bad.wad: the list of 50 patch names in PNAMES at offset 56 runs past the end of the file "
+       "(152 bytes)\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {{"-i", "doom2.wad", "mytex.wad", "-f", "bad.wad"},
+       bad_texture2,
+       "Error reading DOOM.WAD\r\n",
+       "keldrave: the game loads, in this order: doom2.wad, mytex.wad (the WAD being read), bad.wad\n"
+       "keldrave: bad.wad: texture 1 of TEXTURE2 at offset 52 lies past the end of the file (28 bytes)\n"
+       "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n"},
+      {{"-n", "-i", "doom2.wad", "bad.wad"},
+       bad_texture1,
+       "",
+       "keldrave: the game loads, in this order: doom2.wad, bad.wad (the WAD being read)\n"
+       "keldrave: bad.wad: the texture count of TEXTURE1 at offset 100000000 lies past the end of the file "
+       "(28 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    SetFiles set;
+    set.fs.put("bad.wad", c.bad);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-g", "page.html"});
+    const RunOutcome outcome = run_in_memory(set.fs, args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    for (const char* file : {"WALLLIST.DAT", "PATCINDX.DAT", "TEXTURE1.DAT", "page.html"})
+      EXPECT_FALSE(set.fs.exists(file)) << file;
+  }
+}
+
 // A WAD of --file is read as the WAD is: no output, page or standard
 // stream is it.
 TEST(LoadedSetRun, NoFileOfTheRunIsAWadOfTheSet) {
@@ -298,6 +361,14 @@ TEST(NoIndex, ASetWithoutTexture1AndTheMisuses) {
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "keldrave: maps.wad has no TEXTURE1 lump: the game has no wall textures to show\n");
   EXPECT_FALSE(fs.exists("page.html"));
+  fs.put("pack.wad", patch_pack());
+  outcome = run_in_memory(fs, {"-n", "-i", "maps.wad", "pack.wad", "-g", "page.html"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "keldrave: the game loads, in this order: maps.wad, pack.wad (the WAD being read)\n"
+            "keldrave: no file of the set has a TEXTURE1 lump: the game has no wall textures to show\n");
+  EXPECT_FALSE(fs.exists("page.html"));
+  fs.remove("pack.wad");
   struct Case {
     std::vector<std::string> args;
     std::string err;

@@ -2,6 +2,7 @@
 // of builder sets, for each target, on standard error and in the listing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -164,6 +165,8 @@ TEST(StartUp, APwadsOwnFlatRangeHidesTheIwadsFromThe1994GameAlone) {
   with_textures(own, iwad_texture_names()).marker("F_START").lump("MYFLAT", flat(9)).marker("F_END");
   WadBuilder added;
   with_textures(added, iwad_texture_names()).marker("FF_START").lump("MYFLAT", flat(9)).marker("F_END");
+  WadBuilder unseen;
+  with_textures(unseen, iwad_texture_names()).marker("FF_START").lump("MYFLAT", flat(9)).marker("FF_END");
   struct Case {
     const char* what;
     Bytes wad;
@@ -194,6 +197,16 @@ TEST(StartUp, APwadsOwnFlatRangeHidesTheIwadsFromThe1994GameAlone) {
         "NUKAGE2@3 doom.wad 4096 NUKAGE1..NUKAGE3", "NUKAGE3@4 doom.wad 4096 NUKAGE1..NUKAGE3",
         "MYFLAT@10 pwad.wad 4096"},
        ""},
+      // Markers the game does not take: the flat lies after its range.
+      {"FF_START..FF_END, the 1994 game",
+       pwad(unseen),
+       "vanilla",
+       {"FLOOR1@1 doom.wad 4096", "NUKAGE1@2 doom.wad 4096 NUKAGE1..NUKAGE3",
+        "NUKAGE2@3 doom.wad 4096 NUKAGE1..NUKAGE3", "NUKAGE3@4 doom.wad 4096 NUKAGE1..NUKAGE3",
+        "MYFLAT@10 pwad.wad 4096 flat-outside"},
+       "keldrave: warning: 1 flat lies outside the game's range of flats (the last F_START to the last "
+       "F_END, "
+       "which the game takes): a map or an animation using one reads outside the game's tables\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,6 +216,10 @@ TEST(StartUp, APwadsOwnFlatRangeHidesTheIwadsFromThe1994GameAlone) {
     EXPECT_EQ(flats_of(run.listing), c.flats);
     EXPECT_EQ(start_up_lines(run.outcome.err), c.err);
   }
+  const SetRun run = run_set(pwad(unseen), "vanilla");
+  EXPECT_EQ(run.listing["start_up"]["findings"][0]["words"],
+            "lies between markers the game does not take, after its range of flats, which ends at the last "
+            "F_END (number 10): a map or an animation using it reads outside the game's tables");
 }
 
 TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
@@ -294,6 +311,37 @@ TEST(StartUp, BoomReadsTheSetsAnimatedLumpAndItsFaults) {
   EXPECT_EQ(vanilla.listing["start_up"]["animations"].size(), 2u);
 }
 
+// An ANIMATED or SWITCHES lump is read whole, however long: lumps of over
+// 1 MiB whose every record is sound, ended as the game ends them.
+TEST(StartUp, BoomReadsAnAnimatedOrSwitchesLumpOfAnySizeWhole) {
+  constexpr size_t kRecords = 60000;  // 23 and 20 bytes each
+  Bytes animated_lump;
+  Bytes switches_lump;
+  const SwitchPair& pair = built_in_switches().front();
+  for (size_t i = 0; i < kRecords; ++i) {
+    animated_lump.push_back(1);
+    put_name(animated_lump, "BLODGR4", 9);
+    put_name(animated_lump, "BLODGR1", 9);
+    put32(animated_lump, 8);
+    put_name(switches_lump, printable_name(pair.off), 9);
+    put_name(switches_lump, printable_name(pair.on), 9);
+    put16(switches_lump, 1);
+  }
+  animated_lump.push_back(0xFF);
+  animated_lump.resize(animated_lump.size() + 22);
+  switches_lump.resize(switches_lump.size() + 20);
+  ASSERT_GT(animated_lump.size(), size_t{1} << 20);
+  ASSERT_GT(switches_lump.size(), size_t{1} << 20);
+  WadBuilder wad;
+  with_textures(wad, iwad_texture_names()).lump("ANIMATED", animated_lump).lump("SWITCHES", switches_lump);
+  const SetRun run = run_set(pwad(wad), "boom");
+  ASSERT_EQ(run.outcome.status, 0) << run.outcome.err;
+  EXPECT_EQ(findings_of(run.listing), std::vector<std::string>{});
+  EXPECT_EQ(run.listing["start_up"]["animations"].size(), kRecords);
+  EXPECT_EQ(run.listing["start_up"]["animations"][kRecords - 1], "BLODGR1..BLODGR4");
+  EXPECT_EQ(run.listing["start_up"]["switches"].size(), kRecords);
+}
+
 TEST(StartUp, EachGameModeFromTheMapsOfTheSet) {
   for (const auto& [map, mode, switches] :
        std::vector<std::tuple<std::string, std::string, size_t>>{{"E1M1", "shareware", 19},
@@ -311,6 +359,24 @@ TEST(StartUp, EachGameModeFromTheMapsOfTheSet) {
     // Both textures of each switch of the episodes beyond the first are
     // missing: the count says which episodes the mode sets up.
     EXPECT_EQ(listing["start_up"]["findings"].size(), 2 * (switches == 19 ? 0 : switches));
+  }
+  // The mode is the IWAD's: a PWAD's maps of another mode change nothing.
+  for (const bool no_index : {false, true}) {
+    SCOPED_TRACE(no_index);
+    MemoryFileSystem fs;
+    fs.put("doom.wad", iwad("E1M1"));
+    WadBuilder maps;
+    maps.marker("MAP01").lump("THINGS", {1, 2});
+    if (!no_index) with_textures(maps, iwad_texture_names());
+    fs.put("maps.wad", pwad(maps));
+    std::vector<std::string> args{"-i", "doom.wad", "-l", "list.json", "maps.wad"};
+    if (no_index) args.insert(args.begin(), "-n");
+    const RunOutcome outcome = run_in_memory(fs, args);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const Bytes bytes = fs.contents("list.json");
+    const Json listing = Json::parse(bytes.begin(), bytes.end());
+    EXPECT_EQ(listing["mode"], "shareware");
+    EXPECT_EQ(listing["start_up"]["findings"].size(), 0U);
   }
 }
 
@@ -333,6 +399,54 @@ TEST(StartUp, EachFlatIsAPngFileInTheFlatsFolder) {
             (std::vector<uint8_t>{3, 252, 21, 255}));
   EXPECT_EQ(std::vector<uint8_t>(image->rgba.end() - 4, image->rgba.end()),
             (std::vector<uint8_t>{3, 252, 21, 255}));
+}
+
+// The flats' folder and files are refused before any PNG file is written,
+// as the textures' are, in words for a flat; a link is never written
+// through.
+TEST(StartUp, TheFlatsFilesAreRefusedBeforeAnyIsWritten) {
+  const std::string s = kWindows ? "\\" : "/";
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> prepare;
+    std::string err;
+  } cases[] = {
+      {"a link",
+       [](MemoryFileSystem& fs) {
+         fs.make_directory("victim");
+         fs.make_symbolic_link("tex/flats", "victim");
+       },
+       "keldrave: tex" + s +
+           "flats is a symbolic link; -p writes the flats into a folder flats of its own, never "
+           "through a link\n"},
+      {"a file",
+       [](MemoryFileSystem& fs) {
+         fs.put("tex/flats", {1, 2, 3});
+       },
+       "keldrave: tex" + s + "flats is not a folder; -p writes the flats into a folder flats of its own\n"},
+      {"a foreign flat's file",
+       [](MemoryFileSystem& fs) {
+         fs.make_directory("tex/flats");
+         fs.put("tex/flats/NUKAGE1.png", {1, 2, 3});
+       },
+       "keldrave: tex" + s + "flats" + s +
+           "NUKAGE1.png exists and is not a PNG file of keldrave; --png writes a flat only to a new file, an "
+           "empty one or one that keldrave wrote\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("DOOM.WAD", iwad());
+    fs.make_directory("tex");
+    c.prepare(fs);
+    const RunOutcome outcome = run_in_memory(fs, {"-p", "tex"});
+    EXPECT_EQ(outcome.status, 26);
+    EXPECT_EQ(outcome.err, c.err + "keldrave: 0 PNG files were written in tex" + s +
+                               " before the stop\nkeldrave: WALLLIST.DAT and PATCINDX.DAT are complete\n");
+    size_t png_files = 0;
+    for (const auto& [name, bytes] : fs.files()) png_files += name.ends_with(".png") ? 1 : 0;
+    EXPECT_EQ(png_files, c.what == std::string("a foreign flat's file") ? 1U : 0U);
+  }
 }
 
 }  // namespace

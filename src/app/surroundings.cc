@@ -191,7 +191,7 @@ std::vector<ReadOnlyFile> read_only_files(const RunFiles& files) {
 }
 
 void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
-                      const std::vector<TextureFile>& png_files) {
+                      const std::vector<TextureFile>& png_files, const std::string& what) {
   FileSystem& fs = runtime.file_system();
   for (const TextureFile& file : png_files) {
     // Tens of thousands of files may be looked at: Ctrl-C is acted on.
@@ -228,9 +228,21 @@ void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
             Operation::refuse,
             file.path,
             {},
-            "exists and is not a PNG file of keldrave; --png writes a texture only to a new file, an "
-            "empty one or one that keldrave wrote"});
+            "exists and is not a PNG file of keldrave; --png writes " + what +
+                " only to a new file, an empty one or one that keldrave wrote"});
   }
+}
+
+void refuse_flats_folder(Runtime& runtime, Place place, const std::string& folder) {
+  const FileSystem& fs = runtime.file_system();
+  std::string reason;
+  if (fs.is_symbolic_link(folder)) {
+    reason = "is a symbolic link; -p writes the flats into a folder flats of its own, never through a link";
+  } else if (const FileKind kind = fs.kind_in(kAsGiven, folder);
+             kind != FileKind::none && kind != FileKind::folder) {
+    reason = "is not a folder; -p writes the flats into a folder flats of its own";
+  }
+  if (!reason.empty()) refuse(runtime, place, {kFileInUse, Operation::refuse, folder, {}, reason});
 }
 
 void refuse_shared_streams(Runtime& runtime, Place place, const RunFiles& files) {

@@ -109,7 +109,13 @@ void refuse_targets(Runtime& runtime, Place lock_place, Place iwad_place, const 
 // that exists and is neither empty nor a PNG file that keldrave wrote: exit
 // status kFileInUse, reported at place. Each is looked up where the run
 // writes it (Runtime::location()).
+// `what` names what the files hold, for the words: "a texture", "a flat".
 void refuse_png_files(Runtime& runtime, Place place, const RunFiles& files,
-                      const std::vector<TextureFile>& png_files);
+                      const std::vector<TextureFile>& png_files, const std::string& what = "a texture");
+
+// Refuses the folder of the flats' PNG files (flats/ in the folder of the
+// PNG files) when it is a symbolic link, or there and no folder: exit status
+// kFileInUse, reported at place.
+void refuse_flats_folder(Runtime& runtime, Place place, const std::string& folder);
 
 }  // namespace keldrave

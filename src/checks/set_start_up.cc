@@ -9,8 +9,6 @@ namespace {
 
 constexpr LumpName kAnimated = LumpName::of("ANIMATED");
 constexpr LumpName kSwitches = LumpName::of("SWITCHES");
-// Boom's lumps are read up to this many bytes: far more than any list.
-constexpr int64_t kMaxListBytes = int64_t{1} << 20;
 
 }  // namespace
 
@@ -24,7 +22,8 @@ StartUp check_set_start_up(LoadedSet& set, const GameChecks& game, GameTarget ta
   set.scan([&](const SetLump& lump) {
     const LumpName name = as_stored(lump.entry.name);
     lumps.push_back({name, lump.entry.size, lump.entry.offset, lump.file});
-    names.push_back(name);
+    // The game tells its mode from the IWAD's maps alone, the first file.
+    if (lump.file == 0) names.push_back(name);
     start.applies = start.applies || name == LumpName::of("F_START") || name == LumpName::of("FF_START");
     if (name == kAnimated) {
       animated = lump;
@@ -45,8 +44,9 @@ StartUp check_set_start_up(LoadedSet& set, const GameChecks& game, GameTarget ta
   StartUpLists lists{built_in_animations(), built_in_switches()};
   auto read_lump = [&](const SetLump& lump) {
     std::vector<uint8_t> bytes;
-    set.reader(lump.file).read_up_to(lump.entry.offset, std::min<int64_t>(lump.entry.size, kMaxListBytes),
-                                     bytes);
+    // Read whole, as the game reads it: the file holds it, and its bytes
+    // are in the set's, which the work counts.
+    set.reader(lump.file).read_up_to(lump.entry.offset, std::max<int32_t>(lump.entry.size, 0), bytes);
     return bytes;
   };
   if (target == GameTarget::vanilla) {

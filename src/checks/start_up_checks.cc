@@ -43,6 +43,9 @@ class TextureNumbers {
 
 std::string name_word(const LumpName& name) { return printable_name(name); }
 
+// The words of a flat that a later file's own F_START..F_END leaves out.
+constexpr std::string_view kLeftOut = "lies outside the game's range of flats";
+
 std::string records_words(RecordsFault fault, std::string_view lump, size_t record_bytes) {
   if (fault == RecordsFault::cut_short)
     return std::string(lump) + " ends inside a record of " + std::to_string(record_bytes) +
@@ -102,11 +105,24 @@ StartUpChecks check_start_up(GameTarget target, GameMode mode, std::span<const S
             : "is 4,096 bytes outside every F_START..F_END: as a flat, the port does not find it and draws "
               "its own \"no texture\" flat")
         .flat_lump = flat.lump;
-  for (const Flat& flat : flats.outside())
+  // A flat between its file's markers that the game's range, the last
+  // F_START to the last F_END, leaves out: before it, a later file's own
+  // F_START..F_END left it out; after it, its markers are not the ones the
+  // game takes (FF_START..FF_END, say). Found by name all the same, its
+  // number lies outside the game's tables.
+  for (const Flat& flat : flats.outside()) {
+    const std::string number = " (number " + std::to_string(flat.number) + ")";
+    const std::string cause =
+        !flats.has_range() ? "lies between its file's markers, but the game has no range of flats" + number
+        : flat.number < 0
+            ? std::string(kLeftOut) + number
+            : "lies between markers the game does not take, after its range of flats, which ends at "
+              "the last F_END" +
+                  number;
     add(StartUpKind::flat_outside, true, flat.name,
-        "lies outside the game's range of flats (number " + std::to_string(flat.number) +
-            "): a map or an animation using it reads outside the game's tables")
+        cause + ": a map or an animation using it reads outside the game's tables")
         .flat_lump = flat.lump;
+  }
 
   // Animations.
   const TextureNumbers texture_numbers(textures);
@@ -277,12 +293,17 @@ std::vector<std::string> start_up_stop_words(const StartUpChecks& checks) {
     const auto kind = static_cast<StartUpKind>(k);
     if (kind == StartUpKind::flat_outside) {
       // One line for them all: a PWAD's own F_START..F_END leaves out every
-      // flat before it.
-      lines.push_back(
-          std::string(kPrefix) + "warning: " + std::to_string(names.size()) +
-          (names.size() == 1 ? " flat lies" : " flats lie") +
-          " outside the game's range of flats (a later F_START..F_END leaves them out): a map or an "
-          "animation using one reads outside the game's tables");
+      // flat before it; markers the game does not take, those between them.
+      const bool left_out =
+          std::all_of(checks.findings.begin(), checks.findings.end(), [](const StartUpFinding& f) {
+            return f.kind != StartUpKind::flat_outside || f.words.starts_with(kLeftOut);
+          });
+      lines.push_back(std::string(kPrefix) + "warning: " + std::to_string(names.size()) +
+                      (names.size() == 1 ? " flat lies" : " flats lie") +
+                      " outside the game's range of flats (" +
+                      (left_out ? "a later F_START..F_END leaves them out"
+                                : "the last F_START to the last F_END, which the game takes") +
+                      "): a map or an animation using one reads outside the game's tables");
       continue;
     }
     lines.push_back(std::string(kPrefix) + "warning: the game stops or misbehaves on " +

@@ -408,7 +408,13 @@ TEST(StartUpStopWords, OneLinePerKindCountedAndAtMostEightLinesOfNames) {
   checks.findings.push_back({StartUpKind::foreign_frame, false, LumpName::of("OTHER"), "", {}, {}});
   checks.findings.push_back({StartUpKind::bad_cycle, true, LumpName::of("BLODGR1"), "", {}, {}});
   for (const char* flat : {"FLOOR1", "FLOOR2"})
-    checks.findings.push_back({StartUpKind::flat_outside, true, LumpName::of(flat), "", {}, {}});
+    checks.findings.push_back({StartUpKind::flat_outside,
+                               true,
+                               LumpName::of(flat),
+                               "lies outside the game's range of flats (number -1): a map or an animation "
+                               "using it reads outside the game's tables",
+                               {},
+                               {}});
   std::vector<std::string> lines = start_up_stop_words(checks);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(

@@ -685,6 +685,28 @@ void show_flat_change(const GalleryFiles& files, const Palette& old_palette, Wor
   entry.old_png = old_png;
 }
 
+// The flats the page shows and --png writes: those of the range, then
+// those outside it.
+std::vector<const Flat*> flats_shown(const StartUp& start) {
+  std::vector<const Flat*> flats;
+  for (const Flat& flat : start.flats.range())
+    if (is_flat(flat)) flats.push_back(&flat);
+  for (const Flat& flat : start.flats.outside()) flats.push_back(&flat);
+  return flats;
+}
+
+// The flats' files in the folder's flats/, named as the textures' are.
+std::vector<TextureFile> flat_files(const std::vector<const Flat*>& flats, const std::string& png_folder) {
+  std::vector<TextureFile> files;
+  TextureFileNames names;
+  const std::string folder = join(png_folder, "flats");
+  for (const Flat* flat : flats) {
+    std::string name = names.next(flat->name);
+    files.push_back({join(folder, name), std::move(name)});
+  }
+  return files;
+}
+
 // The flats, after the textures, each read from its file and drawn in the
 // page's palette, within the page's work; with --compare, each with its
 // change, and then the old version's flats that the new one has not.
@@ -693,21 +715,12 @@ void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& s
                  PageWriter& page, TextOut& sink, PngExport* png_export) {
   const bool compared = gallery.comparison != nullptr && gallery.old_version != nullptr;
   std::vector<uint8_t> old_png;
-  std::vector<const Flat*> flats;
-  for (const Flat& flat : start.flats.range())
-    if (is_flat(flat)) flats.push_back(&flat);
-  for (const Flat& flat : start.flats.outside()) flats.push_back(&flat);
-  // Their files, named as the textures' are, each checked before the first
-  // is written.
+  const std::vector<const Flat*> flats = flats_shown(start);
+  // Their files, checked once more before the first is written.
   std::vector<TextureFile> files;
   if (png_export != nullptr && png_export->before_flats && !flats.empty()) {
-    TextureFileNames names;
-    const std::string folder = join(png_export->folder, "flats");
-    for (const Flat* flat : flats) {
-      std::string name = names.next(flat->name);
-      files.push_back({join(folder, name), std::move(name)});
-    }
-    png_export->before_flats(files);
+    files = flat_files(flats, png_export->folder);
+    png_export->before_flats(files, false);
   }
   std::vector<uint8_t> bytes;
   for (size_t f = 0; f < flats.size(); ++f) {
@@ -839,6 +852,11 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
       png_files = texture_files(runtime, walls, reached, png->folder);
     }
     png->before_writing(png_files);
+    // The flats' files too, before any file is written.
+    if (png->before_flats && files.start_up != nullptr && files.set != nullptr) {
+      if (const std::vector<const Flat*> flats = flats_shown(*files.start_up); !flats.empty())
+        png->before_flats(flat_files(flats, png->folder), true);
+    }
   }
   const bool with_page = !files.page.empty();
   // The page is made only now: a name that has become one of these files

@@ -34,6 +34,9 @@ struct Unreadable {
   // when its read did not fail, the failure pending when the run stopped
   // (Runtime::stop_unreadable() sets it); none when neither.
   std::optional<Failure> failure;
+  // The file of the set it is in, when the stop is not about the WAD; or
+  // empty.
+  std::string file;
 };
 
 }  // namespace keldrave

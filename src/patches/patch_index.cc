@@ -178,6 +178,22 @@ void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, Patc
   runtime.check(kIndexDone, runtime.writeln("PATCINDX.DAT Done."));
 }
 
+void read_patch_names(WadReader& wad, int32_t offset) {
+  const int64_t pos = offset;
+  std::array<uint8_t, 2> count_low{};
+  wad.read_or_stop(pos, count_low, "the patch count of PNAMES");
+  std::array<uint8_t, 2> count_high{};
+  wad.read_or_stop(pos + 2, count_high, "the patch count of PNAMES (its high half)");
+  const size_t name_count = load_le16(count_low);
+  std::vector<uint8_t> bytes;
+  const ReadOutcome names_read =
+      wad.read_up_to(pos + 4, int64_t{LumpName::kBytes} * int64_t(name_count), bytes);
+  if (names_read.count < LumpName::kBytes * name_count) {
+    wad.stop_at("the list of " + std::to_string(name_count) + " patch names in PNAMES", pos + 4, 0,
+                WadReader::shortfall_of(names_read));
+  }
+}
+
 std::span<const NamedPlace> patch_index_places() { return kNamedPlaces; }
 
 }  // namespace keldrave

@@ -59,4 +59,10 @@ struct PatchReport {
 void write_patch_index(Runtime& runtime, WadReader& wad, RecordFile& index, PatchReport& report,
                        LoadedSet* set = nullptr);
 
+// Reads the PNAMES lump at offset, its count and every name, as the index
+// reads them, and writes nothing: what would stop the index stops the run
+// here, in the same words. For a PNAMES of another file of the set, read
+// before anything is written.
+void read_patch_names(WadReader& wad, int32_t offset);
+
 }  // namespace keldrave

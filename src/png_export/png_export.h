@@ -42,9 +42,9 @@ struct PngExport {
   std::function<void(const std::vector<TextureFile>&)> before_writing;
   PngSummary& summary;
   // Called with every flat's file (in the folder's flats/, named as the
-  // textures are) before the first is made; without it, no flat is
-  // written.
-  std::function<void(const std::vector<TextureFile>&)> before_flats = {};
+  // textures are) before the first texture's file is made (up_front), and
+  // again before the first flat's; without it, no flat is written.
+  std::function<void(const std::vector<TextureFile>&, bool up_front)> before_flats = {};
 };
 
 // A texture's PNG file, written whole in one call.

@@ -94,16 +94,18 @@ bool read_definitions(WadReader& wad, const std::vector<int32_t>& positions,
 }
 
 // Walks the texture lump at lump_offset and appends one wall record per
-// texture to the list, with a dot each on the console.
+// texture to the list, with a dot each on the console; with no list, only
+// reads it.
 void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int32_t lump_offset,
-                    RecordFile& list) {
+                    RecordFile* list) {
   const std::string lump_name = printable_name(lump);
   std::array<uint8_t, 4> count_bytes{};
   wad.read_or_stop(lump_offset, count_bytes, "the texture count of " + lump_name);
   int32_t texture_count = load_le32(count_bytes);
   // The records and the dots go unchecked; whatever fails is reported at the
   // check after the list file's close.
-  runtime.writeln("Reading " + std::to_string(texture_count) + " textures.").left_pending();
+  if (list != nullptr)
+    runtime.writeln("Reading " + std::to_string(texture_count) + " textures.").left_pending();
 
   std::vector<uint8_t> table;
   std::vector<int32_t> positions;
@@ -130,7 +132,8 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
         wad.stop_at("texture " + std::to_string(i + static_cast<int64_t>(k) + 1) + " of " + lump_name,
                     positions[k], TextureDefinition::kFixedBytes, {definition.read_failure});
       }
-      write_wall_record(list, WallRecord::from_definition(definition.bytes, positions[k])).left_pending();
+      if (list == nullptr) continue;
+      write_wall_record(*list, WallRecord::from_definition(definition.bytes, positions[k])).left_pending();
       if (!read_failed) runtime.write(".").left_pending();
     }
     if (entries < batch) {
@@ -139,7 +142,7 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
     }
     i += static_cast<int64_t>(batch);
   }
-  runtime.writeln().left_pending();
+  if (list != nullptr) runtime.writeln().left_pending();
 }
 
 }  // namespace
@@ -150,7 +153,7 @@ void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, cons
   runtime.check(traits.create, list.create());
   if (std::optional<WadReader::Found> found = wad.find_lump(traits.name)) {
     runtime.check(traits.found, runtime.write(traits.found_text));
-    write_textures(runtime, wad, traits.name, found->entry.offset, list);
+    write_textures(runtime, wad, traits.name, found->entry.offset, &list);
   } else if (lump == TextureLump::texture2) {
     runtime.check(kNotFound2, runtime.writeln("TEXTURE2 not found."));
     runtime.check(kEmptyLine2, runtime.writeln());
@@ -158,6 +161,10 @@ void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, cons
     wad.stop_missing(traits.name);
   }
   runtime.check(traits.close, list.close());
+}
+
+void read_texture_lump(Runtime& runtime, WadReader& wad, TextureLump lump, int32_t lump_offset) {
+  write_textures(runtime, wad, lump == TextureLump::texture1 ? kTexture1 : kTexture2, lump_offset, nullptr);
 }
 
 std::span<const NamedPlace> texture_list_places() { return kNamedPlaces; }

@@ -21,4 +21,9 @@ enum class TextureLump { texture1, texture2 };
 // empty second list.
 void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, const std::string& list_file);
 
+// Reads the texture lump at lump_offset as its list is read, and writes
+// nothing: what would stop the list stops the run here, in the same words.
+// For a lump of another file of the set, read before anything is written.
+void read_texture_lump(Runtime& runtime, WadReader& wad, TextureLump lump, int32_t lump_offset);
+
 }  // namespace keldrave
