@@ -570,9 +570,11 @@ TEST(Keldrave, ThePagesColumnsOfTwoKindsNeverShareAPixelInChromium) {
                                 ""}));
   ASSERT_EQ(run_keldrave(dir.path(), {"--gallery", "g.html"}).status, 0);
   const std::vector<std::string> got = lines_in_chromium(chromium, dir, "g.html", kOverlayCheck);
+  const std::string placeholder =
+      "Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, is:needed, is:unused, is:unknown, "
+      "map:NAME";
   EXPECT_EQ(got, (std::vector<std::string>{
-                     "placeholder|Filter: name, patch:NAME, is:KIND, is:stops, is:marked, is:used, "
-                     "is:needed, is:unused, is:unknown, map:NAME|true",
+                     "placeholder|" + placeholder + "|true",
                      "t|k-medusa|medusa: columns 0 to 63|0 0 128 128|rgb(255, 48, 255)",
                      "t|k-post-shift|post-shift: columns 0 to 63|0 128 128 128|rgb(255, 140, 0)",
                      "u|k-medusa|medusa: columns 16 to 31|32 0 32 126|rgb(255, 48, 255)",
