@@ -249,12 +249,12 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
        pwad(short_flat),
        "vanilla",
        {"flat-size stops SHORT"},
-       "keldrave: warning: the game would stop or misbehave on 1 flat-size:\nkeldrave: SHORT\n"},
+       "keldrave: warning: the game would stop or misbehave on 1 flat of a wrong size:\nkeldrave: SHORT\n"},
       {"a switch texture left out, the 1994 game",
        pwad(no_switch),
        "vanilla",
        {"switch-missing stops SW2BRN2"},
-       "keldrave: warning: the game would stop or misbehave on 1 switch-missing:\nkeldrave: SW2BRN2\n"},
+       "keldrave: warning: the game would stop or misbehave on 1 switch missing:\nkeldrave: SW2BRN2\n"},
       {"a switch texture left out, Boom", pwad(no_switch), "boom", {"switch-missing SW2BRN2"}, ""},
       {"a flat without its markers, the 1994 game", pwad(loose), "vanilla", {"flat-unmarked LOOSE"}, ""},
       {"a flat without its markers, Boom", pwad(loose), "boom", {"flat-unmarked LOOSE"}, ""},
@@ -262,7 +262,7 @@ TEST(StartUp, FlatsAnimationsAndSwitchesThatStopTheGame) {
        pwad(turned),
        "boom",
        {"bad-cycle stops BLODGR1"},
-       "keldrave: warning: the game would stop or misbehave on 1 bad-cycle:\nkeldrave: BLODGR1\n"},
+       "keldrave: warning: the game would stop or misbehave on 1 backward animation:\nkeldrave: BLODGR1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,6 +17,27 @@ constexpr std::array<std::string_view, kStartUpKinds> kNames = {
     "speed-zero",    "switch-missing",     "records-cut-short", "records-unended",
 };
 
+// What a kind is about, in words short enough for the line that counts
+// them: "1 flat of a wrong size".
+struct KindNouns {
+  std::string_view one;
+  std::string_view many;
+};
+constexpr std::array<KindNouns, kStartUpKinds> kNouns = {{
+    {"range of flats missing", "ranges of flats missing"},
+    {"flat of a wrong size", "flats of a wrong size"},
+    {"flat outside the range", "flats outside the range"},
+    {"flat named twice", "flats named twice"},
+    {"unmarked flat", "unmarked flats"},
+    {"last frame missing", "last frames missing"},
+    {"backward animation", "backward animations"},
+    {"frame of another file", "frames of other files"},
+    {"animation of speed 0", "animations of speed 0"},
+    {"switch missing", "switches missing"},
+    {"lump cut in a record", "lumps cut in a record"},
+    {"unended lump", "unended lumps"},
+}};
+
 LumpName in_upper_case(LumpName name) {
   for (uint8_t& byte : name.bytes) byte = static_cast<uint8_t>(upper(static_cast<char>(byte)));
   return name;
@@ -270,8 +291,10 @@ std::vector<std::string> start_up_stop_words(const StartUpChecks& checks) {
                       "): a map or an animation using one reads outside the game's tables");
       continue;
     }
+    const KindNouns& nouns = kNouns[k];
     lines.push_back(std::string(kPrefix) + "warning: the game would stop or misbehave on " +
-                    std::to_string(names.size()) + " " + std::string(start_up_kind_name(kind)) + ":");
+                    std::to_string(names.size()) + " " +
+                    std::string(names.size() == 1 ? nouns.one : nouns.many) + ":");
     // As many names to a line as fit; the eighth line keeps room for the
     // count of those left.
     const size_t n = names.size();

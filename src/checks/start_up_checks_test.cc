@@ -422,9 +422,9 @@ TEST(StartUpStopWords, OneLinePerKindCountedAndAtMostEightLinesOfNames) {
       "keldrave: warning: 2 flats lie outside the game's range of flats (a later F_START..F_END leaves them "
       "out): a map or an animation using one reads outside the game's tables");
   lines.erase(lines.begin());
-  EXPECT_EQ(lines[0], "keldrave: warning: the game would stop or misbehave on 1 bad-cycle:");
+  EXPECT_EQ(lines[0], "keldrave: warning: the game would stop or misbehave on 1 backward animation:");
   EXPECT_EQ(lines[1], "keldrave: BLODGR1");
-  EXPECT_EQ(lines[2], "keldrave: warning: the game would stop or misbehave on 90 switch-missing:");
+  EXPECT_EQ(lines[2], "keldrave: warning: the game would stop or misbehave on 90 switches missing:");
   EXPECT_EQ(lines[3], "keldrave: SW1T0, SW1T1, SW1T2, SW1T3, SW1T4, SW1T5, SW1T6, SW1T7, SW1T8, SW1T9,");
   EXPECT_EQ(lines[10], "keldrave: SW1T58, SW1T59, SW1T60, SW1T61, SW1T62, SW1T63, SW1T64, and 25 more");
   for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
