@@ -540,10 +540,13 @@ void start_up_head(const StartUp& start, PageHead& head) {
     head.target = target + "; the set has no flats, so its start-up is not checked.";
     return;
   }
+  const auto counted = [](size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
   head.target = target + ", game mode " + std::string(game_mode_name(start.mode)) + ": " +
-                std::to_string(start.flats.range().size()) + " entries in the range of flats, " +
-                std::to_string(start.checks.animations.size()) + " animations and " +
-                std::to_string(start.checks.switches.size()) + " switches set up.";
+                counted(start.flats.range().size(), "entry", "entries") + " in the range of flats, " +
+                counted(start.checks.animations.size(), "animation", "animations") + " and " +
+                counted(start.checks.switches.size(), "switch", "switches") + " set up.";
   if (!start.textures_checked)
     head.start_up.emplace_back(
         "Its animations and switches are not checked: the checks did not reach every texture.");
