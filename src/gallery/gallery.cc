@@ -732,6 +732,18 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
                 files.provenance != nullptr && files.set != nullptr && files.set->size() > 1,
                 {},
                 {}};
+  if (game_list != nullptr) {
+    head.game_order = true;
+    if (files.set != nullptr && files.set->size() > 1) {
+      head.from = "the set of ";
+      for (size_t file = 0; file < files.set->size(); ++file) {
+        head.from += (file == 0                       ? ""
+                      : file + 1 == files.set->size() ? " and "
+                                                      : ", ") +
+                     printable(files.set->path(file), kBackslashInPaths);
+      }
+    }
+  }
   if (files.start_up != nullptr) start_up_head(*files.start_up, head);
   if (files.maps != nullptr) {
     head.maps_read = true;

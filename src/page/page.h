@@ -66,6 +66,12 @@ struct PageHead {
   bool maps_read = false;
   uint64_t maps = 0;
   uint64_t maps_stopping = 0;
+  // With --no-index: the game's textures over the set, in the game's
+  // order, where no WALLLIST.DAT is made; and what the page's textures come
+  // from, for its "From" line, in place of the WAD ("the set of doom2.wad
+  // and maps.wad").
+  bool game_order = false;
+  std::string from = {};
 };
 
 struct PatchEntry {
@@ -158,6 +164,7 @@ class PageWriter {
   TextOut& sink_;
   bool checked_ = false;
   bool checks_complete_ = true;
+  bool game_order_ = false;
   uint64_t summary_at_ = 0;
   uint64_t kinds_at_ = 0;
   uint64_t files_at_ = 0;
