@@ -328,7 +328,13 @@ TEST(NoIndex, TheGamesTexturesOverAMapWadAndAPatchPack) {
               "keldrave: the game loads, in this order: doom2.wad, mine.wad (the WAD being read)\n");
     for (const char* index : {"WALLLIST.DAT", "PATCINDX.DAT", "TEXTURE1.DAT", "TEXTURE2.DAT"})
       EXPECT_FALSE(fs.exists(index)) << index;
-    const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+    const std::string page_text = text_of(fs.contents("page.html"));
+    // No WALLLIST.DAT: the page's head names the game's order and the set.
+    EXPECT_NE(page_text.find("1 wall textures, in the game's order, TEXTURE1's then TEXTURE2's;"),
+              std::string::npos);
+    EXPECT_EQ(page_text.find("WALLLIST.DAT"), std::string::npos);
+    EXPECT_NE(page_text.find("<p>From the set of doom2.wad and mine.wad. "), std::string::npos);
+    const GalleryPage page = read_gallery_page(page_text);
     ASSERT_EQ(page.figures.size(), 1U);
     EXPECT_EQ(page.figures[0].name, "BASE");
     EXPECT_NE(page.figures[0].caption.find("<span class=\"patches\">" + c.caption + "</span>"),

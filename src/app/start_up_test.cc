@@ -342,6 +342,37 @@ TEST(StartUp, BoomReadsAnAnimatedOrSwitchesLumpOfAnySizeWhole) {
   EXPECT_EQ(run.listing["start_up"]["switches"].size(), kRecords);
 }
 
+// The page's head counts what the start-up sets up, one and many in words.
+TEST(StartUp, ThePagesHeadCountsWhatIsSetUp) {
+  const SwitchPair& pair = built_in_switches().front();
+  Bytes switches_lump;
+  put_name(switches_lump, printable_name(pair.off), 9);
+  put_name(switches_lump, printable_name(pair.on), 9);
+  put16(switches_lump, 1);
+  switches_lump.resize(switches_lump.size() + 20);
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump()).marker("E1M1");
+  with_textures(wad, iwad_texture_names())
+      .marker("P_START")
+      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
+      .marker("P_END")
+      .marker("F_START")
+      .lump("FLOOR1", flat(1))
+      .marker("F_END")
+      .lump("ANIMATED", animated({{0, "FLOOR1", "FLOOR1", 8}, {-1, "", "", 0}}))
+      .lump("SWITCHES", switches_lump);
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", wad.build());
+  const RunOutcome outcome = run_in_memory(fs, {"--target", "boom", "-g", "page.html"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const Bytes page = fs.contents("page.html");
+  EXPECT_NE(
+      std::string(page.begin(), page.end())
+          .find("Checked for Boom (PrBoom+ and dsda-doom at complevel 9), game mode shareware: 1 entry in "
+                "the range of flats, 0 animations and 1 switch set up."),
+      std::string::npos);
+}
+
 TEST(StartUp, EachGameModeFromTheMapsOfTheSet) {
   for (const auto& [map, mode, switches] :
        std::vector<std::tuple<std::string, std::string, size_t>>{{"E1M1", "shareware", 19},

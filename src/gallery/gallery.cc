@@ -639,10 +639,13 @@ void start_up_head(const StartUp& start, PageHead& head) {
     head.target = target + "; the set has no flats, so its start-up is not checked.";
     return;
   }
+  const auto counted = [](size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
   head.target = target + ", game mode " + std::string(game_mode_name(start.mode)) + ": " +
-                std::to_string(start.flats.range().size()) + " entries in the range of flats, " +
-                std::to_string(start.checks.animations.size()) + " animations and " +
-                std::to_string(start.checks.switches.size()) + " switches set up.";
+                counted(start.flats.range().size(), "entry", "entries") + " in the range of flats, " +
+                counted(start.checks.animations.size(), "animation", "animations") + " and " +
+                counted(start.checks.switches.size(), "switch", "switches") + " set up.";
   if (!start.textures_checked)
     head.start_up.emplace_back(
         "Its animations and switches are not checked: the checks did not reach every texture.");
@@ -876,6 +879,18 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
                 files.provenance != nullptr && files.set != nullptr && files.set->size() > 1,
                 {},
                 {}};
+  if (game_list != nullptr) {
+    head.game_order = true;
+    if (files.set != nullptr && files.set->size() > 1) {
+      head.from = "the set of ";
+      for (size_t file = 0; file < files.set->size(); ++file) {
+        head.from += (file == 0                       ? ""
+                      : file + 1 == files.set->size() ? " and "
+                                                      : ", ") +
+                     printable(files.set->path(file), kBackslashInPaths);
+      }
+    }
+  }
   if (files.start_up != nullptr) start_up_head(*files.start_up, head);
   if (files.maps != nullptr) {
     head.maps_read = true;

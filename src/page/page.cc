@@ -159,10 +159,12 @@ document.addEventListener('DOMContentLoaded', () => {
 </script>
 )";
 
-std::string summary_line(const PageSummary& summary) {
+std::string summary_line(const PageSummary& summary, bool game_order) {
   std::string text = number(static_cast<int64_t>(summary.listed + summary.left_out)) +
-                     " wall textures, in the order of WALLLIST.DAT; <span id=\"marked\">" +
-                     number(static_cast<int64_t>(summary.marked)) + "</span> marked";
+                     (game_order ? " wall textures, in the game's order, TEXTURE1's then TEXTURE2's"
+                                 : " wall textures, in the order of WALLLIST.DAT") +
+                     "; <span id=\"marked\">" + number(static_cast<int64_t>(summary.marked)) +
+                     "</span> marked";
   text += summary.marked == 0 ? "." : " for what is wrong with them (outlined in red).";
   if (summary.left_out != 0) {
     text += " The page ends after " + number(static_cast<int64_t>(summary.listed)) + " of them: the other " +
@@ -273,8 +275,10 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
   sink.append(compare == nullptr ? "</head>\n<body>\n<header>\n"
                                  : "</head>\n<body data-compare>\n<header>\n");
   const uint64_t summary_at = sink.appended();
-  sink.append(summary_element("Drawing the wall textures of WALLLIST.DAT..."));
-  sink.append("<p>From " + wad + ". " + html_escaped(head.colours) + "</p>\n");
+  sink.append(summary_element(head.game_order ? "Drawing the game's wall textures..."
+                                              : "Drawing the wall textures of WALLLIST.DAT..."));
+  const std::string from = head.from.empty() ? wad : html_escaped(head.from);
+  sink.append("<p>From " + from + ". " + html_escaped(head.colours) + "</p>\n");
   if (!head.target.empty()) {
     std::string line = html_escaped(head.target);
     for (const std::string& found : head.start_up) line += "<br>\n" + html_escaped(found);
@@ -396,6 +400,7 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head, const PageComparison
       compared_(compare != nullptr),
       checked_(head.checked),
       checks_complete_(head.checks_complete),
+      game_order_(head.game_order),
       with_files_(head.with_files),
       maps_read_(head.maps_read),
       maps_(head.maps),
@@ -646,7 +651,7 @@ void PageWriter::flat(const FlatEntry& entry) {
 
 void PageWriter::finish(const PageSummary& summary) {
   sink_.append(flats_open_ ? "</section>\n</body>\n</html>\n" : "</main>\n</body>\n</html>\n");
-  sink_.overwrite(summary_at_, summary_element(summary_line(summary)));
+  sink_.overwrite(summary_at_, summary_element(summary_line(summary, game_order_)));
   if (checked_) {
     sink_.overwrite(
         kinds_at_,

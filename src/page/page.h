@@ -74,6 +74,12 @@ struct PageHead {
   // The maps' sides that show a part of no texture ('-'): a hall of
   // mirrors no texture is named for.
   uint64_t mirrors_without_texture = 0;
+  // With --no-index: the game's textures over the set, in the game's
+  // order, where no WALLLIST.DAT is made; and what the page's textures come
+  // from, for its "From" line, in place of the WAD ("the set of doom2.wad
+  // and maps.wad").
+  bool game_order = false;
+  std::string from = {};
 };
 
 // A kind of the game's rules that a map draws so that it shows
@@ -207,6 +213,7 @@ class PageWriter {
   bool compared_ = false;
   bool checked_ = false;
   bool checks_complete_ = true;
+  bool game_order_ = false;
   uint64_t summary_at_ = 0;
   uint64_t kinds_at_ = 0;
   uint64_t files_at_ = 0;
