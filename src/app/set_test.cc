@@ -105,7 +105,11 @@ TEST(LoadedSetRun, APatchReplacedByALaterFileIsDrawnAsTheGameDrawsIt) {
   fs.put("pack.wad", pack);
   const RunOutcome outcome = run_in_memory(fs, {"mytex.wad", "-f", "pack.wad", "-g", "page.html"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(html.find("Patches with no lump in the WAD, and those a later file replaces, are drawn from "
+                      "pack.wad."),
+            std::string::npos);
+  const GalleryPage page = read_gallery_page(html);
   ASSERT_EQ(page.figures.size(), 2U);
   const PageFigure& figure = page.figures[1];
   EXPECT_EQ(figure.checks, "under-128; patch-differs");

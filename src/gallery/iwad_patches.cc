@@ -28,8 +28,14 @@ std::string others_named(const LoadedSet& set) {
 
 }  // namespace
 
+// A file after the WAD replaces the WAD's own lumps of its names as well.
 IwadPatches::IwadPatches(LoadedSet& set)
-    : set_(set), head_("Patches with no lump in the WAD are drawn from " + others_named(set) + ".") {}
+    : set_(set),
+      head_(std::string(
+                set.wad() + 1 < set.size()
+                    ? "Patches with no lump in the WAD, and those a later file replaces, are drawn from "
+                    : "Patches with no lump in the WAD are drawn from ") +
+            others_named(set) + ".") {}
 
 std::optional<PatchRecord> IwadPatches::lump(uint16_t patch) const {
   if (patch >= set_.patches.size() || !set_.patches[patch]) return std::nullopt;
