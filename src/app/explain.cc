@@ -266,6 +266,9 @@ std::string misuse_words(const Arguments& arguments) {
                 : "-o names the folder of the index files, which --no-index does not write");
   }
   if (arguments.misused_twice) {
+    if (arguments.misused_option.starts_with("--target"))
+      return std::string(kPrefix) + shown(arguments.misused_option) +
+             " names a second target; keldrave checks for one game, named once";
     return std::string(kPrefix) + shown(arguments.misused_option) +
            " names a second IWAD; keldrave reads one IWAD, named once";
   }
