@@ -62,6 +62,7 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
     return true;
   };
   bool options_ended = false;
+  bool target_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string word = trimmed(args[i]);
     if (word.empty()) continue;
@@ -90,7 +91,10 @@ Arguments parse_arguments(const std::vector<std::string>& args, bool slash_quest
       if (!iwad.empty() && !result.iwad.empty()) misuse(word, "", true);
       if (!iwad.empty()) result.iwad = iwad;
     } else if (std::string target; valued(word, i, "--target", "--target", "its game", target)) {
+      // One target, as one IWAD: a second is a misuse, even of the same.
+      if (!target.empty() && target_given) misuse(word, "", true);
       if (!target.empty()) {
+        target_given = true;
         if (std::optional<GameTarget> named = target_named(target)) {
           result.target = *named;
         } else if (!decided) {

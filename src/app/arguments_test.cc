@@ -233,7 +233,8 @@ TEST(Arguments, TheTargetIsVanillaOrBoom) {
       {{"mytex.wad"}, GameTarget::vanilla, "", ""},
       {{"--target", "boom", "mytex.wad"}, GameTarget::boom, "", ""},
       {{"mytex.wad", "--target=vanilla"}, GameTarget::vanilla, "", ""},
-      {{"--target=boom", "--target", "vanilla"}, GameTarget::vanilla, "", ""},  // the last holds
+      // Twice is a misuse, as the IWAD's is; the second spelling is named.
+      {{"--target=boom", "--target", "vanilla"}, GameTarget::vanilla, "--target", ""},
       {{"--target", "Boom"}, GameTarget::vanilla, "--target", "Boom"},
       {{"--target=zdoom"}, GameTarget::vanilla, "--target", "zdoom"},
       {{"mytex.wad", "--target"}, GameTarget::vanilla, "--target", ""},

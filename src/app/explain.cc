@@ -272,6 +272,9 @@ std::string misuse_words(const Arguments& arguments) {
                 : "--compare shows its changes on a page or in a listing; name one with -g or -l");
   }
   if (arguments.misused_twice) {
+    if (arguments.misused_option.starts_with("--target"))
+      return std::string(kPrefix) + shown(arguments.misused_option) +
+             " names a second target; keldrave checks for one game, named once";
     const bool compare =
         arguments.misused_option.starts_with("-c") || arguments.misused_option.starts_with("--compare");
     return std::string(kPrefix) + shown(arguments.misused_option) +

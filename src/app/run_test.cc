@@ -1123,6 +1123,11 @@ TEST(Run, AStopSaysOnStandardErrorWhatHappenedAndWhatItLeft) {
        {{"DOOM.WAD", small_wad()}},
        {},
        "keldrave: --iwad=b.wad names a second IWAD; keldrave reads one IWAD, named once\n"},
+      {"the target named twice",
+       {"--target", "boom", "--target=vanilla"},
+       {{"DOOM.WAD", small_wad()}},
+       {},
+       "keldrave: --target=vanilla names a second target; keldrave checks for one game, named once\n"},
       {"a complete run", {}, {{"DOOM.WAD", small_wad()}}, {}, ""},
       // The WAD that cannot be opened, and the hints around it.
       {"no WAD", {}, {}, {}, "keldrave: cannot open DOOM.WAD: " + no_such_file + "\n" + kNoWadNamed},
