@@ -627,24 +627,19 @@ void write_outputs(Runtime& runtime, RunState& state, LoadedSet& set, HeldFolder
   }
 }
 
-// The WAD's own textures of WALLLIST.DAT that the game no longer has, once a
+// The WAD's own textures (own, by name) that the game no longer has, once a
 // later file's TEXTURE1 replaces the WAD's, in one line for standard error
 // and the page's head: how many, and the first of them by name.
-std::string textures_replaced(Runtime& runtime, RunState& state, LoadedSet& set,
-                              const GameTextureList& game) {
+std::string textures_replaced_words(RunState& state, LoadedSet& set, const GameTextureList& game,
+                                    const std::vector<LumpName>& own) {
   std::unordered_set<uint64_t> has;
   for (const GameTexture& texture : game.textures) has.insert(texture_key(texture.name));
-  RecordFile walls(runtime, state.paths.wall_list);
-  runtime.check(kOpenOwnTextures, walls.open(Access::read_only));
-  const int64_t records = walls.size() / int64_t{WallRecord::kBytes};
+  const auto records = static_cast<int64_t>(own.size());
   std::vector<std::string> named;
   int64_t missing = 0;
-  for (int64_t i = 0; i < records; ++i) {
-    runtime.poll_interrupt();
-    const WallRecord record = read_wall_record(walls);
-    runtime.check(kReadOwnTextures);
-    if (has.count(texture_key(record.name)) != 0) continue;
-    if (++missing <= 8) named.push_back(printable_name(record.name));
+  for (const LumpName& name : own) {
+    if (has.count(texture_key(name)) != 0) continue;
+    if (++missing <= 8) named.push_back(printable_name(name));
   }
   std::string line = "the TEXTURE1 of " + shown(set.path(set.game().texture1->file)) + " replaces that of " +
                      shown(state.wad_path) + ": the game has none of " + std::to_string(missing) +
@@ -652,6 +647,40 @@ std::string textures_replaced(Runtime& runtime, RunState& state, LoadedSet& set,
   for (size_t i = 0; i < named.size(); ++i) line += (i == 0 ? " (" : ", ") + named[i];
   if (!named.empty()) line += missing > 8 ? " and " + std::to_string(missing - 8) + " more)" : ")";
   return line + "; the outputs show the game's textures";
+}
+
+// The same, of the records of WALLLIST.DAT.
+std::string textures_replaced(Runtime& runtime, RunState& state, LoadedSet& set,
+                              const GameTextureList& game) {
+  RecordFile walls(runtime, state.paths.wall_list);
+  runtime.check(kOpenOwnTextures, walls.open(Access::read_only));
+  const int64_t records = walls.size() / int64_t{WallRecord::kBytes};
+  std::vector<LumpName> own;
+  for (int64_t i = 0; i < records; ++i) {
+    runtime.poll_interrupt();
+    own.push_back(read_wall_record(walls).name);
+    runtime.check(kReadOwnTextures);
+  }
+  return textures_replaced_words(state, set, game, own);
+}
+
+// With --no-index, the same of the WAD's own TEXTURE1 and TEXTURE2, read as
+// the index would read them; none when the WAD has no TEXTURE1 of its own,
+// or one that cannot be read.
+std::string own_textures_replaced(Runtime& runtime, RunState& state, LoadedSet& set, InputFile& wad_file,
+                                  const GameTextureList& game) {
+  WadReader wad(runtime, wad_file);
+  const std::optional<WadReader::Found> texture1 = wad.find_lump(kTexture1);
+  if (!texture1) return {};
+  std::vector<LumpName> own;
+  try {
+    read_texture_lump(runtime, wad, TextureLump::texture1, texture1->entry.offset, &own);
+    if (const std::optional<WadReader::Found> texture2 = wad.find_lump(kTexture2))
+      read_texture_lump(runtime, wad, TextureLump::texture2, texture2->entry.offset, &own);
+  } catch (const Unreadable&) {
+    return {};
+  }
+  return textures_replaced_words(state, set, game, own);
 }
 
 // With --no-index: no index, the page, the PNG files and the listing of the
@@ -700,6 +729,8 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
   state.start_up = check_set_start_up(set, *state.game, state.arguments.target);
   read_maps(runtime, state, set);
   const GameTextureList game_list = game_textures(*state.game);
+  if (set.game().texture1 && set.game().texture1->file > set.wad())
+    state.replaced_words = own_textures_replaced(runtime, state, set, wad_file, game_list);
   compare_with_old(runtime, state);
   write_outputs(runtime, state, set, png_folder, &game_list);
   return 0;

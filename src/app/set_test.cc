@@ -460,8 +460,10 @@ TEST(Provenance, ThePageAndTheListingSayWhereEachTextureAndPatchComesFrom) {
 // textures, and say which of the WAD's own the game no longer has; beside
 // it, the clean case of a pack before the WAD.
 TEST(Provenance, ALaterTexture1ReplacesTheWads) {
-  for (const bool later : {true, false}) {
-    SCOPED_TRACE(later);
+  // Under -n as well, where the WAD's own textures are read from its lumps.
+  for (const auto& [later, no_index] :
+       {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+    SCOPED_TRACE(testing::Message() << later << no_index);
     MemoryFileSystem fs;
     fs.put("doom2.wad", test_iwad());
     fs.put("pack.wad",
@@ -469,6 +471,7 @@ TEST(Provenance, ALaterTexture1ReplacesTheWads) {
     fs.put("mytex.wad", test_pwad());
     std::vector<std::string> args{"-i", "doom2.wad", "mytex.wad", "-g", "page.html", "-l", "list.json"};
     args.insert(later ? args.end() : args.begin(), {"-f", "pack.wad"});
+    if (no_index) args.insert(args.begin(), "-n");
     const RunOutcome outcome = run_in_memory(fs, args);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const GalleryPage page = read_gallery_page(text_of(fs.contents("page.html")));

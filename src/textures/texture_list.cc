@@ -97,7 +97,7 @@ bool read_definitions(WadReader& wad, const std::vector<int32_t>& positions,
 // texture to the list, with a dot each on the console; with no list, only
 // reads it.
 void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int32_t lump_offset,
-                    RecordFile* list) {
+                    RecordFile* list, std::vector<LumpName>* names = nullptr) {
   const std::string lump_name = printable_name(lump);
   std::array<uint8_t, 4> count_bytes{};
   wad.read_or_stop(lump_offset, count_bytes, "the texture count of " + lump_name);
@@ -132,6 +132,8 @@ void write_textures(Runtime& runtime, WadReader& wad, const LumpName& lump, int3
         wad.stop_at("texture " + std::to_string(i + static_cast<int64_t>(k) + 1) + " of " + lump_name,
                     positions[k], TextureDefinition::kFixedBytes, {definition.read_failure});
       }
+      if (names != nullptr)
+        names->push_back(WallRecord::from_definition(definition.bytes, positions[k]).name);
       if (list == nullptr) continue;
       write_wall_record(*list, WallRecord::from_definition(definition.bytes, positions[k])).left_pending();
       if (!read_failed) runtime.write(".").left_pending();
@@ -163,8 +165,10 @@ void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, cons
   runtime.check(traits.close, list.close());
 }
 
-void read_texture_lump(Runtime& runtime, WadReader& wad, TextureLump lump, int32_t lump_offset) {
-  write_textures(runtime, wad, lump == TextureLump::texture1 ? kTexture1 : kTexture2, lump_offset, nullptr);
+void read_texture_lump(Runtime& runtime, WadReader& wad, TextureLump lump, int32_t lump_offset,
+                       std::vector<LumpName>* names) {
+  write_textures(runtime, wad, lump == TextureLump::texture1 ? kTexture1 : kTexture2, lump_offset, nullptr,
+                 names);
 }
 
 std::span<const NamedPlace> texture_list_places() { return kNamedPlaces; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/runtime.h"
 #include "wad/wad_reader.h"
@@ -24,6 +25,8 @@ void write_texture_list(Runtime& runtime, WadReader& wad, TextureLump lump, cons
 // Reads the texture lump at lump_offset as its list is read, and writes
 // nothing: what would stop the list stops the run here, in the same words.
 // For a lump of another file of the set, read before anything is written.
-void read_texture_lump(Runtime& runtime, WadReader& wad, TextureLump lump, int32_t lump_offset);
+// With names, each texture's name goes there, in table order.
+void read_texture_lump(Runtime& runtime, WadReader& wad, TextureLump lump, int32_t lump_offset,
+                       std::vector<LumpName>* names = nullptr);
 
 }  // namespace keldrave
