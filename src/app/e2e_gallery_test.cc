@@ -866,7 +866,7 @@ window.addEventListener('load', () => {
   const filter = document.getElementById('filter');
   const shown = () => [...document.querySelectorAll('main figure')].filter((f) => !f.hidden)
                           .map((f) => f.dataset.name).join(',');
-  for (const words of ['is:drawn-so', 'is:tutti-frutti-drawn', 'is:medusa-drawn', 'is:under-128']) {
+  for (const words of ['is:drawn-so', 'is:tutti-frutti-drawn', 'is:medusa-drawn', 'is:under-128', 'is:never-drawn']) {
     filter.value = words;
     filter.dispatchEvent(new Event('input'));
     lines.push(words + '|' + shown());
@@ -913,6 +913,8 @@ TEST(Keldrave, ThePagesFiltersOfWhatTheMapsDrawSoInChromium) {
                 "is:tutti-frutti-drawn|short",
                 "is:medusa-drawn|",
                 "is:under-128|short,sky1,sky3,taller,wall",
+                // A kind of the checks whose name ends as the drawn kinds' words do.
+                "is:never-drawn|wall",
                 "button|is:tutti-frutti-drawn|short",
                 "drawn|(tutti-frutti) drawn so on 1 side of 1 map",
             }));

@@ -99,6 +99,8 @@ document.addEventListener('DOMContentLoaded', () => {
   // an old version, is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed and
   // is:different (any but unchanged, and an unchanged one that regressed).
   const changes = ['changed', 'added', 'removed', 'renamed', 'unchanged'];
+  // Only these: never-drawn is a kind of the checks, not of what the maps draw.
+  const drawnKinds = ['medusa-drawn', 'tutti-frutti-drawn', 'see-through-drawn', 'hall-of-mirrors-drawn'];
   const matches = (figure, word) => {
     if (word === 'is:regressed') return figure.classList.contains('regressed');
     if (word === 'is:different')
@@ -111,7 +113,7 @@ document.addEventListener('DOMContentLoaded', () => {
     if (word === 'is:marked') return figure.classList.contains('marked');
     if (['is:used', 'is:needed', 'is:unused', 'is:unknown'].includes(word)) return figure.dataset.status === word.slice(3);
     if (word === 'is:drawn-so') return (figure.dataset.drawn || '') !== '';
-    if (word.startsWith('is:') && word.endsWith('-drawn'))
+    if (word.startsWith('is:') && drawnKinds.includes(word.slice(3)))
       return (figure.dataset.drawn || '').split(' ').includes(word.slice(3));
     if (word.startsWith('map:')) return (figure.dataset.maps || '').split(' ').includes(word.slice(4));
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
