@@ -226,6 +226,53 @@ TEST(CompareRun, TheOldVersionWithItsOwnIwadInTheSameSet) {
       << own_iwad.err;
 }
 
+// A damaged old version, or a damaged IWAD of it, stops the run as the same
+// file given as the WAD does, naming it, before anything is written.
+TEST(CompareRun, ADamagedOldVersionStopsTheRunBeforeAnythingIsWritten) {
+  // One texture whose definition lies past the end of the file.
+  Bytes far_texture = texture_lump({{"SAME", 2, 2, {0}}});
+  far_texture[4] = 0xE8;  // 1000
+  far_texture[5] = 0x03;
+  struct Case {
+    std::vector<std::string> args;  // besides the listing's
+    Bytes bad;                      // bad.wad
+    std::string err;
+  } cases[] = {
+      {{"-c", "bad.wad", "new.wad"},
+       WadBuilder().entry("TEXTURE1", 100000000, -5).build(),
+       "keldrave: bad.wad: the texture count of TEXTURE1 at offset 100000000 lies past the end of the file "
+       "(28 bytes)\n"},
+      {{"-c", "bad.wad", "new.wad"},
+       WadBuilder().lump("TEXTURE1", far_texture).build(),
+       "keldrave: bad.wad: texture 1 of TEXTURE1 at offset 1012 lies past the end of the file (" +
+           std::to_string(12 + far_texture.size() + 16) + " bytes)\n"},
+      // The new WAD has no TEXTURE2: the game's is the old IWAD's.
+      {{"-i", "iwad.wad", "-c", "new.wad", "--compare-iwad", "bad.wad", "new.wad"},
+       WadBuilder().entry("TEXTURE2", 12, 40).build(),
+       "keldrave: bad.wad: texture 1 of TEXTURE2 at offset 52 lies past the end of the file (28 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    for (const bool no_index : {false, true}) {
+      MemoryFileSystem fs;
+      fs.put("new.wad", new_release());
+      fs.put("iwad.wad", new_release());
+      fs.put("bad.wad", c.bad);
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"-l", "l.json", "-g", "page.html"});
+      if (no_index) args.push_back("-n");
+      const RunOutcome run = run_in_memory(fs, args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, no_index ? "" : "Error reading DOOM.WAD\r\n");
+      EXPECT_TRUE(run.err.ends_with(
+          c.err + (no_index ? "" : "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n")))
+          << run.err;
+      for (const char* file : {"WALLLIST.DAT", "PATCINDX.DAT", "TEXTURE1.DAT", "l.json", "page.html"})
+        EXPECT_FALSE(fs.exists(file)) << file;
+    }
+  }
+}
+
 TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
   MemoryFileSystem fs;
   fs.put("old.wad", old_release());

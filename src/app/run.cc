@@ -713,6 +713,9 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
     runtime.warn(load_order_words(order, set.wad()));
   }
   if (int status = read_game_lumps(runtime, set, true, true); status != 0) return status;
+  if (state.old_set) {
+    if (int status = read_game_lumps(runtime, *state.old_set, true, true); status != 0) return status;
+  }
   std::vector<WadReader*> game;
   for (size_t file = 0; file < set.size(); ++file) game.push_back(&set.reader(file));
   state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
@@ -797,6 +800,7 @@ int index_wad(Runtime& runtime, RunState& state) {
   const Arguments& asked = state.arguments;
   const bool game_read = !asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty();
   if (game_read && set.has_others()) read_game_lumps(runtime, set, false, false);
+  if (state.old_set) read_game_lumps(runtime, *state.old_set, true, false);
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);
