@@ -277,6 +277,7 @@ TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
   MemoryFileSystem fs;
   fs.put("old.wad", old_release());
   fs.put("new.wad", new_release());
+  fs.put("junk.wad", Bytes{'J', 'U', 'N', 'K', 0, 0, 0, 0, 0, 0, 0, 0});
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -288,9 +289,19 @@ TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
       {{"-c", "old.wad", "-l", "l.json", "--compare=other.wad", "new.wad"},
        1,
        "keldrave: --compare=other.wad names a second old version; keldrave compares with one, named once\n"},
+      {{"-c", "old.wad", "-l", "l.json", "--compare-iwad", "a.wad", "--compare-iwad=b.wad", "new.wad"},
+       1,
+       "keldrave: --compare-iwad=b.wad names a second old IWAD; keldrave reads one IWAD of the old version, "
+       "named once\n"},
       {{"-c", "none.wad", "-l", "l.json", "new.wad"},
        1,
-       "keldrave: cannot open the WAD none.wad: No such file or directory\n"},
+       "keldrave: cannot open the old version (--compare) none.wad: No such file or directory\n"},
+      {{"-c", "junk.wad", "-l", "l.json", "new.wad"},
+       1,
+       "keldrave: the old version (--compare) junk.wad does not begin with IWAD or PWAD: it is not a WAD\n"},
+      {{"-c", "old.wad", "--compare-iwad", "none.wad", "-l", "l.json", "new.wad"},
+       1,
+       "keldrave: cannot open the old version's IWAD (--compare-iwad) none.wad: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -388,7 +388,9 @@ int open_old_set(Runtime& runtime, RunState& state) {
   InputFile& old_wad = state.old_wad.emplace(runtime, asked.compare);
   auto add = [&](const std::string& path, bool iwad) {
     old_set.add(path, iwad);
-    return open_in_set(runtime, old_set.file(old_set.size() - 1), iwad ? kTheIwad : kTheWad);
+    const bool old_iwad = iwad && !asked.compare_iwad.empty();
+    return open_in_set(runtime, old_set.file(old_set.size() - 1),
+                       old_iwad ? kTheOldIwad : (iwad ? kTheIwad : kTheWad));
   };
   if (!asked.compare_iwad.empty() && (set.size() == 0 || !set.is_iwad(0))) {
     if (int status = add(asked.compare_iwad, true); status != 0) return status;
@@ -396,7 +398,7 @@ int open_old_set(Runtime& runtime, RunState& state) {
   for (size_t file = 0; file < set.size(); ++file) {
     int status = 0;
     if (file == set.wad()) {
-      status = open_in_set(runtime, old_wad, kTheWad);
+      status = open_in_set(runtime, old_wad, kTheOldWad);
       if (status == 0) old_set.add_wad(old_wad);
     } else if (set.is_iwad(file) && !asked.compare_iwad.empty()) {
       status = add(asked.compare_iwad, true);
