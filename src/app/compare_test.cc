@@ -102,7 +102,11 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
        R"(data-name="redrawn" data-patches="p1" data-kinds="under-128" data-change="changed")",
        R"(data-name="newname" data-patches="p2" data-kinds="y-origin-ignored under-128" data-change="renamed")",
        R"(class="marked stops regressed" data-change="added")",
-       R"(data-name="gone" data-patches="p2" data-change="removed")",
+       R"(data-name="gone" data-patches="p2" data-kinds="hole under-128" data-change="removed")",
+       // Its checks are the old version's, as the listing's are.
+       R"(<span class="kind" data-columns="0" title="columns that no patch covers)",
+       // The head counts the new version's textures alone.
+       R"(never-drawn 1</button>; 0 clean. )",
        R"(<img class="old" data-old="REDRAWN" alt="REDRAWN before" width="2" height="2")",
        R"(<img class="changed-pixels" data-changed="REDRAWN")",
        R"(<div class="changed-box" style="--x:1;--y:0;--n:1;--m:1">)",

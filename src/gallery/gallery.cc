@@ -1016,7 +1016,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     entry.name = printable_name(was.name);
     entry.width = was.width;
     entry.height = was.height;
-    entry.lump = std::string(files.old_version->game_texture(number_in_old).lump) + " of the old version";
+    const GameTexture& game_texture = files.old_version->game_texture(number_in_old);
+    entry.lump = std::string(game_texture.lump) + " of the old version";
+    // What the game's rules found in it, in the old version.
+    if (game_texture.checked != nullptr) entry.checks = &game_texture.checked->checks;
     entry.patch_count = was.patches.size();
     for (const PlacedPatch& patch : was.patches) {
       if (entry.patches.size() < kListedPatches)

@@ -422,7 +422,10 @@ void PageWriter::texture(const TextureEntry& entry) {
   const bool stops =
       entry.checks != nullptr && std::any_of(entry.checks->kinds.begin(), entry.checks->kinds.end(),
                                              [](const KindFound& found) { return stops_game(found.kind); });
-  if (checked_) {
+  // The head counts the new version's textures: a removed one's checks are
+  // the old version's.
+  const bool counted = checked_ && entry.change != "removed";
+  if (counted) {
     if (entry.checks == nullptr)
       ++unchecked_;
     else if (entry.checks->clean())
@@ -451,7 +454,7 @@ void PageWriter::texture(const TextureEntry& entry) {
       if (!found.columns.empty()) ++band;
       const std::string band_style = ";--y:" + number(band_top) + ";--m:" + number(band_rows);
       const std::string kind(kind_name(found.kind));
-      ++kind_counts_[static_cast<size_t>(found.kind)];
+      if (counted) ++kind_counts_[static_cast<size_t>(found.kind)];
       figure += (&found == entry.checks->kinds.data() ? "" : " ") + kind;
       std::string columns;  // "16-31,48-63"
       for (const ColumnRange& range : found.columns) {
