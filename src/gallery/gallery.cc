@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "checks/set_drawn.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/iwad_patches.h"
@@ -897,8 +898,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     head.maps = files.maps->maps().size();
     head.maps_stopping = files.maps->stopping();
   }
-  if (files.drawn != nullptr)
+  if (files.drawn != nullptr) {
     head.mirrors_without_texture = count_of(files.drawn->without_texture(), DrawnKind::hall_of_mirrors).sides;
+    if (files.start_up != nullptr) head.drawn_kinds = drawn_kinds(files.start_up->target);
+  }
   const bool compared = files.comparison != nullptr && files.old_version != nullptr;
   PageComparison page_comparison;
   if (compared) {

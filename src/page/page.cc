@@ -242,15 +242,17 @@ std::string maps_line(uint64_t maps, uint64_t stopping, const std::array<uint64_
 
 // The line of the head that says where the maps draw the textures so that
 // their kinds show: each count is a button that filters the page by it.
-std::string drawn_line(uint64_t textures, const std::array<uint64_t, kDrawnKinds>& counts, uint64_t mirrors) {
+std::string drawn_line(uint64_t textures, const std::array<uint64_t, kDrawnKinds>& counts,
+                       const std::vector<DrawnKind>& kinds, uint64_t mirrors) {
   std::string text = R"(Drawn so by the maps: <button class="kind" data-filter="is:drawn-so">)";
   text += number(static_cast<int64_t>(textures));
   text += textures == 1 ? " texture</button>" : " textures</button>";
-  for (size_t k = 0; k < kDrawnKinds; ++k) {
-    const std::string kind(drawn_kind_name(static_cast<DrawnKind>(k)));
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    const std::string kind(drawn_kind_name(kinds[k]));
     text += k == 0 ? ": " : ", ";
     text.append(R"(<button class="kind" data-filter="is:)").append(kind).append(R"(-drawn">)");
-    text.append(kind).append(" ").append(number(static_cast<int64_t>(counts[k]))).append("</button>");
+    text.append(kind).append(" ");
+    text.append(number(static_cast<int64_t>(counts[static_cast<size_t>(kinds[k])]))).append("</button>");
   }
   if (mirrors != 0) {
     text.append("; a hall of mirrors on ").append(number(static_cast<int64_t>(mirrors)));
@@ -407,7 +409,8 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head, const PageComparison
       maps_read_(head.maps_read),
       maps_(head.maps),
       maps_stopping_(head.maps_stopping),
-      mirrors_without_texture_(head.mirrors_without_texture) {
+      mirrors_without_texture_(head.mirrors_without_texture),
+      drawn_kinds_(head.drawn_kinds) {
   const HeadPlaces places = write_head(sink, head, compare);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
@@ -669,7 +672,8 @@ void PageWriter::finish(const PageSummary& summary) {
     if (maps_ > 0) {
       sink_.overwrite(
           drawn_at_,
-          padded_element("drawn", drawn_line(drawn_, drawn_counts_, mirrors_without_texture_), kDrawnBytes));
+          padded_element("drawn", drawn_line(drawn_, drawn_counts_, drawn_kinds_, mirrors_without_texture_),
+                         kDrawnBytes));
     }
   }
   if (with_files_) {
