@@ -112,7 +112,10 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
        R"(<div class="changed-box" style="--x:1;--y:0;--n:1;--m:1">)",
        R"(<span class="change">renamed</span> <span class="what">was OLDNAME</span>)",
        R"(<span class="change">changed</span> <span class="what">1 pixels changed in (1, 0)-(1, 0)</span>)",
-       R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)"}) {
+       R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)",
+       // The filter's placeholder names the words of the changes.
+       R"(map:NAME, is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed, )"
+       R"(is:different" aria-label="Filter" size="208">)"}) {
     EXPECT_NE(page.find(figure), std::string::npos) << figure;
   }
   EXPECT_EQ(page.find(R"(data-old="SAME")"), std::string::npos);
@@ -166,7 +169,9 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
   const std::string page = text_of(fs.contents("page.html"));
   for (
       const char* part : {
-          "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged.",
+          // The check box last: its words run into no sentence.
+          "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged. <label><input type=\"checkbox\" "
+          "id=\"outline\" checked> Outline the changed pixels</label></p>",
           R"(<figure data-flat="floor" data-change="unchanged")",
           R"(<figure data-flat="dotty" data-change="changed")",
           R"(<img class="old" data-old="DOTTY" alt="DOTTY before" width="64" height="64")",

@@ -152,6 +152,8 @@ TEST(DrawnSoRun, ThePageShowsHowOftenEachKindIsDrawnSoAndFiltersByIt) {
       html.find(R"(>under-128</span> <span class="drawn">(tutti-frutti) drawn so on 1 side of 1 map</span>)"),
       std::string::npos);
   EXPECT_NE(html.find("if (word === 'is:drawn-so')"), std::string::npos);
+  EXPECT_NE(html.find(R"(map:NAME, is:drawn-so, is:KIND-drawn" aria-label="Filter" size="148">)"),
+            std::string::npos);
 
   // Without maps: no line of them, and no texture drawn so.
   MemoryFileSystem none;

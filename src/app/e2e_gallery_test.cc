@@ -820,6 +820,8 @@ window.addEventListener('load', () => {
   }
   document.querySelector('#compare button[data-filter="is:removed"]').click();
   lines.push('button|' + filter.value + '|' + shown());
+  filter.value = filter.placeholder;
+  lines.push('placeholder fits|' + (filter.scrollWidth <= filter.clientWidth));
   report(lines);
 });
 </script>
@@ -855,6 +857,7 @@ TEST(Keldrave, TwoVersionsSideBySideInChromium) {
                      "is:regressed|",
                      "|added,redrawn,same,gone",
                      "button|is:removed|gone",
+                     "placeholder fits|true",
                  }));
 }
 
@@ -874,6 +877,8 @@ window.addEventListener('load', () => {
   document.querySelector('#drawn button[data-filter="is:tutti-frutti-drawn"]').click();
   lines.push('button|' + filter.value + '|' + shown());
   lines.push('drawn|' + document.querySelector('figure[data-name="short"] .drawn').textContent);
+  filter.value = filter.placeholder;
+  lines.push('placeholder fits|' + (filter.scrollWidth <= filter.clientWidth));
   report(lines);
 });
 </script>
@@ -917,6 +922,7 @@ TEST(Keldrave, ThePagesFiltersOfWhatTheMapsDrawSoInChromium) {
                 "is:never-drawn|wall",
                 "button|is:tutti-frutti-drawn|short",
                 "drawn|(tutti-frutti) drawn so on 1 side of 1 map",
+                "placeholder fits|true",
             }));
 }
 

@@ -307,7 +307,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
               std::string(kChanges[i]) + R"(">)" + number(static_cast<int64_t>(compare->counts[i])) + " " +
               std::string(kChanges[i]) + "</button>";
     }
-    line += R"(. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label>)";
+    line += ".";
     if (compare->flat_counts) {
       static constexpr std::array<std::string_view, 5> kFlatChanges = {"changed", "added", "removed",
                                                                        "renamed", "unchanged"};
@@ -321,18 +321,28 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
       line +=
           R"( <b id="palette">The palette (PLAYPAL) changed: the textures are compared by palette index, )"
           "each version drawn in its own colours.</b>";
+    // Last, so that its words do not run into a sentence after them.
+    line += R"( <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label>)";
     sink.append(line + "</p>\n");
   }
   const uint64_t files_at = sink.appended();
   if (head.with_files)
     sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
-  // The words of a set only where the page has one.
+  // The words of a set, of the maps, of what they draw and of the changes
+  // only where the page has them.
+  const bool drawn = head.maps_read && head.maps > 0;
+  const std::string_view kChangeWords =
+      ", is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed, is:different";
   sink.append(std::string(R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, )") +
               (head.with_files ? "file:NAME, " : "") + "is:KIND, is:stops, is:marked" +
               (head.with_files ? ", is:replaced" : "") +
               (head.maps_read ? ", is:used, is:needed, is:unused, is:unknown, map:NAME" : "") +
+              (drawn ? ", is:drawn-so, is:KIND-drawn" : "") +
+              (compare != nullptr ? std::string(kChangeWords) : std::string()) +
               R"(" aria-label="Filter" size=")" +
-              std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 56 : 0)) + R"("> )");
+              std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 56 : 0) + (drawn ? 28 : 0) +
+                             (compare != nullptr ? 88 : 0)) +
+              R"("> )");
   sink.append(R"(<span id="shown"></span> )"
               R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
               R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
