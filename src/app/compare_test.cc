@@ -121,6 +121,40 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
   EXPECT_EQ(page.find(R"(data-old="SAME")"), std::string::npos);
 }
 
+// A texture cut short: the changed pixels and their box are those over the
+// new picture; none when only the rows it lost changed.
+TEST(CompareRun, TheChangedBoxOfATextureCutShortLiesOverTheNewPicture) {
+  const std::vector<std::string> rows = {"ab", "cd", "ef", "gh"};
+  const struct {
+    const char* what;
+    std::vector<std::string> new_rows;
+    std::string box;  // none: no changed pixels drawn
+  } cases[] = {
+      {"the same top rows", {"ab", "cd"}, ""},
+      {"a pixel of them drawn anew",
+       {"ab", "cx"},
+       R"(<div class="changed-box" style="--x:1;--y:1;--n:1;--m:1">)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("old.wad", gallery_wad({{"CUT", 2, 4, {0}}}, {{"P1", picture_of(rows)}}));
+    fs.put("new.wad", gallery_wad({{"CUT", 2, 2, {0}}}, {{"P1", picture_of(c.new_rows)}}));
+    ASSERT_EQ(run_in_memory(fs, {"-g", "page.html", "-c", "old.wad", "new.wad"}).status, 0);
+    const std::string page = text_of(fs.contents("page.html"));
+    EXPECT_NE(
+        page.find(
+            R"(data-name="cut" data-patches="p1" data-kinds="under-128 never-drawn" data-change="changed")"),
+        std::string::npos);
+    if (c.box.empty()) {
+      EXPECT_EQ(page.find("changed-box\" style"), std::string::npos);
+      EXPECT_EQ(page.find(R"(<img class="changed-pixels")"), std::string::npos);
+    } else {
+      EXPECT_NE(page.find(c.box), std::string::npos);
+    }
+  }
+}
+
 // One texture and these flats between F_START and F_END.
 Bytes flats_release(const std::vector<std::pair<std::string, Bytes>>& flats) {
   WadBuilder wad;

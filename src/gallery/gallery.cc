@@ -440,20 +440,23 @@ bool show_change(const GalleryFiles& files, const Palette& old_palette, WorkBudg
   entry.old_height = old_image->height;
   if (!image || !change->difference || change->difference->count == 0) return false;
   IndexedImage changed(image->width, image->height);
+  // The box of the changed pixels over the new picture: those of rows or
+  // columns it no longer has are outside it.
+  std::array<int, 4> box = {image->width, image->height, -1, -1};
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
       if (!pixel_differs(*old_image, *image, x, y)) continue;
       const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image->width) + static_cast<size_t>(x);
       changed.indices[at] = 1;
       changed.opaque[at] = 1;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
     }
   }
+  if (box[2] < 0) return false;  // none over the new picture
   changed_png = png_of(changed, changed_pixels_palette());
   if (changed_png.empty()) throw std::bad_alloc();
   entry.changed_png = changed_png;
-  const PixelDifference& box = *change->difference;
-  entry.changed_box = {box.x0, box.y0, std::min(box.x1, image->width - 1),
-                       std::min(box.y1, image->height - 1)};
+  entry.changed_box = box;
   return false;
 }
 
