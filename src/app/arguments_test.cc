@@ -208,7 +208,7 @@ TEST(Arguments, TheOldVersionInEachSpellingWithAPageOrAListingAndNamedOnce) {
       {{"-g", "g.html", "-c"},
        "",
        "",
-       "keldrave: -c without its file; the options are " + option_list(false)},
+       "keldrave: -c without its file; the options are " + option_list()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
