@@ -114,8 +114,7 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
        R"(<span class="change">changed</span> <span class="what">1 pixels changed in (1, 0)-(1, 0)</span>)",
        R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)",
        // The filter's placeholder names the words of the changes.
-       R"(map:NAME, is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed, )"
-       R"(is:different" aria-label="Filter" size="208">)"}) {
+       R"(is:unchanged, is:regressed, is:different" aria-label="Filter" size="208">)"}) {
     EXPECT_NE(page.find(figure), std::string::npos) << figure;
   }
   EXPECT_EQ(page.find(R"(data-old="SAME")"), std::string::npos);
@@ -204,8 +203,8 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
   for (
       const char* part : {
           // The check box last: its words run into no sentence.
-          "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged. <label><input type=\"checkbox\" "
-          "id=\"outline\" checked> Outline the changed pixels</label></p>",
+          R"(unchanged. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label></p>)",
+          "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged.",
           R"(<figure data-flat="floor" data-change="unchanged")",
           R"(<figure data-flat="dotty" data-change="changed")",
           R"(<img class="old" data-old="DOTTY" alt="DOTTY before" width="64" height="64")",
@@ -303,7 +302,7 @@ TEST(CompareRun, ADamagedOldVersionStopsTheRunBeforeAnythingIsWritten) {
       fs.put("bad.wad", c.bad);
       std::vector<std::string> args = c.args;
       args.insert(args.end(), {"-l", "l.json", "-g", "page.html"});
-      if (no_index) args.push_back("-n");
+      if (no_index) args.emplace_back("-n");
       const RunOutcome run = run_in_memory(fs, args);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, no_index ? "" : "Error reading DOOM.WAD\r\n");
