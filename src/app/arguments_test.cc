@@ -205,10 +205,7 @@ TEST(Arguments, TheOldVersionInEachSpellingWithAPageOrAListingAndNamedOnce) {
        "b.wad",
        "",
        "keldrave: --compare names a second old version; keldrave compares with one, named once"},
-      {{"-g", "g.html", "-c"},
-       "",
-       "",
-       "keldrave: -c without its file; the options are " + option_list(false)},
+      {{"-g", "g.html", "-c"}, "", "", "keldrave: -c without its file; the options are " + option_list()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -102,16 +102,56 @@ TEST(CompareRun, EachChangeOnThePageInTheListingAndOnStandardError) {
        R"(data-name="redrawn" data-patches="p1" data-kinds="under-128" data-change="changed")",
        R"(data-name="newname" data-patches="p2" data-kinds="y-origin-ignored under-128" data-change="renamed")",
        R"(class="marked stops regressed" data-change="added")",
-       R"(data-name="gone" data-patches="p2" data-change="removed")",
+       R"(data-name="gone" data-patches="p2" data-kinds="hole under-128" data-change="removed")",
+       // Its checks are the old version's, as the listing's are.
+       R"(<span class="kind" data-columns="0" title="columns that no patch covers)",
+       // The head counts the new version's textures alone.
+       R"(never-drawn 1</button>; 0 clean. )",
        R"(<img class="old" data-old="REDRAWN" alt="REDRAWN before" width="2" height="2")",
        R"(<img class="changed-pixels" data-changed="REDRAWN")",
        R"(<div class="changed-box" style="--x:1;--y:0;--n:1;--m:1">)",
        R"(<span class="change">renamed</span> <span class="what">was OLDNAME</span>)",
        R"(<span class="change">changed</span> <span class="what">1 pixels changed in (1, 0)-(1, 0)</span>)",
-       R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)"}) {
+       R"(<b>GONE</b> 2&times;2, TEXTURE1 of the old version)",
+       // The filter's placeholder names the words of the changes.
+       R"(is:unchanged, is:regressed, is:different" aria-label="Filter" size="208">)"}) {
     EXPECT_NE(page.find(figure), std::string::npos) << figure;
   }
   EXPECT_EQ(page.find(R"(data-old="SAME")"), std::string::npos);
+}
+
+// A texture cut short: the changed pixels and their box are those over the
+// new picture; none when only the rows it lost changed.
+TEST(CompareRun, TheChangedBoxOfATextureCutShortLiesOverTheNewPicture) {
+  const std::vector<std::string> rows = {"ab", "cd", "ef", "gh"};
+  const struct {
+    const char* what;
+    std::vector<std::string> new_rows;
+    std::string box;  // none: no changed pixels drawn
+  } cases[] = {
+      {"the same top rows", {"ab", "cd"}, ""},
+      {"a pixel of them drawn anew",
+       {"ab", "cx"},
+       R"(<div class="changed-box" style="--x:1;--y:1;--n:1;--m:1">)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("old.wad", gallery_wad({{"CUT", 2, 4, {0}}}, {{"P1", picture_of(rows)}}));
+    fs.put("new.wad", gallery_wad({{"CUT", 2, 2, {0}}}, {{"P1", picture_of(c.new_rows)}}));
+    ASSERT_EQ(run_in_memory(fs, {"-g", "page.html", "-c", "old.wad", "new.wad"}).status, 0);
+    const std::string page = text_of(fs.contents("page.html"));
+    EXPECT_NE(
+        page.find(
+            R"(data-name="cut" data-patches="p1" data-kinds="under-128 never-drawn" data-change="changed")"),
+        std::string::npos);
+    if (c.box.empty()) {
+      EXPECT_EQ(page.find("changed-box\" style"), std::string::npos);
+      EXPECT_EQ(page.find(R"(<img class="changed-pixels")"), std::string::npos);
+    } else {
+      EXPECT_NE(page.find(c.box), std::string::npos);
+    }
+  }
 }
 
 // One texture and these flats between F_START and F_END.
@@ -162,6 +202,8 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
   const std::string page = text_of(fs.contents("page.html"));
   for (
       const char* part : {
+          // The check box last: its words run into no sentence.
+          R"(unchanged. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label></p>)",
           "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged.",
           R"(<figure data-flat="floor" data-change="unchanged")",
           R"(<figure data-flat="dotty" data-change="changed")",
@@ -226,10 +268,58 @@ TEST(CompareRun, TheOldVersionWithItsOwnIwadInTheSameSet) {
       << own_iwad.err;
 }
 
+// A damaged old version, or a damaged IWAD of it, stops the run as the same
+// file given as the WAD does, naming it, before anything is written.
+TEST(CompareRun, ADamagedOldVersionStopsTheRunBeforeAnythingIsWritten) {
+  // One texture whose definition lies past the end of the file.
+  Bytes far_texture = texture_lump({{"SAME", 2, 2, {0}}});
+  far_texture[4] = 0xE8;  // 1000
+  far_texture[5] = 0x03;
+  struct Case {
+    std::vector<std::string> args;  // besides the listing's
+    Bytes bad;                      // bad.wad
+    std::string err;
+  } cases[] = {
+      {{"-c", "bad.wad", "new.wad"},
+       WadBuilder().entry("TEXTURE1", 100000000, -5).build(),
+       "keldrave: bad.wad: the texture count of TEXTURE1 at offset 100000000 lies past the end of the file "
+       "(28 bytes)\n"},
+      {{"-c", "bad.wad", "new.wad"},
+       WadBuilder().lump("TEXTURE1", far_texture).build(),
+       "keldrave: bad.wad: texture 1 of TEXTURE1 at offset 1012 lies past the end of the file (" +
+           std::to_string(12 + far_texture.size() + 16) + " bytes)\n"},
+      // The new WAD has no TEXTURE2: the game's is the old IWAD's.
+      {{"-i", "iwad.wad", "-c", "new.wad", "--compare-iwad", "bad.wad", "new.wad"},
+       WadBuilder().entry("TEXTURE2", 12, 40).build(),
+       "keldrave: bad.wad: texture 1 of TEXTURE2 at offset 52 lies past the end of the file (28 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    for (const bool no_index : {false, true}) {
+      MemoryFileSystem fs;
+      fs.put("new.wad", new_release());
+      fs.put("iwad.wad", new_release());
+      fs.put("bad.wad", c.bad);
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"-l", "l.json", "-g", "page.html"});
+      if (no_index) args.emplace_back("-n");
+      const RunOutcome run = run_in_memory(fs, args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, no_index ? "" : "Error reading DOOM.WAD\r\n");
+      EXPECT_TRUE(run.err.ends_with(
+          c.err + (no_index ? "" : "keldrave: WALLLIST.DAT and PATCINDX.DAT are untouched\n")))
+          << run.err;
+      for (const char* file : {"WALLLIST.DAT", "PATCINDX.DAT", "TEXTURE1.DAT", "l.json", "page.html"})
+        EXPECT_FALSE(fs.exists(file)) << file;
+    }
+  }
+}
+
 TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
   MemoryFileSystem fs;
   fs.put("old.wad", old_release());
   fs.put("new.wad", new_release());
+  fs.put("junk.wad", Bytes{'J', 'U', 'N', 'K', 0, 0, 0, 0, 0, 0, 0, 0});
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -241,9 +331,19 @@ TEST(CompareRun, TheOldVersionIsOnlyReadAndMisusesAreSaid) {
       {{"-c", "old.wad", "-l", "l.json", "--compare=other.wad", "new.wad"},
        1,
        "keldrave: --compare=other.wad names a second old version; keldrave compares with one, named once\n"},
+      {{"-c", "old.wad", "-l", "l.json", "--compare-iwad", "a.wad", "--compare-iwad=b.wad", "new.wad"},
+       1,
+       "keldrave: --compare-iwad=b.wad names a second old IWAD; keldrave reads one IWAD of the old version, "
+       "named once\n"},
       {{"-c", "none.wad", "-l", "l.json", "new.wad"},
        1,
-       "keldrave: cannot open the WAD none.wad: No such file or directory\n"},
+       "keldrave: cannot open the old version (--compare) none.wad: No such file or directory\n"},
+      {{"-c", "junk.wad", "-l", "l.json", "new.wad"},
+       1,
+       "keldrave: the old version (--compare) junk.wad does not begin with IWAD or PWAD: it is not a WAD\n"},
+      {{"-c", "old.wad", "--compare-iwad", "none.wad", "-l", "l.json", "new.wad"},
+       1,
+       "keldrave: cannot open the old version's IWAD (--compare-iwad) none.wad: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -109,8 +109,18 @@ TEST(DrawnSoRun, TheListingAndStandardErrorSayWhereEachKindIsDrawnSo) {
 TEST(DrawnSoRun, BoomSaysOnlyTheKindsItDoesNotMend) {
   MemoryFileSystem fs;
   fs.put("DOOM.WAD", drawn_wad());
-  const RunOutcome outcome = run_in_memory(fs, {"-l", "list.json", "--target", "boom"});
+  const RunOutcome outcome = run_in_memory(fs, {"-l", "list.json", "-g", "page.html", "--target", "boom"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // The page's head says the same kinds.
+  const std::string html = text_of(fs.contents("page.html"));
+  const size_t line = html.find(R"(<p id="drawn">)");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(
+      html.substr(line, html.find('.', line) + 1 - line),
+      R"(<p id="drawn">Drawn so by the maps: <button class="kind" data-filter="is:drawn-so">1 texture</button>: )"
+      R"(<button class="kind" data-filter="is:see-through-drawn">see-through 1</button>, )"
+      R"(<button class="kind" data-filter="is:hall-of-mirrors-drawn">hall-of-mirrors 0</button>; )"
+      R"(a hall of mirrors on 1 side of no texture.)");
   EXPECT_EQ(
       last_line(outcome.err),
       "keldrave: by the maps' use: see-through on 1 side of 1 map, hall of mirrors on 1 side of 1 map\n");
@@ -142,6 +152,8 @@ TEST(DrawnSoRun, ThePageShowsHowOftenEachKindIsDrawnSoAndFiltersByIt) {
       html.find(R"(>under-128</span> <span class="drawn">(tutti-frutti) drawn so on 1 side of 1 map</span>)"),
       std::string::npos);
   EXPECT_NE(html.find("if (word === 'is:drawn-so')"), std::string::npos);
+  EXPECT_NE(html.find(R"(map:NAME, is:drawn-so, is:KIND-drawn" aria-label="Filter" size="148">)"),
+            std::string::npos);
 
   // Without maps: no line of them, and no texture drawn so.
   MemoryFileSystem none;

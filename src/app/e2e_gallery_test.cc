@@ -820,6 +820,8 @@ window.addEventListener('load', () => {
   }
   document.querySelector('#compare button[data-filter="is:removed"]').click();
   lines.push('button|' + filter.value + '|' + shown());
+  filter.value = filter.placeholder;
+  lines.push('placeholder fits|' + (filter.scrollWidth <= filter.clientWidth));
   report(lines);
 });
 </script>
@@ -855,6 +857,7 @@ TEST(Keldrave, TwoVersionsSideBySideInChromium) {
                      "is:regressed|",
                      "|added,redrawn,same,gone",
                      "button|is:removed|gone",
+                     "placeholder fits|true",
                  }));
 }
 
@@ -866,7 +869,7 @@ window.addEventListener('load', () => {
   const filter = document.getElementById('filter');
   const shown = () => [...document.querySelectorAll('main figure')].filter((f) => !f.hidden)
                           .map((f) => f.dataset.name).join(',');
-  for (const words of ['is:drawn-so', 'is:tutti-frutti-drawn', 'is:medusa-drawn', 'is:under-128']) {
+  for (const words of ['is:drawn-so', 'is:tutti-frutti-drawn', 'is:medusa-drawn', 'is:under-128', 'is:never-drawn']) {
     filter.value = words;
     filter.dispatchEvent(new Event('input'));
     lines.push(words + '|' + shown());
@@ -874,6 +877,8 @@ window.addEventListener('load', () => {
   document.querySelector('#drawn button[data-filter="is:tutti-frutti-drawn"]').click();
   lines.push('button|' + filter.value + '|' + shown());
   lines.push('drawn|' + document.querySelector('figure[data-name="short"] .drawn').textContent);
+  filter.value = filter.placeholder;
+  lines.push('placeholder fits|' + (filter.scrollWidth <= filter.clientWidth));
   report(lines);
 });
 </script>
@@ -913,8 +918,11 @@ TEST(Keldrave, ThePagesFiltersOfWhatTheMapsDrawSoInChromium) {
                 "is:tutti-frutti-drawn|short",
                 "is:medusa-drawn|",
                 "is:under-128|short,sky1,sky3,taller,wall",
+                // A kind of the checks whose name ends as the drawn kinds' words do.
+                "is:never-drawn|wall",
                 "button|is:tutti-frutti-drawn|short",
                 "drawn|(tutti-frutti) drawn so on 1 side of 1 map",
+                "placeholder fits|true",
             }));
 }
 

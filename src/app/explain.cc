@@ -275,11 +275,13 @@ std::string misuse_words(const Arguments& arguments) {
     if (arguments.misused_option.starts_with("--target"))
       return std::string(kPrefix) + shown(arguments.misused_option) +
              " names a second target; keldrave checks for one game, named once";
-    const bool compare =
-        arguments.misused_option.starts_with("-c") || arguments.misused_option.starts_with("--compare");
-    return std::string(kPrefix) + shown(arguments.misused_option) +
-           (compare ? " names a second old version; keldrave compares with one, named once"
-                    : " names a second IWAD; keldrave reads one IWAD, named once");
+    const std::string& option = arguments.misused_option;
+    const bool old_iwad = option.starts_with("--compare-iwad");
+    const bool compare = !old_iwad && (option.starts_with("-c") || option.starts_with("--compare"));
+    return std::string(kPrefix) + shown(option) +
+           (old_iwad  ? " names a second old IWAD; keldrave reads one IWAD of the old version, named once"
+            : compare ? " names a second old version; keldrave compares with one, named once"
+                      : " names a second IWAD; keldrave reads one IWAD, named once");
   }
   if (!arguments.misused_value.empty()) {
     return std::string(kPrefix) + shown(arguments.misused_option) +
@@ -359,7 +361,7 @@ std::vector<std::string> iwad_header_warnings(const std::string& path, const Set
                                               const std::string& noun) {
   const std::string iwad = std::string(kPrefix) + "warning: " + noun + " " + shown(path);
   std::vector<std::string> lines;
-  if (header.pwad && noun == kTheIwad) {
+  if (header.pwad && (noun == kTheIwad || noun == kTheOldIwad)) {
     lines.push_back(iwad +
                     " begins with PWAD: it is a PWAD, not an IWAD; it was read as the IWAD all the same");
   }

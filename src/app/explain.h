@@ -55,6 +55,9 @@ std::vector<std::string> patch_warning_words(const PatchReport& report, const st
 // The noun of a file of the set in the words: the IWAD, or a WAD of --file.
 inline constexpr const char* kTheIwad = "the IWAD";
 inline constexpr const char* kTheWad = "the WAD";
+// The old version of --compare and its IWAD of --compare-iwad.
+inline constexpr const char* kTheOldWad = "the old version (--compare)";
+inline constexpr const char* kTheOldIwad = "the old version's IWAD (--compare-iwad)";
 std::vector<std::string> iwad_open_failure_words(const std::string& path, int code, const FileSystem& fs,
                                                  const std::string& noun = kTheIwad);
 // What keeps the IWAD, open, from being read (wad/loaded_set.h), in the words a

@@ -388,7 +388,9 @@ int open_old_set(Runtime& runtime, RunState& state) {
   InputFile& old_wad = state.old_wad.emplace(runtime, asked.compare);
   auto add = [&](const std::string& path, bool iwad) {
     old_set.add(path, iwad);
-    return open_in_set(runtime, old_set.file(old_set.size() - 1), iwad ? kTheIwad : kTheWad);
+    const bool old_iwad = iwad && !asked.compare_iwad.empty();
+    return open_in_set(runtime, old_set.file(old_set.size() - 1),
+                       old_iwad ? kTheOldIwad : (iwad ? kTheIwad : kTheWad));
   };
   if (!asked.compare_iwad.empty() && (set.size() == 0 || !set.is_iwad(0))) {
     if (int status = add(asked.compare_iwad, true); status != 0) return status;
@@ -396,7 +398,7 @@ int open_old_set(Runtime& runtime, RunState& state) {
   for (size_t file = 0; file < set.size(); ++file) {
     int status = 0;
     if (file == set.wad()) {
-      status = open_in_set(runtime, old_wad, kTheWad);
+      status = open_in_set(runtime, old_wad, kTheOldWad);
       if (status == 0) old_set.add_wad(old_wad);
     } else if (set.is_iwad(file) && !asked.compare_iwad.empty()) {
       status = add(asked.compare_iwad, true);
@@ -713,6 +715,9 @@ int show_set(Runtime& runtime, RunState& state, InputFile& wad_file) {
     runtime.warn(load_order_words(order, set.wad()));
   }
   if (int status = read_game_lumps(runtime, set, true, true); status != 0) return status;
+  if (state.old_set) {
+    if (int status = read_game_lumps(runtime, *state.old_set, true, true); status != 0) return status;
+  }
   std::vector<WadReader*> game;
   for (size_t file = 0; file < set.size(); ++file) game.push_back(&set.reader(file));
   state.game = check_game(game, set.wad(), check_work(set.bytes()), [&] { runtime.poll_interrupt(); });
@@ -797,6 +802,7 @@ int index_wad(Runtime& runtime, RunState& state) {
   const Arguments& asked = state.arguments;
   const bool game_read = !asked.gallery.empty() || !asked.listing.empty() || !asked.png_folder.empty();
   if (game_read && set.has_others()) read_game_lumps(runtime, set, false, false);
+  if (state.old_set) read_game_lumps(runtime, *state.old_set, true, false);
   WadReader wad(runtime, wad_file);
   write_texture_list(runtime, wad, TextureLump::texture1, paths.list1);
   write_texture_list(runtime, wad, TextureLump::texture2, paths.list2);

@@ -106,9 +106,8 @@ std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_
 void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
                        const std::function<void(const DrawnPart&)>& visit) {
   const auto& sectors = map.sectors;
-  const size_t sides = map.side_count();
   auto sector_of = [&](uint16_t side) -> const MapSector* {
-    if (side >= sides) return nullptr;
+    if (!map.has_side(side)) return nullptr;
     const uint16_t sector = load_le16(map.side_record(side).subspan<kSideSectorAt, 2>());
     return sector < sectors.size() ? &sectors[sector] : nullptr;
   };

@@ -167,6 +167,22 @@ TEST(DrawnSo, TuttiFruttiWhereRowsPastTheHeightShow) {
   }
 }
 
+// A side numbered over 32767 is one the 1994 game reads as negative, before
+// the map's first: none of its walls is drawn as the map's sides are. Boom
+// reads the number unsigned.
+TEST(DrawnSo, ASideNumberedOver32767UnderTheGameOf1994AndBoom) {
+  MapDef map = one_sided("SHORT", 0, 129);
+  map.sides.resize(32769, map.sides[0]);
+  map.lines[0].front = 32768;
+  for (const bool signed_sides : {false, true}) {
+    MapData data = read_back(map);
+    data.signed_sides = signed_sides;
+    DrawnSo drawn(faults());
+    drawn.add_map(0, data, texture_of);
+    EXPECT_EQ(drawn.of_texture(2).size(), signed_sides ? 0u : 1u) << signed_sides;
+  }
+}
+
 TEST(DrawnSo, SeeThroughOnlyOnSolidParts) {
   EXPECT_EQ(findings(two_sided({.lower = "HOLEY"})),
             std::vector{found(DrawnKind::see_through, WallPart::lower, {{8, 11}})});

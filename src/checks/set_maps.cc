@@ -85,6 +85,7 @@ MapUses read_set_maps(LoadedSet& set, const GameChecks& game, const StartUp& sta
                          start_up.target == GameTarget::boom};
   MapUses uses(map_game, std::move(names));
   MapData data;  // its buffers serve every map in turn
+  data.signed_sides = start_up.target != GameTarget::boom;
   for (const FoundMap& map : find_maps(lumps)) {
     if (poll) poll();
     if (map.format != MapFormat::doom || !map.misplaced.empty()) {

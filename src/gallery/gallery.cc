@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "checks/set_drawn.h"
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "gallery/iwad_patches.h"
@@ -439,20 +440,23 @@ bool show_change(const GalleryFiles& files, const Palette& old_palette, WorkBudg
   entry.old_height = old_image->height;
   if (!image || !change->difference || change->difference->count == 0) return false;
   IndexedImage changed(image->width, image->height);
+  // The box of the changed pixels over the new picture: those of rows or
+  // columns it no longer has are outside it.
+  std::array<int, 4> box = {image->width, image->height, -1, -1};
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
       if (!pixel_differs(*old_image, *image, x, y)) continue;
       const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image->width) + static_cast<size_t>(x);
       changed.indices[at] = 1;
       changed.opaque[at] = 1;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
     }
   }
+  if (box[2] < 0) return false;  // none over the new picture
   changed_png = png_of(changed, changed_pixels_palette());
   if (changed_png.empty()) throw std::bad_alloc();
   entry.changed_png = changed_png;
-  const PixelDifference& box = *change->difference;
-  entry.changed_box = {box.x0, box.y0, std::min(box.x1, image->width - 1),
-                       std::min(box.y1, image->height - 1)};
+  entry.changed_box = box;
   return false;
 }
 
@@ -897,8 +901,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     head.maps = files.maps->maps().size();
     head.maps_stopping = files.maps->stopping();
   }
-  if (files.drawn != nullptr)
+  if (files.drawn != nullptr) {
     head.mirrors_without_texture = count_of(files.drawn->without_texture(), DrawnKind::hall_of_mirrors).sides;
+    if (files.start_up != nullptr) head.drawn_kinds = drawn_kinds(files.start_up->target);
+  }
   const bool compared = files.comparison != nullptr && files.old_version != nullptr;
   PageComparison page_comparison;
   if (compared) {
@@ -1016,7 +1022,10 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
     entry.name = printable_name(was.name);
     entry.width = was.width;
     entry.height = was.height;
-    entry.lump = std::string(files.old_version->game_texture(number_in_old).lump) + " of the old version";
+    const GameTexture& game_texture = files.old_version->game_texture(number_in_old);
+    entry.lump = std::string(game_texture.lump) + " of the old version";
+    // What the game's rules found in it, in the old version.
+    if (game_texture.checked != nullptr) entry.checks = &game_texture.checked->checks;
     entry.patch_count = was.patches.size();
     for (const PlacedPatch& patch : was.patches) {
       if (entry.patches.size() < kListedPatches)

@@ -99,6 +99,8 @@ document.addEventListener('DOMContentLoaded', () => {
   // an old version, is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed and
   // is:different (any but unchanged, and an unchanged one that regressed).
   const changes = ['changed', 'added', 'removed', 'renamed', 'unchanged'];
+  // Only these: never-drawn is a kind of the checks, not of what the maps draw.
+  const drawnKinds = ['medusa-drawn', 'tutti-frutti-drawn', 'see-through-drawn', 'hall-of-mirrors-drawn'];
   const matches = (figure, word) => {
     if (word === 'is:regressed') return figure.classList.contains('regressed');
     if (word === 'is:different')
@@ -111,7 +113,7 @@ document.addEventListener('DOMContentLoaded', () => {
     if (word === 'is:marked') return figure.classList.contains('marked');
     if (['is:used', 'is:needed', 'is:unused', 'is:unknown'].includes(word)) return figure.dataset.status === word.slice(3);
     if (word === 'is:drawn-so') return (figure.dataset.drawn || '') !== '';
-    if (word.startsWith('is:') && word.endsWith('-drawn'))
+    if (word.startsWith('is:') && drawnKinds.includes(word.slice(3)))
       return (figure.dataset.drawn || '').split(' ').includes(word.slice(3));
     if (word.startsWith('map:')) return (figure.dataset.maps || '').split(' ').includes(word.slice(4));
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
@@ -240,15 +242,17 @@ std::string maps_line(uint64_t maps, uint64_t stopping, const std::array<uint64_
 
 // The line of the head that says where the maps draw the textures so that
 // their kinds show: each count is a button that filters the page by it.
-std::string drawn_line(uint64_t textures, const std::array<uint64_t, kDrawnKinds>& counts, uint64_t mirrors) {
+std::string drawn_line(uint64_t textures, const std::array<uint64_t, kDrawnKinds>& counts,
+                       const std::vector<DrawnKind>& kinds, uint64_t mirrors) {
   std::string text = R"(Drawn so by the maps: <button class="kind" data-filter="is:drawn-so">)";
   text += number(static_cast<int64_t>(textures));
   text += textures == 1 ? " texture</button>" : " textures</button>";
-  for (size_t k = 0; k < kDrawnKinds; ++k) {
-    const std::string kind(drawn_kind_name(static_cast<DrawnKind>(k)));
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    const std::string kind(drawn_kind_name(kinds[k]));
     text += k == 0 ? ": " : ", ";
     text.append(R"(<button class="kind" data-filter="is:)").append(kind).append(R"(-drawn">)");
-    text.append(kind).append(" ").append(number(static_cast<int64_t>(counts[k]))).append("</button>");
+    text.append(kind).append(" ");
+    text.append(number(static_cast<int64_t>(counts[static_cast<size_t>(kinds[k])]))).append("</button>");
   }
   if (mirrors != 0) {
     text.append("; a hall of mirrors on ").append(number(static_cast<int64_t>(mirrors)));
@@ -303,7 +307,7 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
               std::string(kChanges[i]) + R"(">)" + number(static_cast<int64_t>(compare->counts[i])) + " " +
               std::string(kChanges[i]) + "</button>";
     }
-    line += R"(. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label>)";
+    line += ".";
     if (compare->flat_counts) {
       static constexpr std::array<std::string_view, 5> kFlatChanges = {"changed", "added", "removed",
                                                                        "renamed", "unchanged"};
@@ -317,18 +321,28 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
       line +=
           R"( <b id="palette">The palette (PLAYPAL) changed: the textures are compared by palette index, )"
           "each version drawn in its own colours.</b>";
+    // Last, so that its words do not run into a sentence after them.
+    line += R"( <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label>)";
     sink.append(line + "</p>\n");
   }
   const uint64_t files_at = sink.appended();
   if (head.with_files)
     sink.append(padded_element("files", "Counting the textures of each file...", kKindsBytes));
-  // The words of a set only where the page has one.
+  // The words of a set, of the maps, of what they draw and of the changes
+  // only where the page has them.
+  const bool drawn = head.maps_read && head.maps > 0;
+  const std::string_view kChangeWords =
+      ", is:changed, is:added, is:removed, is:renamed, is:unchanged, is:regressed, is:different";
   sink.append(std::string(R"(<p><input type="search" id="filter" placeholder="Filter: name, patch:NAME, )") +
               (head.with_files ? "file:NAME, " : "") + "is:KIND, is:stops, is:marked" +
               (head.with_files ? ", is:replaced" : "") +
               (head.maps_read ? ", is:used, is:needed, is:unused, is:unknown, map:NAME" : "") +
+              (drawn ? ", is:drawn-so, is:KIND-drawn" : "") +
+              (compare != nullptr ? std::string(kChangeWords) : std::string()) +
               R"(" aria-label="Filter" size=")" +
-              std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 56 : 0)) + R"("> )");
+              std::to_string(64 + (head.with_files ? 8 : 0) + (head.maps_read ? 56 : 0) + (drawn ? 28 : 0) +
+                             (compare != nullptr ? 88 : 0)) +
+              R"("> )");
   sink.append(R"(<span id="shown"></span> )"
               R"(<label><input type="checkbox" id="columns"> Show the columns of each kind</label> Zoom )"
               R"(<button data-zoom="1" aria-pressed="true">1x</button> )"
@@ -405,7 +419,8 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head, const PageComparison
       maps_read_(head.maps_read),
       maps_(head.maps),
       maps_stopping_(head.maps_stopping),
-      mirrors_without_texture_(head.mirrors_without_texture) {
+      mirrors_without_texture_(head.mirrors_without_texture),
+      drawn_kinds_(head.drawn_kinds) {
   const HeadPlaces places = write_head(sink, head, compare);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
@@ -420,7 +435,10 @@ void PageWriter::texture(const TextureEntry& entry) {
   const bool stops =
       entry.checks != nullptr && std::any_of(entry.checks->kinds.begin(), entry.checks->kinds.end(),
                                              [](const KindFound& found) { return stops_game(found.kind); });
-  if (checked_) {
+  // The head counts the new version's textures: a removed one's checks are
+  // the old version's.
+  const bool counted = checked_ && entry.change != "removed";
+  if (counted) {
     if (entry.checks == nullptr)
       ++unchecked_;
     else if (entry.checks->clean())
@@ -449,7 +467,7 @@ void PageWriter::texture(const TextureEntry& entry) {
       if (!found.columns.empty()) ++band;
       const std::string band_style = ";--y:" + number(band_top) + ";--m:" + number(band_rows);
       const std::string kind(kind_name(found.kind));
-      ++kind_counts_[static_cast<size_t>(found.kind)];
+      if (counted) ++kind_counts_[static_cast<size_t>(found.kind)];
       figure += (&found == entry.checks->kinds.data() ? "" : " ") + kind;
       std::string columns;  // "16-31,48-63"
       for (const ColumnRange& range : found.columns) {
@@ -664,7 +682,8 @@ void PageWriter::finish(const PageSummary& summary) {
     if (maps_ > 0) {
       sink_.overwrite(
           drawn_at_,
-          padded_element("drawn", drawn_line(drawn_, drawn_counts_, mirrors_without_texture_), kDrawnBytes));
+          padded_element("drawn", drawn_line(drawn_, drawn_counts_, drawn_kinds_, mirrors_without_texture_),
+                         kDrawnBytes));
     }
   }
   if (with_files_) {

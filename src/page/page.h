@@ -74,6 +74,10 @@ struct PageHead {
   // The maps' sides that show a part of no texture ('-'): a hall of
   // mirrors no texture is named for.
   uint64_t mirrors_without_texture = 0;
+  // The kinds the maps' drawing is counted by: under Boom, not the kinds it
+  // mends.
+  std::vector<DrawnKind> drawn_kinds = {DrawnKind::medusa, DrawnKind::tutti_frutti, DrawnKind::see_through,
+                                        DrawnKind::hall_of_mirrors};
   // With --no-index: the game's textures over the set, in the game's
   // order, where no WALLLIST.DAT is made; and what the page's textures come
   // from, for its "From" line, in place of the WAD ("the set of doom2.wad
@@ -236,6 +240,7 @@ class PageWriter {
   uint64_t drawn_ = 0;
   std::array<uint64_t, kDrawnKinds> drawn_counts_{};
   uint64_t mirrors_without_texture_ = 0;
+  std::vector<DrawnKind> drawn_kinds_;
 };
 
 // How many first bytes of a file tell whether keldrave wrote it as a page.

@@ -120,10 +120,10 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
   const size_t sides = data.side_count();
   for (size_t i = 0; i < data.lines.size(); ++i) {
     for (uint16_t side : {data.lines[i].front, data.lines[i].back}) {
-      if (side != kNoSide && side >= sides) {
-        note(data.faults, MapFault::Kind::side_out_of_range, "LINEDEFS", i);
-        break;
-      }
+      if (side == kNoSide || data.has_side(side)) continue;
+      note(data.faults, side < sides ? MapFault::Kind::side_negative : MapFault::Kind::side_out_of_range,
+           "LINEDEFS", i);
+      break;
     }
   }
   for (size_t i = 0; i < sides; ++i) {
@@ -163,6 +163,11 @@ std::string fault_words(const MapFault& fault, const MapData& map) {
       return "line" + many + listed_numbers(fault.numbers, fault.count) +
              (fault.count > 1 ? " name" : " names") + " a side that the map does not have (it has " +
              number(static_cast<int64_t>(map.side_count())) + ")";
+    case MapFault::Kind::side_negative:
+      return "line" + many + listed_numbers(fault.numbers, fault.count) +
+             (fault.count > 1 ? " name" : " names") +
+             " a side numbered over 32767, which the game reads as a negative number: a side before the "
+             "map's first";
     case MapFault::Kind::sector_out_of_range:
       return "side" + many + listed_numbers(fault.numbers, fault.count) +
              (fault.count > 1 ? " name" : " names") + " a sector that the map does not have (it has " +

@@ -29,6 +29,8 @@ inline constexpr size_t kSectorBytes = 26;
 inline constexpr size_t kVertexBytes = 4;
 // A line's side number that means "none".
 inline constexpr uint16_t kNoSide = 0xFFFF;
+// The first side number that is negative as a signed 16-bit number.
+inline constexpr uint16_t kFirstNegativeSide = 0x8000;
 
 struct MapLine {
   uint16_t special = 0;
@@ -69,6 +71,7 @@ struct MapFault {
     not_whole,            // a lump's size is not a whole number of records
     outside_file,         // a lump's bytes are not all in its file
     side_out_of_range,    // a line's side number is not one of the map's sides
+    side_negative,        // a line's side number over 32767, which the 1994 game reads as negative
     sector_out_of_range,  // a side's sector number is not one of the map's sectors
     out_of_work,          // the work ran out before the map was read
   };
@@ -94,8 +97,16 @@ struct MapData {
   std::vector<MapVertex> vertexes;  // read only when asked
   std::vector<MapFault> faults;
   std::vector<uint8_t> read_buffer;  // kept from map to map, with side_bytes
+  // The 1994 game's reading of a line's side numbers, set before the read:
+  // as signed, so that one over 32767 lies before the first side. Boom
+  // reads them unsigned.
+  bool signed_sides = false;
 
   size_t side_count() const { return side_bytes.size() / kSideBytes; }
+  // Whether a line's side number is one of the map's sides as the game reads it.
+  bool has_side(uint16_t side) const {
+    return side < side_count() && !(signed_sides && side >= kFirstNegativeSide);
+  }
   // The record of side i, and the side decoded.
   std::span<const uint8_t, kSideBytes> side_record(size_t i) const {
     return std::span<const uint8_t>(side_bytes).subspan(i * kSideBytes).first<kSideBytes>();

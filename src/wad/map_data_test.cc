@@ -19,7 +19,8 @@ struct Read {
 };
 
 // Finds the maps of a WAD and reads the first, with this much work.
-Read read_first_map(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} << 30) {
+Read read_first_map(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} << 30,
+                    bool signed_sides = false) {
   MemoryFileSystem fs;
   MemoryConsole console;
   fs.put("MAPS.WAD", wad_bytes);
@@ -33,7 +34,8 @@ Read read_first_map(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} <<
   read.maps = find_maps(lumps);
   if (read.maps.empty()) return read;
   WorkLimit work(work_units);
-  read.data = read_doom_map(wad, read.maps[0], work);
+  read.data.signed_sides = signed_sides;
+  read_doom_map(wad, read.maps[0], work, read.data);
   for (const MapFault& fault : read.data.faults) read.faults.push_back(fault_words(fault, read.data));
   return read;
 }
@@ -102,6 +104,25 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
         (std::vector<std::string>{
             "line 2 names a side that the map does not have (it has 13)",
             "sides 3, 4, 5, 6, 7, 8, 9, 10 and 2 more name a sector that the map does not have (it has 2)"}));
+  }
+  {
+    SCOPED_TRACE("side numbers over 32767: negative to the 1994 game, one of the map's to Boom");
+    MapDef map = two_rooms();
+    map.sides.resize(32770, {"-", "-", "-", 0});
+    map.lines.push_back({32768, 0xFFFF, 0});
+    map.lines.push_back({0, 32769, 0});
+    WadBuilder wad;
+    add_map(wad, map);
+    for (const bool signed_sides : {false, true}) {
+      const Read read = read_first_map(wad.build(), uint64_t{1} << 30, signed_sides);
+      EXPECT_EQ(read.data.has_side(32768), !signed_sides);
+      EXPECT_TRUE(read.data.has_side(32767));
+      EXPECT_EQ(read.faults, signed_sides
+                                 ? std::vector<std::string>{"lines 2, 3 name a side numbered over 32767, "
+                                                            "which the game reads as a negative number: a "
+                                                            "side before the map's first"}
+                                 : std::vector<std::string>{});
+    }
   }
   {
     SCOPED_TRACE("SECTORS past the end of the file");
