@@ -8,6 +8,7 @@
 #include "fs/error_code.h"
 #include "io/file.h"
 #include "io/record_file.h"
+#include "listing/code_points.h"
 #include "output/text_file.h"
 #include "output/wad_lumps.h"
 #include "output/work.h"
@@ -50,33 +51,10 @@ static_assert(kPartialEnd.size() == kWholeEnd.size());
 // PATCINDX.DAT has a record per PNAMES name, whose count is 16 bits.
 constexpr size_t kMaxPatches = 65536;
 
-// Bytes as code points U+0000 to U+00FF, in UTF-8: written with every
-// character beyond ASCII escaped, each byte beyond ASCII is \u00XX.
-std::string bytes_as_code_points(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | byte >> 6);
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
-}
-
-// A name's bytes, without the NULs that pad it.
-std::string_view name_bytes(const LumpName& name) {
-  size_t length = name.bytes.size();
-  while (length > 0 && name.bytes[length - 1] == 0) --length;
-  return {reinterpret_cast<const char*>(name.bytes.data()), length};
-}
-
 // Names are written with every character beyond ASCII escaped.
 std::string dumped(const Json& value) { return value.dump(-1, ' ', true); }
 
-std::string name_text(const LumpName& name) { return dumped(Json(bytes_as_code_points(name_bytes(name)))); }
+std::string name_text(const LumpName& name) { return dumped(Json(name_as_code_points(name))); }
 
 template <typename Number>
 std::string number_text(const std::optional<Number>& value) {
@@ -314,7 +292,7 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
     for (const ListedFinding& found : start->findings)
       findings.push_back({{"kind", found.kind},
                           {"stops", found.stops},
-                          {"name", bytes_as_code_points(name_bytes(found.name))},
+                          {"name", name_as_code_points(found.name)},
                           {"words", found.words}});
     text += ",\"start_up\":" + dumped(Json{{"textures_checked", start->textures_checked},
                                            {"findings", findings},

@@ -6,31 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "listing/code_points.h"
+
 namespace keldrave {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Bytes as code points U+0000 to U+00FF, as the listing writes every name.
-std::string bytes_as_code_points(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | byte >> 6);
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
-}
-
-std::string name_string(const LumpName& name) {
-  size_t length = name.bytes.size();
-  while (length > 0 && name.bytes[length - 1] == 0) --length;
-  return bytes_as_code_points({reinterpret_cast<const char*>(name.bytes.data()), length});
-}
 
 Json path_json(const std::string& path) {
   // A path that is not UTF-8 is written byte by byte, as the listing's own.
@@ -82,17 +63,17 @@ std::string listed_maps(const MapUses& uses, const std::vector<std::string>& fil
   for (const MapReport& map : uses.maps()) {
     Json stops = Json::array();
     for (const MapStop& stop : map.stops) {
-      stops.push_back({{"name", name_string(stop.name)},
+      stops.push_back({{"name", name_as_code_points(stop.name)},
                        {"kind", stop_kind_name(stop.kind)},
                        {"numbers", stop.numbers},
                        {"count", stop.count}});
     }
     const size_t file = map.found.file;
-    maps.push_back({{"name", name_string(map.found.name)},
+    maps.push_back({{"name", name_as_code_points(map.found.name)},
                     {"file", file < files.size() ? path_json(files[file]) : Json(nullptr)},
                     {"format", format_name(map.found.format)},
                     {"playable", map.playable},
-                    {"sky", map.sky ? Json(name_string(*map.sky)) : Json(nullptr)},
+                    {"sky", map.sky ? Json(name_as_code_points(*map.sky)) : Json(nullptr)},
                     {"sides", map.sides},
                     {"sectors", map.sectors},
                     {"stops", stops},
@@ -114,7 +95,7 @@ void append_key(std::string& text, const LumpName& name) {
     if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') plain = false;
   }
   if (!plain) {
-    text += dumped(Json(name_string(name)));
+    text += dumped(Json(name_as_code_points(name)));
     return;
   }
   text += '"';
