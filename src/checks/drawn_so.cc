@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <span>
 #include <utility>
@@ -23,7 +24,11 @@ constexpr int kRowMask = 127;
 
 const std::vector<DrawnFinding> kNoFindings;
 
-bool sky(const MapSector& sector) { return searched_name(sector.ceiling) == kSkyFlat; }
+bool sky(const MapSector& sector) {
+  // Most ceilings are not the sky: their first letter says so.
+  const uint8_t first = sector.ceiling.bytes[0];
+  return (first == 'F' || first == 'f') && searched_name(sector.ceiling) == kSkyFlat;
+}
 
 // The ranges both lists cover; each list in order, its ranges apart.
 std::vector<ColumnRange> common(std::span<const ColumnRange> a, std::span<const ColumnRange> b) {
@@ -97,110 +102,9 @@ std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask) {
   return {ranges.span().begin(), ranges.span().end()};
 }
 
-std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of) {
-  std::vector<DrawnPart> parts;
-  visit_drawn_parts(map, texture_of, [&](const DrawnPart& part) { parts.push_back(part); });
-  return parts;
-}
-
-void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
-                       const std::function<void(const DrawnPart&)>& visit) {
-  const auto& sectors = map.sectors;
-  auto sector_of = [&](uint16_t side) -> const MapSector* {
-    if (!map.has_side(side)) return nullptr;
-    const uint16_t sector = load_le16(map.side_record(side).subspan<kSideSectorAt, 2>());
-    return sector < sectors.size() ? &sectors[sector] : nullptr;
-  };
-  // Whether each sector's ceiling is the sky, found once.
-  std::vector<uint8_t> skies(sectors.size());
-  for (size_t s = 0; s < sectors.size(); ++s) skies[s] = sky(sectors[s]) ? 1 : 0;
-  auto sky_over = [&](const MapSector* sector) {
-    return skies[static_cast<size_t>(sector - sectors.data())] != 0;
-  };
-  // Neighbouring sides mostly name what the side before named in the same
-  // part: the last name of each part and its texture, before texture_of.
-  std::array<LumpName, 3> last_name{};
-  std::array<WallTexture, 3> last_texture{};
-  std::array<bool, 3> last_known{};
-  auto texture_named = [&](WallPart part, const LumpName& name) {
-    const auto at = static_cast<size_t>(part);
-    if (!last_known[at] || last_name[at] != name) {
-      last_name[at] = name;
-      last_texture[at] = texture_of(name);
-      last_known[at] = true;
-    }
-    return last_texture[at];
-  };
-  for (size_t l = 0; l < map.lines.size(); ++l) {
-    const MapLine& line = map.lines[l];
-    if (line.from >= map.vertexes.size() || line.to >= map.vertexes.size()) continue;
-    const MapVertex& v1 = map.vertexes[line.from];
-    const MapVertex& v2 = map.vertexes[line.to];
-    // The line's length in whole units, worked out for the parts that need
-    // it; most lines run along an axis, and need no root.
-    auto length = [&] {
-      const int64_t dx = int64_t{v2.x} - v1.x;
-      const int64_t dy = int64_t{v2.y} - v1.y;
-      if (dx == 0 || dy == 0) return std::abs(dx) + std::abs(dy);
-      return static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
-    };
-    const bool two_sided = (line.flags & kTwoSided) != 0 && line.back != kNoSide;
-    for (const bool back : {false, true}) {
-      const uint16_t side_number = back ? line.back : line.front;
-      const MapSector* front = sector_of(side_number);
-      if (front == nullptr) continue;
-      const MapSide side = map.side(side_number);
-      auto add = [&](WallPart part, const LumpName& name, int64_t low, int64_t high, bool masked,
-                     auto row_zero) {
-        if (high <= low) return;
-        DrawnPart drawn;
-        drawn.line = l;
-        drawn.back = back;
-        drawn.part = part;
-        drawn.masked = masked;
-        // '-' is no texture, whatever follows it (R_CheckTextureNumForName).
-        drawn.texture = name.bytes[0] == '-' ? WallTexture{} : texture_named(part, name);
-        if (drawn.texture.state == WallTexture::State::missing) return;
-        if (drawn.texture.state == WallTexture::State::found && drawn.texture.number != 0 &&
-            !drawn.texture.faulty)
-          return;
-        if (masked && (drawn.texture.state != WallTexture::State::found || drawn.texture.number == 0)) return;
-        drawn.first_column = side.x_offset;
-        drawn.columns = length();
-        const int64_t zero = row_zero(drawn.texture.height) + side.y_offset;
-        drawn.first_row = zero - high;
-        drawn.rows = high - low;
-        visit(drawn);
-      };
-      const int64_t floor = front->floor_height;
-      const int64_t ceiling = front->ceiling_height;
-      if (!two_sided) {
-        add(WallPart::middle, side.middle, floor, ceiling, false,
-            [&](int height) { return (line.flags & kLowerUnpegged) != 0 ? floor + height : ceiling; });
-        continue;
-      }
-      const MapSector* other = sector_of(back ? line.front : line.back);
-      if (other == nullptr) continue;
-      const int64_t other_floor = other->floor_height;
-      const int64_t other_ceiling = other->ceiling_height;
-      // Between two skies the side's top is the other ceiling: no upper part.
-      const int64_t top = sky_over(front) && sky_over(other) ? other_ceiling : ceiling;
-      if (other_ceiling < top) {
-        add(WallPart::upper, side.upper, std::max(other_ceiling, floor), top, false,
-            [&](int height) { return (line.flags & kUpperUnpegged) != 0 ? top : other_ceiling + height; });
-      }
-      if (other_floor > floor) {
-        add(WallPart::lower, side.lower, floor, std::min(other_floor, top), false,
-            [&](int) { return (line.flags & kLowerUnpegged) != 0 ? top : other_floor; });
-      }
-      add(WallPart::middle, side.middle, std::max(floor, other_floor), std::min(ceiling, other_ceiling), true,
-          [&](int) { return int64_t{0}; });
-    }
-  }
-}
-
-TextureFaults faults_of(const TextureChecks& checks, int height) {
+TextureFaults faults_of(const TextureChecks& checks, int width, int height) {
   TextureFaults faults;
+  faults.width = width;
   if (const KindFound* found = checks.find(CheckKind::medusa)) faults.medusa = found->columns;
   if (const KindFound* found = checks.find(CheckKind::see_through)) faults.see_through = found->columns;
   faults.under_128 = checks.has(CheckKind::under_128);
@@ -266,27 +170,194 @@ std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults
   return findings;
 }
 
-void DrawnSo::add_map(size_t map, const MapData& data, const TextureOf& texture_of) {
-  const TextureFaults none;
-  visit_drawn_parts(data, texture_of, [&](const DrawnPart& part) {
-    const bool numbered = part.texture.state == WallTexture::State::found;
-    const TextureFaults& faults =
-        numbered && part.texture.number < faults_.size() ? faults_[part.texture.number] : none;
-    for (DrawnFinding& found : findings_of(part, faults, map)) {
-      if (!numbered) {
-        without_texture_.push_back(std::move(found));
-        continue;
-      }
-      if (by_texture_.size() <= part.texture.number) by_texture_.resize(part.texture.number + 1);
-      by_texture_[part.texture.number].push_back(std::move(found));
-    }
-  });
+namespace {
+
+// What a side's three textures may show, part by part: a part drawn with a
+// texture that has none of the faults it could show there is passed over.
+enum Shows : uint8_t {
+  kUpperShows = 1,   // on the upper part
+  kMiddleShows = 2,  // on a one-sided middle, drawn solid
+  kMaskedShows = 4,  // on a two-sided middle
+  kLowerShows = 8,   // on the lower part
+};
+
+}  // namespace
+
+WallTexture DrawnSo::texture(int32_t number) const {
+  if (number == SideTextures::kNoTexture) return {};
+  if (number < 0) return {WallTexture::State::missing};
+  const auto at = static_cast<size_t>(number);
+  if (at >= faults_.size()) return {WallTexture::State::found, at};
+  return {WallTexture::State::found, at,
+          faults_[at].width,         faults_[at].height,
+          masked_fault(at),          solid_fault(at)};
 }
 
-bool DrawnSo::faulty(size_t number) const {
+void DrawnSo::add_map(size_t map, const MapData& data, const SideTextures& textures) {
+  const std::vector<MapSector>& sectors = data.sectors;
+  const std::vector<MapVertex>& vertexes = data.vertexes;
+  const size_t sides = data.side_count();
+  if (textures.of_side.size() < sides) return;
+  // A texture on a solid part shows no texture ('-', or texture 0, which the
+  // game never draws) or its see-through columns and short rows; on a
+  // two-sided middle, its composite columns. A missing one stops the level
+  // before anything is drawn.
+  auto solid = [&](int32_t number) {
+    if (number == SideTextures::kNoTexture || number == 0) return true;
+    return number > 0 && solid_fault(static_cast<size_t>(number));
+  };
+  auto masked = [&](int32_t number) { return number > 0 && masked_fault(static_cast<size_t>(number)); };
+  std::vector<uint8_t> shows(textures.distinct.size());
+  for (size_t i = 0; i < shows.size(); ++i) {
+    const SideTextures::Fields& fields = textures.distinct[i];
+    shows[i] = static_cast<uint8_t>((solid(fields[SideTextures::kUpper]) ? kUpperShows : 0) |
+                                    (solid(fields[SideTextures::kMiddle]) ? kMiddleShows : 0) |
+                                    (masked(fields[SideTextures::kMiddle]) ? kMaskedShows : 0) |
+                                    (solid(fields[SideTextures::kLower]) ? kLowerShows : 0));
+  }
+  // Each side's sector, or -1 where the side names none the map has.
+  std::vector<int32_t> side_sectors(sides);
+  const uint8_t* record = data.side_bytes.data();
+  for (size_t s = 0; s < sides; ++s, record += kSideBytes) {
+    const uint16_t sector = load_le16(std::span<const uint8_t, 2>(record + kSideSectorAt, 2));
+    side_sectors[s] = sector < sectors.size() ? static_cast<int32_t>(sector) : -1;
+  }
+  // Whether each sector's ceiling is the sky.
+  std::vector<uint8_t> skies(sectors.size());
+  for (size_t s = 0; s < sectors.size(); ++s) skies[s] = sky(sectors[s]) ? 1 : 0;
+
+  for (size_t l = 0; l < data.lines.size(); ++l) {
+    const MapLine& line = data.lines[l];
+    if (line.from >= vertexes.size() || line.to >= vertexes.size()) continue;
+    // A part shown, from low to high, its texture's row 0 at row_zero
+    // before the side's y offset.
+    auto add = [&](bool back, WallPart part, int32_t number, int64_t low, int64_t high, bool in_middle,
+                   int64_t row_zero) {
+      const uint8_t* side = data.side_bytes.data() + size_t{back ? line.back : line.front} * kSideBytes;
+      DrawnPart drawn;
+      drawn.line = l;
+      drawn.back = back;
+      drawn.part = part;
+      drawn.masked = in_middle;
+      drawn.texture = texture(number);
+      drawn.first_column = static_cast<int16_t>(load_le16(std::span<const uint8_t, 2>(side, 2)));
+      // The line's length in whole units; most lines run along an axis, and
+      // need no root.
+      const MapVertex& v1 = vertexes[line.from];
+      const MapVertex& v2 = vertexes[line.to];
+      const int64_t dx = int64_t{v2.x} - v1.x;
+      const int64_t dy = int64_t{v2.y} - v1.y;
+      drawn.columns =
+          dx == 0 || dy == 0
+              ? std::abs(dx) + std::abs(dy)
+              : static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+      const auto y_offset = static_cast<int16_t>(load_le16(std::span<const uint8_t, 2>(side + 2, 2)));
+      drawn.first_row = row_zero + y_offset - high;
+      drawn.rows = high - low;
+      add_part(map, drawn);
+    };
+    auto sector_of = [&](uint16_t side) {
+      const bool has_side = side < sides && !(data.signed_sides && side >= kFirstNegativeSide);
+      return has_side ? side_sectors[side] : -1;
+    };
+    const bool two_sided = (line.flags & kTwoSided) != 0 && line.back != kNoSide;
+    if (!two_sided) {
+      // Each side drawn as a solid wall from its floor to its ceiling.
+      for (const bool back : {false, true}) {
+        const uint16_t side = back ? line.back : line.front;
+        if (side == kNoSide) continue;
+        const int32_t sector = sector_of(side);
+        if (sector < 0 || (shows[textures.of_side[side]] & kMiddleShows) == 0) continue;
+        const MapSector& here = sectors[static_cast<size_t>(sector)];
+        const int32_t middle = textures.of(side)[SideTextures::kMiddle];
+        if (here.ceiling_height <= here.floor_height) continue;
+        add(back, WallPart::middle, middle, here.floor_height, here.ceiling_height, false,
+            (line.flags & kLowerUnpegged) != 0 ? here.floor_height + texture(middle).height
+                                               : here.ceiling_height);
+      }
+      continue;
+    }
+    const int32_t front_sector = sector_of(line.front);
+    const int32_t back_sector = sector_of(line.back);
+    if (front_sector < 0 || back_sector < 0) continue;
+    for (const bool back : {false, true}) {
+      const uint16_t side = back ? line.back : line.front;
+      const uint8_t side_shows = shows[textures.of_side[side]];
+      if (side_shows == 0) continue;
+      const int32_t sector = back ? back_sector : front_sector;
+      const int32_t other_sector = back ? front_sector : back_sector;
+      const MapSector& here = sectors[static_cast<size_t>(sector)];
+      const MapSector& other = sectors[static_cast<size_t>(other_sector)];
+      const int64_t floor = here.floor_height;
+      const int64_t ceiling = here.ceiling_height;
+      const int64_t other_floor = other.floor_height;
+      const int64_t other_ceiling = other.ceiling_height;
+      // Between two skies the side's top is the other ceiling: no upper part.
+      const int64_t top =
+          skies[static_cast<size_t>(sector)] != 0 && skies[static_cast<size_t>(other_sector)] != 0
+              ? other_ceiling
+              : ceiling;
+      const SideTextures::Fields& fields = textures.of(side);
+      if ((side_shows & kUpperShows) != 0 && other_ceiling < top && std::max(other_ceiling, floor) < top) {
+        const int32_t upper = fields[SideTextures::kUpper];
+        add(back, WallPart::upper, upper, std::max(other_ceiling, floor), top, false,
+            (line.flags & kUpperUnpegged) != 0 ? top : other_ceiling + texture(upper).height);
+      }
+      if ((side_shows & kLowerShows) != 0 && other_floor > floor && floor < std::min(other_floor, top)) {
+        add(back, WallPart::lower, fields[SideTextures::kLower], floor, std::min(other_floor, top), false,
+            (line.flags & kLowerUnpegged) != 0 ? top : other_floor);
+      }
+      const int64_t low = std::max(floor, other_floor);
+      const int64_t high = std::min(ceiling, other_ceiling);
+      if ((side_shows & kMaskedShows) != 0 && high > low)
+        add(back, WallPart::middle, fields[SideTextures::kMiddle], low, high, true, 0);
+    }
+  }
+}
+
+void DrawnSo::add_map(size_t map, const MapData& data, const TextureOf& texture_of) {
+  // Each side's three names on their own, as the game finds them.
+  SideTextures textures;
+  const size_t sides = data.side_count();
+  for (size_t s = 0; s < sides; ++s) {
+    const MapSide side = data.side(s);
+    SideTextures::Fields fields{};
+    const std::array<const LumpName*, 3> names = {&side.upper, &side.middle, &side.lower};
+    for (size_t f = 0; f < 3; ++f) {
+      const WallTexture found = names[f]->bytes[0] == '-' ? WallTexture{} : texture_of(*names[f]);
+      fields[f] = found.state == WallTexture::State::none      ? SideTextures::kNoTexture
+                  : found.state == WallTexture::State::missing ? SideTextures::kMissing
+                                                               : static_cast<int32_t>(found.number);
+    }
+    textures.distinct.push_back(fields);
+    textures.of_side.push_back(static_cast<uint32_t>(s));
+  }
+  add_map(map, data, textures);
+}
+
+void DrawnSo::add_part(size_t map, const DrawnPart& part) {
+  const bool numbered = part.texture.state == WallTexture::State::found;
+  static const TextureFaults kNone;
+  const TextureFaults& faults =
+      numbered && part.texture.number < faults_.size() ? faults_[part.texture.number] : kNone;
+  for (DrawnFinding& found : findings_of(part, faults, map)) {
+    if (!numbered) {
+      without_texture_.push_back(std::move(found));
+      continue;
+    }
+    if (by_texture_.size() <= part.texture.number) by_texture_.resize(part.texture.number + 1);
+    by_texture_[part.texture.number].push_back(std::move(found));
+  }
+}
+
+bool DrawnSo::masked_fault(size_t number) const {
+  return number < faults_.size() && !faults_[number].medusa.empty();
+}
+
+bool DrawnSo::solid_fault(size_t number) const {
   if (number >= faults_.size()) return false;
   const TextureFaults& faults = faults_[number];
-  return !faults.medusa.empty() || !faults.see_through.empty() || faults.under_128;
+  return !faults.see_through.empty() || (faults.under_128 && faults.height <= kRowMask);
 }
 
 const std::vector<DrawnFinding>& DrawnSo::of_texture(size_t number) const {

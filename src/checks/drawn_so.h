@@ -45,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/side_textures.h"
 #include "checks/texture_checks.h"
 #include "wad/lump_name.h"
 #include "wad/map_data.h"
@@ -68,9 +69,11 @@ struct WallTexture {
   size_t number = 0;          // found: the game's number of it (0 is never drawn)
   int width = 0;
   int height = 0;
-  // Whether it has a fault a map may show: a part of a found texture
-  // without one is passed over.
-  bool faulty = true;
+  // Whether it has a fault a map may show drawn as a two-sided line's
+  // middle (masked), or as a solid part: a part of a found texture without
+  // one is passed over.
+  bool masked_fault = true;
+  bool solid_fault = true;
 };
 using TextureOf = std::function<WallTexture(const LumpName&)>;
 
@@ -89,16 +92,6 @@ struct DrawnPart {
   int64_t rows = 0;
 };
 
-// Every part the map's sides show when it loads: a part of no height, or a
-// side, sector or vertex that the map does not have, shows nothing; so does
-// a two-sided middle of no texture.
-std::vector<DrawnPart> drawn_parts(const MapData& map, const TextureOf& texture_of);
-// The same, each part given to visit as it is worked out. texture_of gives
-// the same for the same name: a name met again on the next side is not
-// looked up again.
-void visit_drawn_parts(const MapData& map, const TextureOf& texture_of,
-                       const std::function<void(const DrawnPart&)>& visit);
-
 // The columns of [first, first + count) after the mask, as ranges in order.
 std::vector<ColumnRange> wrapped(int64_t first, int64_t count, int mask);
 // The largest power of two not over the width, less one, as the game masks
@@ -111,9 +104,10 @@ struct TextureFaults {
   std::vector<ColumnRange> see_through;
   bool under_128 = false;
   int height = 0;
+  int width = 0;
 };
 // Of the checks of a texture, under the target they were made for.
-TextureFaults faults_of(const TextureChecks& checks, int height);
+TextureFaults faults_of(const TextureChecks& checks, int width, int height);
 
 struct DrawnFinding {
   DrawnKind kind = DrawnKind::medusa;
@@ -150,17 +144,31 @@ class DrawnSo {
   // The faults of the game's textures, by number.
   explicit DrawnSo(std::vector<TextureFaults> faults) : faults_(std::move(faults)) {}
 
+  // Adds the map'th map: its data, and the textures its sides name as the
+  // game finds them. Every part the map's sides show when it loads is
+  // worked out (a part of no height, or a side, sector or vertex that the
+  // map does not have, shows nothing; so does a two-sided middle of no
+  // texture) where its texture may show a fault there.
+  void add_map(size_t map, const MapData& data, const SideTextures& textures);
+  // The same, each side's names found by texture_of.
   void add_map(size_t map, const MapData& data, const TextureOf& texture_of);
 
   const std::vector<DrawnFinding>& of_texture(size_t number) const;
   const std::vector<DrawnFinding>& without_texture() const { return without_texture_; }
-  // Whether the game's texture of this number has a fault a map may show.
-  bool faulty(size_t number) const;
+  // Whether the game's texture of this number has a fault a map may show
+  // on a two-sided line's middle, and on a solid part.
+  bool masked_fault(size_t number) const;
+  bool solid_fault(size_t number) const;
 
   DrawnCount count(DrawnKind kind) const;
   DrawnCount count(size_t number, DrawnKind kind) const;
 
  private:
+  // The game's texture of this number as a side's field names it; or none
+  // (SideTextures::kNoTexture) or missing.
+  WallTexture texture(int32_t number) const;
+  void add_part(size_t map, const DrawnPart& part);
+
   std::vector<TextureFaults> faults_;
   std::vector<std::vector<DrawnFinding>> by_texture_;
   std::vector<DrawnFinding> without_texture_;

@@ -31,9 +31,13 @@ const std::map<std::string, WallTexture> kTextures = {
 
 std::vector<TextureFaults> faults() {
   std::vector<TextureFaults> of(5);
-  for (TextureFaults& each : of) each.height = 128;
+  for (TextureFaults& each : of) {
+    each.width = 64;
+    each.height = 128;
+  }
+  of[4].width = 96;
   of[1].medusa = {{0, 31}};
-  of[2] = {{}, {}, true, 72};
+  of[2] = {{}, {}, true, 72, 64};
   of[3].see_through = {{8, 11}};
   return of;
 }

@@ -13,8 +13,8 @@ constexpr LumpName kTranmap = LumpName::of("TRANMAP");
 constexpr uint16_t kColormapLines = 242;
 constexpr uint16_t kTranslucentLines = 260;
 // What the cache of names holds besides a texture's number.
-constexpr int32_t kNoNumber = -1;    // the game has no texture of the name
-constexpr int32_t kNotTexture = -2;  // the name begins with '-'
+constexpr int32_t kNoNumber = SideTextures::kMissing;      // the game has no texture of the name
+constexpr int32_t kNotTexture = SideTextures::kNoTexture;  // the name begins with '-'
 
 // The flat R_FillBackScreen tiles around a view smaller than the screen.
 constexpr LumpName kCommercialBorder = LumpName::of("GRNROCK");
@@ -215,89 +215,141 @@ void MapUses::add(const FoundMap& map, const MapData* data) {
 }
 
 int32_t MapUses::cached_texture(uint64_t raw) {
-  uint8_t first = 0;  // the name's first byte, on any machine
-  std::memcpy(&first, &raw, 1);
-  if (first == '-') return kNotTexture;
   if (const int32_t* known = texture_cache_.find(raw)) return *known;
   LumpName name;
   std::memcpy(name.bytes.data(), &raw, sizeof raw);
   int32_t value = kNoNumber;
-  if (std::optional<size_t> number = texture_number(name)) value = static_cast<int32_t>(*number);
+  if (name.bytes[0] == '-') {
+    value = kNotTexture;
+  } else if (std::optional<size_t> number = texture_number(name)) {
+    value = static_cast<int32_t>(*number);
+  }
   texture_cache_.insert(raw, value);
   return value;
 }
 
+SideTextures::Fields MapUses::fields_of(const DistinctSide& side) {
+  SideTextures::Fields fields{};
+  for (size_t f = 0; f < 3; ++f) {
+    LumpName name;
+    std::memcpy(name.bytes.data(), &side.raw[f], sizeof side.raw[f]);
+    // Under Boom's lines of colormaps and translucency, a field may name
+    // something other than a texture.
+    const bool other =
+        (side.type == kColormapLines && (searched_name(name) == kColormap || in(colormaps_, name))) ||
+        (side.type == kTranslucentLines && f == SideTextures::kMiddle &&
+         (searched_name(name) == kTranmap || in(translucency_maps_, name)));
+    fields[f] = other ? kNotTexture : cached_texture(side.raw[f]);
+  }
+  return fields;
+}
+
+size_t MapUses::distinct_slot(const DistinctSide& side) const {
+  const uint64_t mixed = side.raw[0] * 0x9E3779B97F4A7C15ULL ^ side.raw[1] * 0xC2B2AE3D27D4EB4FULL ^
+                         side.raw[2] * 0x165667B19E3779F9ULL ^ side.type;
+  return static_cast<size_t>(mixed >> 40) & (distinct_table_.size() - 1);
+}
+
+uint32_t MapUses::add_distinct(const DistinctSide& side) {
+  if ((distinct_sides_.size() + 1) * 2 > distinct_table_.size()) {
+    // Twice the places, and every three placed again.
+    distinct_table_.assign(std::max<size_t>(1024, distinct_table_.size() * 2), 0);
+    for (size_t at = 0; at < distinct_sides_.size(); ++at) {
+      size_t i = distinct_slot(distinct_sides_[at]);
+      while (distinct_table_[i] != 0) i = (i + 1) & (distinct_table_.size() - 1);
+      distinct_table_[i] = static_cast<uint32_t>(at + 1);
+    }
+  }
+  size_t i = distinct_slot(side);
+  while (distinct_table_[i] != 0) i = (i + 1) & (distinct_table_.size() - 1);
+  distinct_sides_.push_back(side);
+  distinct_table_[i] = static_cast<uint32_t>(distinct_sides_.size());
+  return static_cast<uint32_t>(distinct_sides_.size() - 1);
+}
+
 void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
   const size_t sides = data.side_count();
-  std::vector<uint8_t> two_sided(sides, 0);
-  std::vector<uint16_t> special(game_.boom ? sides : 0, 0);
+  two_sided_.assign(sides, 0);
+  if (game_.boom) special_.assign(sides, 0);
   for (const MapLine& line : data.lines) {
     if (line.front != kNoSide && line.back != kNoSide) {
-      if (line.front < sides) two_sided[line.front] = 1;
-      if (line.back < sides) two_sided[line.back] = 1;
+      if (line.front < sides) two_sided_[line.front] = 1;
+      if (line.back < sides) two_sided_[line.back] = 1;
     }
-    if (game_.boom && line.front < sides && line.special != 0) special[line.front] = line.special;
+    if (game_.boom && line.front < sides && line.special != 0) special_[line.front] = line.special;
   }
-  side_counts_.resize(names_.textures.size());
-  std::vector<uint32_t> touched;  // the numbers counted in this map, each once
-  Stops stops;
-  // The fields in the order they are counted, and where each lies.
-  constexpr std::array<size_t, 3> kAt = {kSideUpperAt, kSideMiddleAt, kSideLowerAt};
-  // Neighbouring sides mostly name what the side before named: the last
-  // name of each field and its number, before the cache.
-  std::array<uint64_t, 3> last_raw{};
-  std::array<int32_t, 3> last_number{};
-  std::array<bool, 3> last_known{};
+  // The sides' distinct threes of names (and under Boom, their line's
+  // type), each counted: the names are looked up once per three, not once
+  // per side.
+  distinct_sides_.clear();
+  std::fill(distinct_table_.begin(), distinct_table_.end(), 0);
+  side_textures_.of_side.resize(sides);
   const uint8_t* record = data.side_bytes.data();
   for (size_t s = 0; s < sides; ++s, record += kSideBytes) {
-    const uint16_t type = game_.boom ? special[s] : 0;
-    std::array<int32_t, 3> numbers{};
-    for (size_t f = 0; f < kAt.size(); ++f) {
-      uint64_t raw = 0;
-      std::memcpy(&raw, record + kAt[f], sizeof raw);
-      if (type == 0) {
-        if (!last_known[f] || last_raw[f] != raw) {
-          last_raw[f] = raw;
-          last_number[f] = cached_texture(raw);
-          last_known[f] = true;
-        }
-        numbers[f] = last_number[f];
-      } else {
-        // Under Boom's lines of colormaps and translucency, a field may
-        // name something other than a texture.
-        const LumpName name = data.side(s).*(f == 0   ? &MapSide::upper
-                                             : f == 1 ? &MapSide::middle
-                                                      : &MapSide::lower);
-        const bool other =
-            (type == kColormapLines && (searched_name(name) == kColormap || in(colormaps_, name))) ||
-            (type == kTranslucentLines && f == 1 &&
-             (searched_name(name) == kTranmap || in(translucency_maps_, name)));
-        numbers[f] = other ? kNotTexture : cached_texture(raw);
+    DistinctSide side;
+    std::memcpy(&side.raw[0], record + kSideUpperAt, sizeof side.raw[0]);
+    std::memcpy(&side.raw[1], record + kSideMiddleAt, sizeof side.raw[1]);
+    std::memcpy(&side.raw[2], record + kSideLowerAt, sizeof side.raw[2]);
+    if (game_.boom) side.type = special_[s];
+    // The place of these names, when met before.
+    uint32_t place = 0;
+    for (size_t i = distinct_table_.empty() ? 0 : distinct_slot(side);;
+         i = (i + 1) & (distinct_table_.size() - 1)) {
+      const uint32_t at = distinct_table_.empty() ? 0 : distinct_table_[i];
+      if (at == 0) {
+        place = add_distinct(side);
+        break;
       }
-      if (numbers[f] < 0) {
-        // Boom stops only on a name its lines of colormaps and translucency
-        // look up (R_TextureNumForName); any other side's missing name is
-        // drawn as no texture (R_SafeTextureNumForName).
-        const bool stops_game = !game_.boom || type == kColormapLines || type == kTranslucentLines;
-        if (numbers[f] == kNoNumber && names_.textures_known && stops_game) {
-          LumpName name;
-          std::memcpy(name.bytes.data(), &raw, sizeof raw);
-          stops.note(MapStop::Kind::texture, name, s);
-        }
-        continue;
+      const DistinctSide& met = distinct_sides_[at - 1];
+      if (met.raw[0] == side.raw[0] && met.raw[1] == side.raw[1] && met.raw[2] == side.raw[2] &&
+          met.type == side.type) {
+        place = at - 1;
+        break;
       }
-      SideUses& use = side_counts_[static_cast<size_t>(numbers[f])];
-      if (use.sides == 0) touched.push_back(static_cast<uint32_t>(numbers[f]));
-      ++(f == 0 ? use.upper : f == 1 ? use.middle : use.lower);
+    }
+    side_textures_.of_side[s] = place;
+    ++distinct_sides_[place].sides;
+    distinct_sides_[place].two_sided += two_sided_[s];
+  }
+  std::vector<SideTextures::Fields>& distinct = side_textures_.distinct;
+  distinct.resize(distinct_sides_.size());
+  bool stops_level = false;
+  std::vector<SideUses> counts(names_.textures.size());
+  for (size_t at = 0; at < distinct_sides_.size(); ++at) {
+    const DistinctSide& side = distinct_sides_[at];
+    const SideTextures::Fields& fields = distinct[at] = fields_of(side);
+    const std::array<size_t SideUses::*, 3> field_count = {&SideUses::upper, &SideUses::middle,
+                                                           &SideUses::lower};
+    for (size_t f = 0; f < 3; ++f) {
+      if (fields[f] == kNoNumber) stops_level = true;
+      if (fields[f] < 0) continue;
+      SideUses& use = counts[static_cast<size_t>(fields[f])];
+      use.*field_count[f] += side.sides;
       // A side naming one texture in two fields counts once.
-      if ((f >= 1 && numbers[0] == numbers[f]) || (f == 2 && numbers[1] == numbers[f])) continue;
-      ++use.sides;
-      if (two_sided[s] != 0) ++use.two_sided;
+      if ((f >= 1 && fields[0] == fields[f]) || (f == 2 && fields[1] == fields[f])) continue;
+      use.sides += side.sides;
+      use.two_sided += side.two_sided;
     }
   }
-  for (uint32_t number : touched) {
-    texture_uses_[number].emplace_back(map, side_counts_[number]);
-    side_counts_[number] = {};
+  for (size_t number = 0; number < counts.size(); ++number) {
+    if (counts[number].sides != 0) texture_uses_[number].emplace_back(map, counts[number]);
+  }
+  if (!stops_level || !names_.textures_known) return;
+  // The names that stop the level, side by side in order.
+  Stops stops;
+  for (size_t s = 0; s < sides; ++s) {
+    const DistinctSide& side = distinct_sides_[side_textures_.of_side[s]];
+    const SideTextures::Fields& fields = distinct[side_textures_.of_side[s]];
+    // Boom stops only on a name its lines of colormaps and translucency
+    // look up (R_TextureNumForName); any other side's missing name is
+    // drawn as no texture (R_SafeTextureNumForName).
+    if (game_.boom && side.type != kColormapLines && side.type != kTranslucentLines) continue;
+    for (size_t f = 0; f < 3; ++f) {
+      if (fields[f] != kNoNumber) continue;
+      LumpName name;
+      std::memcpy(name.bytes.data(), &side.raw[f], sizeof side.raw[f]);
+      stops.note(MapStop::Kind::texture, name, s);
+    }
   }
   for (MapStop& stop : stops.take()) report.stops.push_back(std::move(stop));
 }

@@ -35,6 +35,7 @@
 // what no map read uses is unknown, never unused.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checks/side_textures.h"
 #include "wad/lump_name.h"
 #include "wad/map_data.h"
 #include "wad/map_lumps.h"
@@ -175,6 +177,8 @@ class MapUses {
 
   // Adds a map: a Doom-format map with its data, read; any other alone.
   void add(const FoundMap& map, const MapData* data);
+  // The textures the sides of the Doom-format map added last name.
+  const SideTextures& side_textures() const { return side_textures_; }
 
   const std::vector<MapReport>& maps() const { return maps_; }
   // How many maps would stop the game when they load.
@@ -201,6 +205,21 @@ class MapUses {
   // in the record, from a cache of the names met: -1 when the game has
   // none, -2 for a name beginning with '-'.
   int32_t cached_texture(uint64_t raw);
+  // A side's three names as they lie in its record, and under Boom its
+  // line's type; how many sides of the map name them, and of those how
+  // many are on lines with a back side.
+  struct DistinctSide {
+    std::array<uint64_t, 3> raw{};
+    uint16_t type = 0;
+    size_t sides = 0;
+    size_t two_sided = 0;
+  };
+  // The texture numbers of a side's three fields.
+  SideTextures::Fields fields_of(const DistinctSide& side);
+  // Where the side's three names are looked for in distinct_table_.
+  size_t distinct_slot(const DistinctSide& side) const;
+  // Adds the side's three names to distinct_sides_, new: their place.
+  uint32_t add_distinct(const DistinctSide& side);
   // The same of a sector's flat: its place in flat_keys_, or -1 when the
   // target finds none.
   int32_t cached_flat(const LumpName& name);
@@ -211,7 +230,11 @@ class MapUses {
   GameNames names_;
   std::unordered_map<uint64_t, size_t> texture_numbers_;  // by searched name
   NameCache texture_cache_;                               // by the name as stored
-  std::vector<SideUses> side_counts_;                     // of the map being added, by texture number
+  std::vector<uint8_t> two_sided_;                        // of the map being added, by side
+  std::vector<uint16_t> special_;                         // of the map being added, by side: its line's type
+  std::vector<DistinctSide> distinct_sides_;              // of the map being added
+  std::vector<uint32_t> distinct_table_;                  // their places (from 1; 0 is none) by their names
+  SideTextures side_textures_;                            // of the map added last
   NameCache flat_cache_;
   std::unordered_map<uint64_t, int32_t> flat_slots_;  // by searched name: the place in flat_keys_
   std::vector<uint64_t> flat_keys_;                   // the searched names of the flats met

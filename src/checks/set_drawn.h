@@ -16,14 +16,10 @@ namespace keldrave {
 // (under Boom, without the kinds it mends).
 std::vector<TextureFaults> texture_faults(const GameChecks& game);
 
-// A side's name for a texture as the game finds it: '-' (its first byte) is
-// none, a name the game's list lacks is missing, else the game's number of
-// it, with its size.
-WallTexture wall_texture(const MapUses& uses, const GameChecks& game, const LumpName& name);
-
 // What read_set_maps() calls with each map to feed this: the findings of
-// each playable map.
-EachMap drawn_so_of_maps(DrawnSo& drawn, const GameChecks& game);
+// each playable map, from the textures its sides name as the game finds
+// them (MapUses::side_textures()).
+EachMap drawn_so_of_maps(DrawnSo& drawn);
 
 // The kinds a target does not mend, in their order.
 std::vector<DrawnKind> drawn_kinds(GameTarget target);
