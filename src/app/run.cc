@@ -539,7 +539,7 @@ void read_maps(Runtime& runtime, RunState& state, LoadedSet& set) {
   state.drawn.emplace(texture_faults(*state.game));
   state.maps.emplace(read_set_maps(
       set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
-      drawn_so_of_maps(*state.drawn, *state.game)));
+      drawn_so_of_maps(*state.drawn)));
 }
 
 // What the maps make of each flat listed: the flat the target finds by its

@@ -32,37 +32,31 @@ void note(std::vector<MapFault>& faults, MapFault::Kind kind, const char* lump, 
   ++fault.count;
 }
 
-// The whole records of a lump, read at once into bytes: none when the work
-// is used up. The buffer keeps its bytes from the lump before: only what
-// the read does not reach is zeroed.
-void read_records(WadReader& wad, const SetLump& lump, const char* what, size_t record, WorkLimit& work,
-                  std::vector<MapFault>& faults, bool& out_of_work, std::vector<uint8_t>& bytes) {
-  if (out_of_work) {
-    bytes.clear();
-    return;
-  }
+// The whole records of a lump, read at once into buffer: none when the work
+// is used up. The buffer only grows: bytes a read does not reach (the file
+// cut short meanwhile) are zeroed.
+std::span<const uint8_t> read_records(WadReader& wad, const SetLump& lump, const char* what, size_t record,
+                                      WorkLimit& work, std::vector<MapFault>& faults, bool& out_of_work,
+                                      std::vector<uint8_t>& buffer) {
+  if (out_of_work) return {};
   const int64_t size = lump.entry.size > 0 ? lump.entry.size : 0;
   // Only bytes the file holds are charged: a size the directory claims past
   // its end is a fault of this map, not work taken from the others.
   if (lump.entry.size < 0 || lump.entry.offset < 0 || lump.entry.offset + size > wad.file_size()) {
     faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
-    bytes.clear();
-    return;
+    return {};
   }
   if (!work.spend(static_cast<uint64_t>(size) * kReadByteUnits)) {
     out_of_work = true;
-    bytes.clear();
-    return;
+    return {};
   }
-  const ReadOutcome read = wad.read_up_to(lump.entry.offset, size, bytes);
-  if (read.count < bytes.size())
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(read.count), bytes.end(), 0);
-  if (static_cast<int64_t>(bytes.size()) < size) {
-    faults.push_back({MapFault::Kind::outside_file, what, {}, 1});
-  } else if (static_cast<size_t>(size) % record != 0) {
-    faults.push_back({MapFault::Kind::not_whole, what, {static_cast<size_t>(size)}, 1});
-  }
-  bytes.resize(bytes.size() / record * record);
+  const auto bytes = static_cast<size_t>(size);
+  if (buffer.size() < bytes) buffer.resize(bytes);
+  const std::span<uint8_t> into = std::span(buffer).first(bytes);
+  const ReadOutcome read = wad.read(lump.entry.offset, into);
+  if (read.count < bytes) std::fill(into.begin() + static_cast<std::ptrdiff_t>(read.count), into.end(), 0);
+  if (bytes % record != 0) faults.push_back({MapFault::Kind::not_whole, what, {bytes}, 1});
+  return into.first(bytes / record * record);
 }
 
 }  // namespace
@@ -79,31 +73,33 @@ MapSide MapData::side(size_t i) const {
 
 void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData& data, bool with_vertexes) {
   data.lines.clear();
+  data.side_bytes = {};
   data.sectors.clear();
   data.vertexes.clear();
   data.faults.clear();
   bool out_of_work = false;
   std::vector<uint8_t>& buffer = data.read_buffer;
-  read_records(wad, map.linedefs, "LINEDEFS", kLineBytes, work, data.faults, out_of_work, buffer);
-  const std::span<const uint8_t> line_bytes(buffer);
-  data.lines.resize(buffer.size() / kLineBytes);
+  const std::span<const uint8_t> line_bytes =
+      read_records(wad, map.linedefs, "LINEDEFS", kLineBytes, work, data.faults, out_of_work, buffer);
+  data.lines.resize(line_bytes.size() / kLineBytes);
   for (size_t i = 0; i < data.lines.size(); ++i) {
     const auto record = line_bytes.subspan(i * kLineBytes, kLineBytes);
     data.lines[i] = {u16_at(record, 6), u16_at(record, 10), u16_at(record, 12),
                      u16_at(record, 0), u16_at(record, 2),  u16_at(record, 4)};
   }
-  read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work, data.side_bytes);
-  read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work, buffer);
-  const std::span<const uint8_t> sector_bytes(buffer);
-  data.sectors.resize(buffer.size() / kSectorBytes);
+  data.side_bytes = read_records(wad, map.sidedefs, "SIDEDEFS", kSideBytes, work, data.faults, out_of_work,
+                                 data.side_buffer);
+  const std::span<const uint8_t> sector_bytes =
+      read_records(wad, map.sectors, "SECTORS", kSectorBytes, work, data.faults, out_of_work, buffer);
+  data.sectors.resize(sector_bytes.size() / kSectorBytes);
   for (size_t i = 0; i < data.sectors.size(); ++i) {
     const auto record = sector_bytes.subspan(i * kSectorBytes, kSectorBytes);
     data.sectors[i] = {name_at(record, 4), name_at(record, 12), s16_at(record, 0), s16_at(record, 2)};
   }
   if (with_vertexes) {
-    read_records(wad, map.vertexes, "VERTEXES", kVertexBytes, work, data.faults, out_of_work, buffer);
-    const std::span<const uint8_t> vertex_bytes(buffer);
-    data.vertexes.resize(buffer.size() / kVertexBytes);
+    const std::span<const uint8_t> vertex_bytes =
+        read_records(wad, map.vertexes, "VERTEXES", kVertexBytes, work, data.faults, out_of_work, buffer);
+    data.vertexes.resize(vertex_bytes.size() / kVertexBytes);
     for (size_t i = 0; i < data.vertexes.size(); ++i) {
       const auto record = vertex_bytes.subspan(i * kVertexBytes, kVertexBytes);
       data.vertexes[i] = {s16_at(record, 0), s16_at(record, 2)};
@@ -111,7 +107,7 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
   }
   if (out_of_work) {
     data.lines.clear();
-    data.side_bytes.clear();
+    data.side_bytes = {};
     data.sectors.clear();
     data.vertexes.clear();
     data.faults = {{MapFault::Kind::out_of_work, "", {}, 1}};

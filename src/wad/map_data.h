@@ -89,14 +89,24 @@ inline constexpr size_t kSideMiddleAt = 20;
 inline constexpr size_t kSideSectorAt = 28;
 
 struct MapData {
+  MapData() = default;
+  MapData(MapData&&) = default;
+  MapData& operator=(MapData&&) = default;
+  // A copy's side_bytes would still show the original's buffer.
+  MapData(const MapData&) = delete;
+  MapData& operator=(const MapData&) = delete;
+
   std::vector<MapLine> lines;
-  // SIDEDEFS's whole records as stored: a map has ten times more sides
-  // than sectors, and they are gone through once.
-  std::vector<uint8_t> side_bytes;
+  // SIDEDEFS's whole records as stored, in side_buffer: a map has ten times
+  // more sides than sectors, and they are gone through once.
+  std::span<const uint8_t> side_bytes;
   std::vector<MapSector> sectors;
   std::vector<MapVertex> vertexes;  // read only when asked
   std::vector<MapFault> faults;
-  std::vector<uint8_t> read_buffer;  // kept from map to map, with side_bytes
+  // The buffers lumps are read into, kept from map to map: each only grows,
+  // so that a read never clears bytes it is about to fill.
+  std::vector<uint8_t> side_buffer;
+  std::vector<uint8_t> read_buffer;
   // The 1994 game's reading of a line's side numbers, set before the read:
   // as signed, so that one over 32767 lies before the first side. Boom
   // reads them unsigned.
@@ -109,7 +119,7 @@ struct MapData {
   }
   // The record of side i, and the side decoded.
   std::span<const uint8_t, kSideBytes> side_record(size_t i) const {
-    return std::span<const uint8_t>(side_bytes).subspan(i * kSideBytes).first<kSideBytes>();
+    return side_bytes.subspan(i * kSideBytes).first<kSideBytes>();
   }
   MapSide side(size_t i) const;
 };
