@@ -1,6 +1,7 @@
 #include "checks/map_uses.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -245,8 +246,8 @@ SideTextures::Fields MapUses::fields_of(const DistinctSide& side) {
 }
 
 size_t MapUses::distinct_slot(const DistinctSide& side) const {
-  const uint64_t mixed = side.raw[0] * 0x9E3779B97F4A7C15ULL ^ side.raw[1] * 0xC2B2AE3D27D4EB4FULL ^
-                         side.raw[2] * 0x165667B19E3779F9ULL ^ side.type;
+  const uint64_t mixed = (side.raw[0] ^ std::rotl(side.raw[1], 21) ^ std::rotl(side.raw[2], 42) ^ side.type) *
+                         0x9E3779B97F4A7C15ULL;
   return static_cast<size_t>(mixed >> 40) & (distinct_table_.size() - 1);
 }
 
@@ -282,8 +283,11 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
   // type), each counted: the names are looked up once per three, not once
   // per side.
   distinct_sides_.clear();
+  if (distinct_table_.empty()) distinct_table_.resize(1024);
   std::fill(distinct_table_.begin(), distinct_table_.end(), 0);
   side_textures_.of_side.resize(sides);
+  distinct_counts_.clear();
+  distinct_two_sided_.clear();
   const uint8_t* record = data.side_bytes.data();
   for (size_t s = 0; s < sides; ++s, record += kSideBytes) {
     DistinctSide side;
@@ -293,11 +297,12 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
     if (game_.boom) side.type = special_[s];
     // The place of these names, when met before.
     uint32_t place = 0;
-    for (size_t i = distinct_table_.empty() ? 0 : distinct_slot(side);;
-         i = (i + 1) & (distinct_table_.size() - 1)) {
-      const uint32_t at = distinct_table_.empty() ? 0 : distinct_table_[i];
+    for (size_t i = distinct_slot(side);; i = (i + 1) & (distinct_table_.size() - 1)) {
+      const uint32_t at = distinct_table_[i];
       if (at == 0) {
         place = add_distinct(side);
+        distinct_counts_.push_back(0);
+        distinct_two_sided_.push_back(0);
         break;
       }
       const DistinctSide& met = distinct_sides_[at - 1];
@@ -308,8 +313,8 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
       }
     }
     side_textures_.of_side[s] = place;
-    ++distinct_sides_[place].sides;
-    distinct_sides_[place].two_sided += two_sided_[s];
+    ++distinct_counts_[place];
+    distinct_two_sided_[place] += two_sided_[s];
   }
   std::vector<SideTextures::Fields>& distinct = side_textures_.distinct;
   distinct.resize(distinct_sides_.size());
@@ -318,17 +323,19 @@ void MapUses::add_sides(MapReport& report, size_t map, const MapData& data) {
   for (size_t at = 0; at < distinct_sides_.size(); ++at) {
     const DistinctSide& side = distinct_sides_[at];
     const SideTextures::Fields& fields = distinct[at] = fields_of(side);
+    const size_t side_count = distinct_counts_[at];
+    const size_t two_sided = distinct_two_sided_[at];
     const std::array<size_t SideUses::*, 3> field_count = {&SideUses::upper, &SideUses::middle,
                                                            &SideUses::lower};
     for (size_t f = 0; f < 3; ++f) {
       if (fields[f] == kNoNumber) stops_level = true;
       if (fields[f] < 0) continue;
       SideUses& use = counts[static_cast<size_t>(fields[f])];
-      use.*field_count[f] += side.sides;
+      use.*field_count[f] += side_count;
       // A side naming one texture in two fields counts once.
       if ((f >= 1 && fields[0] == fields[f]) || (f == 2 && fields[1] == fields[f])) continue;
-      use.sides += side.sides;
-      use.two_sided += side.two_sided;
+      use.sides += side_count;
+      use.two_sided += two_sided;
     }
   }
   for (size_t number = 0; number < counts.size(); ++number) {

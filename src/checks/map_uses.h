@@ -206,13 +206,10 @@ class MapUses {
   // none, -2 for a name beginning with '-'.
   int32_t cached_texture(uint64_t raw);
   // A side's three names as they lie in its record, and under Boom its
-  // line's type; how many sides of the map name them, and of those how
-  // many are on lines with a back side.
+  // line's type.
   struct DistinctSide {
     std::array<uint64_t, 3> raw{};
-    uint16_t type = 0;
-    size_t sides = 0;
-    size_t two_sided = 0;
+    uint64_t type = 0;
   };
   // The texture numbers of a side's three fields.
   SideTextures::Fields fields_of(const DistinctSide& side);
@@ -234,6 +231,8 @@ class MapUses {
   std::vector<uint16_t> special_;                         // of the map being added, by side: its line's type
   std::vector<DistinctSide> distinct_sides_;              // of the map being added
   std::vector<uint32_t> distinct_table_;                  // their places (from 1; 0 is none) by their names
+  std::vector<uint32_t> distinct_counts_;                 // of each, the sides that name it
+  std::vector<uint32_t> distinct_two_sided_;              // and of those, the sides of lines with a back side
   SideTextures side_textures_;                            // of the map added last
   NameCache flat_cache_;
   std::unordered_map<uint64_t, int32_t> flat_slots_;  // by searched name: the place in flat_keys_
