@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "checks/game_target.h"
@@ -45,6 +46,8 @@ EachMap drawn_so_of_maps(DrawnSo& drawn, const GameChecks& game) {
       known->textures.push_back(texture);
       return known->textures.back();
     });
+    if (const std::optional<LumpName>& sky = uses.maps()[map].sky)
+      drawn.add_sky(map, data, wall_texture(uses, game, *sky));
   };
 }
 

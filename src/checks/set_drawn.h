@@ -22,7 +22,8 @@ std::vector<TextureFaults> texture_faults(const GameChecks& game);
 WallTexture wall_texture(const MapUses& uses, const GameChecks& game, const LumpName& name);
 
 // What read_set_maps() calls with each map to feed this: the findings of
-// each playable map.
+// each playable map, its sky's among them (the texture the game finds by
+// the sky's name).
 EachMap drawn_so_of_maps(DrawnSo& drawn, const GameChecks& game);
 
 // The kinds a target does not mend, in their order.
