@@ -167,6 +167,77 @@ TEST(DrawnSoRun, ThePageShowsHowOftenEachKindIsDrawnSoAndFiltersByIt) {
   EXPECT_EQ(page.find("data-drawn="), std::string::npos);
 }
 
+// Skies 16 wide: SKY1 100 rows, SKY2 and SKY3 128, and SHORT, 72. MAP01 and
+// MAP02 have the sky SKY1, MAP12 SKY2; MAP01's ceiling and MAP12's floor
+// are the sky, MAP02 has no sky sector; MAP01 has a one-sided SHORT wall
+// 129 tall.
+Bytes sky_wad() {
+  const std::string solid(16, 'a');
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump());
+  wad.lump("TEXTURE1", texture_lump({{"AASHITTY", 16, 128, {0}},
+                                     {"SHORT", 16, 72, {0}},
+                                     {"CLEAN", 16, 128, {0}},
+                                     {"SKY1", 16, 100, {0}},
+                                     {"SKY2", 16, 128, {0}},
+                                     {"SKY3", 16, 128, {0}}}));
+  wad.lump("PNAMES", pnames_lump({"P0"})).marker("P_START");
+  wad.lump("P0", picture_of(rows_of(128, solid))).marker("P_END");
+  wad.marker("F_START").lump("FLOOR", Bytes(4096, 1)).lump("CEIL", Bytes(4096, 2));
+  wad.lump("F_SKY1", Bytes(4096, 3)).marker("F_END");
+  MapDef map;
+  map.vertexes = {{0, 0}, {16, 0}};
+  map.lines = {{.front = 0}};
+  map.sides = {{.middle = "CLEAN"}};
+  map.sectors = {{.ceiling = "F_SKY1"}};
+  MapDef walled = map;
+  walled.sides[0].middle = "SHORT";
+  walled.sectors[0].ceiling_height = 129;
+  add_map(wad, walled);
+  map.name = "MAP02";
+  map.sectors[0].ceiling = "CEIL";
+  add_map(wad, map);
+  map.name = "MAP12";
+  map.sectors[0].floor = "F_SKY1";
+  add_map(wad, map);
+  return wad.build();
+}
+
+TEST(DrawnSoRun, ASkyUnder128RowsIsTuttiFruttiOnTheMapsThatDrawTheSky) {
+  MemoryFileSystem fs;
+  fs.put("DOOM.WAD", sky_wad());
+  const RunOutcome outcome = run_in_memory(fs, {"-l", "list.json", "-g", "page.html"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(
+      last_line(outcome.err),
+      "keldrave: by the maps' use: Medusa drawn on 0, tutti-frutti on 1 side of 1 map and as the sky of "
+      "1 map, see-through on 0, hall of mirrors on 0\n");
+  std::map<std::string, Json> drawn = drawn_of(Json::parse(text_of(fs.contents("list.json"))));
+  EXPECT_EQ(drawn["SKY1"]["tutti-frutti"],
+            Json::parse(R"([{"map": "MAP01", "part": "sky", "rows": [[100, 127]]}])"));
+  EXPECT_EQ(drawn["SKY2"]["tutti-frutti"], Json::array());
+  EXPECT_EQ(drawn["SHORT"]["tutti-frutti"].size(), 1u);
+  const std::string html = text_of(fs.contents("page.html"));
+  EXPECT_NE(html.find(R"(<button class="kind" data-filter="is:drawn-so">2 textures</button>: )"
+                      R"(<button class="kind" data-filter="is:medusa-drawn">medusa 0</button>, )"
+                      R"(<button class="kind" data-filter="is:tutti-frutti-drawn">tutti-frutti 2</button>)"),
+            std::string::npos);
+  EXPECT_NE(
+      html.find(
+          R"(>under-128</span> <span class="drawn">(tutti-frutti) drawn so as the sky of 1 map</span>)"),
+      std::string::npos);
+  EXPECT_NE(
+      html.find(R"(>under-128</span> <span class="drawn">(tutti-frutti) drawn so on 1 side of 1 map</span>)"),
+      std::string::npos);
+
+  // Boom draws a sky by its own height: nothing of it.
+  const RunOutcome boom = run_in_memory(fs, {"-l", "boom.json", "--target", "boom"});
+  ASSERT_EQ(boom.status, 0) << boom.err;
+  EXPECT_EQ(last_line(boom.err), "keldrave: by the maps' use: see-through on 0, hall of mirrors on 0\n");
+  EXPECT_EQ(drawn_of(Json::parse(text_of(fs.contents("boom.json"))))["SKY1"],
+            Json::parse(R"({"see-through": [], "hall-of-mirrors": []})"));
+}
+
 // With --compare, both stand side by side: the maps' line, then the
 // changes' on standard error; each texture's drawn beside its change in the
 // listing; both head lines on the page.

@@ -87,6 +87,8 @@ std::string_view part_name(WallPart part) {
       return "middle";
     case WallPart::lower:
       return "lower";
+    case WallPart::sky:
+      return "sky";
   }
   return "";
 }
@@ -354,6 +356,31 @@ bool DrawnSo::masked_fault(size_t number) const {
   return number < faults_.size() && !faults_[number].medusa.empty();
 }
 
+namespace {
+
+// Whether a sector of the map has the sky for its ceiling or its floor: the
+// game draws the sky on every plane of the sky flat (R_DrawPlanes).
+bool draws_sky(const MapData& map) {
+  return std::ranges::any_of(map.sectors, [](const MapSector& sector) {
+    return searched_name(sector.ceiling) == kSkyFlat || searched_name(sector.floor) == kSkyFlat;
+  });
+}
+
+}  // namespace
+
+void DrawnSo::add_sky(size_t map, const MapData& data, const WallTexture& sky) {
+  if (sky.state != WallTexture::State::found || sky.number >= faults_.size()) return;
+  const TextureFaults& faults = faults_[sky.number];
+  if (!faults.under_128 || faults.height > kRowMask || !draws_sky(data)) return;
+  DrawnFinding found;
+  found.kind = DrawnKind::tutti_frutti;
+  found.map = map;
+  found.part = WallPart::sky;
+  found.rows = {{std::max(faults.height, 0), kRowMask}};
+  if (by_texture_.size() <= sky.number) by_texture_.resize(sky.number + 1);
+  by_texture_[sky.number].push_back(std::move(found));
+}
+
 bool DrawnSo::solid_fault(size_t number) const {
   if (number >= faults_.size()) return false;
   const TextureFaults& faults = faults_[number];
@@ -367,12 +394,17 @@ const std::vector<DrawnFinding>& DrawnSo::of_texture(size_t number) const {
 DrawnCount count_of(const std::vector<DrawnFinding>& findings, DrawnKind kind) {
   std::set<std::tuple<size_t, size_t, bool>> sides;
   std::set<size_t> maps;
+  std::set<size_t> skies;
   for (const DrawnFinding& found : findings) {
     if (found.kind != kind) continue;
+    if (found.part == WallPart::sky) {
+      skies.insert(found.map);
+      continue;
+    }
     sides.emplace(found.map, found.line, found.back);
     maps.insert(found.map);
   }
-  return {sides.size(), maps.size()};
+  return {sides.size(), maps.size(), skies.size()};
 }
 
 DrawnCount DrawnSo::count(size_t number, DrawnKind kind) const { return count_of(of_texture(number), kind); }
@@ -392,6 +424,22 @@ std::string sides_of_maps(const DrawnCount& count) {
          std::to_string(count.maps) + (count.maps == 1 ? " map" : " maps");
 }
 
+namespace {
+
+// " and as the sky of 1 map", or nothing when no sky is drawn so.
+std::string as_the_sky(const DrawnCount& count, const char* joined) {
+  if (count.skies == 0) return "";
+  return std::string(joined) + "as the sky of " + std::to_string(count.skies) +
+         (count.skies == 1 ? " map" : " maps");
+}
+
+}  // namespace
+
+std::string where_drawn(const DrawnCount& count) {
+  if (count.sides == 0) return as_the_sky(count, "");
+  return "on " + sides_of_maps(count) + as_the_sky(count, ", and ");
+}
+
 std::string drawn_words(const DrawnSo& drawn, const std::vector<DrawnKind>& kinds) {
   std::string line = "keldrave: by the maps' use:";
   bool first = true;
@@ -402,11 +450,8 @@ std::string drawn_words(const DrawnSo& drawn, const std::vector<DrawnKind>& kind
     if (first && kind == DrawnKind::medusa) name = "Medusa drawn";
     line += (first ? " " : ", ") + name + " on ";
     first = false;
-    if (count.sides == 0) {
-      line += "0";
-      continue;
-    }
-    line += sides_of_maps(count);
+    line += count.sides == 0 ? "0" : sides_of_maps(count);
+    line += as_the_sky(count, " and ");
   }
   return line;
 }

@@ -26,11 +26,20 @@
 // start (the front side's first vertex, the back side's second), wrapped by
 // the texture's width mask (the largest power of two not over the width).
 //
+// The sky: where a sector's ceiling or floor is F_SKY1 the game draws the
+// level's sky texture in its place (R_DrawPlanes), through R_DrawColumn
+// and its row mask, from row 100 at the horizon up and down by the view's
+// half height: rows 0 to 199 at the full screen, every row after the mask;
+// 16 to 183 above the status bar, 16 to 127 and 0 to 55. A sky under 128
+// rows shows the rows at or past its height (of one up to 100 rows, above
+// the horizon) wherever the player sees the sky.
+//
 // The kinds drawn so:
 //   medusa           composite columns shown in a two-sided line's middle;
 //   tutti-frutti     rows at or past the height of a texture under 128 rows
 //                    shown on a solid part (never in a two-sided middle,
-//                    which is drawn post by post and does not repeat);
+//                    which is drawn post by post and does not repeat), or
+//                    as the sky of a map that draws the sky;
 //   see-through      see-through columns shown on a solid part;
 //   hall-of-mirrors  a solid part shown with no texture ('-', or texture 0,
 //                    which the game never draws).
@@ -58,8 +67,9 @@ inline constexpr size_t kDrawnKinds = 4;
 // "medusa", "tutti-frutti", "see-through", "hall-of-mirrors".
 std::string_view drawn_kind_name(DrawnKind kind);
 
-enum class WallPart : uint8_t { upper, middle, lower };
-// "upper", "middle", "lower".
+// A side's parts, and the sky, which belongs to no line or side.
+enum class WallPart : uint8_t { upper, middle, lower, sky };
+// "upper", "middle", "lower", "sky".
 std::string_view part_name(WallPart part);
 
 // A texture as the game finds a side's name for it.
@@ -112,7 +122,7 @@ TextureFaults faults_of(const TextureChecks& checks, int width, int height);
 struct DrawnFinding {
   DrawnKind kind = DrawnKind::medusa;
   size_t map = 0;
-  size_t line = 0;
+  size_t line = 0;  // line and back: of no meaning for the sky
   bool back = false;
   WallPart part = WallPart::middle;
   // The faulty columns (medusa, see-through) or rows (tutti-frutti) shown,
@@ -131,10 +141,11 @@ inline constexpr size_t kFindingRanges = 8;
 std::vector<DrawnFinding> findings_of(const DrawnPart& part, const TextureFaults& faults, size_t map);
 
 // How often a kind is drawn so: on how many sides (a line's front or back)
-// of how many maps.
+// of how many maps, and as the sky of how many maps.
 struct DrawnCount {
   size_t sides = 0;
   size_t maps = 0;
+  size_t skies = 0;
 };
 
 // The findings of every map, per texture by the game's number; those of no
@@ -152,6 +163,10 @@ class DrawnSo {
   void add_map(size_t map, const MapData& data, const SideTextures& textures);
   // The same, each side's names found by texture_of.
   void add_map(size_t map, const MapData& data, const TextureOf& texture_of);
+  // The map's sky, the texture the game draws it with: tutti-frutti where
+  // it is under 128 rows and a sector of the map has the sky for its
+  // ceiling or floor.
+  void add_sky(size_t map, const MapData& data, const WallTexture& sky);
 
   const std::vector<DrawnFinding>& of_texture(size_t number) const;
   const std::vector<DrawnFinding>& without_texture() const { return without_texture_; }
@@ -174,16 +189,21 @@ class DrawnSo {
   std::vector<DrawnFinding> without_texture_;
 };
 
-// How findings are counted: the sides and maps they are on.
+// How findings are counted: the sides and maps they are on, and the maps
+// whose sky they are.
 DrawnCount count_of(const std::vector<DrawnFinding>& findings, DrawnKind kind);
 
 // "3 sides of 2 maps", "1 side of 1 map".
 std::string sides_of_maps(const DrawnCount& count);
+// "on 3 sides of 2 maps", "on 3 sides of 2 maps, and as the sky of 1 map",
+// "as the sky of 2 maps".
+std::string where_drawn(const DrawnCount& count);
 
 // Standard error's line: "keldrave: by the maps' use: Medusa drawn on 3 sides
 // of 2 maps, tutti-frutti on 41 sides of 9 maps, see-through on 0, hall of
 // mirrors on 0"; with only the kinds that apply (under Boom, see-through and
-// hall of mirrors).
+// hall of mirrors). A sky drawn so adds to its kind " and as the sky of 1
+// map".
 std::string drawn_words(const DrawnSo& drawn, const std::vector<DrawnKind>& kinds);
 
 }  // namespace keldrave

@@ -171,6 +171,55 @@ TEST(DrawnSo, TuttiFruttiWhereRowsPastTheHeightShow) {
   }
 }
 
+// The sky, drawn where a sector's ceiling or floor is F_SKY1, with the
+// map's sky texture: SHORT (72 rows) shows rows 72 to 127; CLEAN, 128 rows,
+// none; a texture the game lacks, none (the level stops as it loads).
+TEST(DrawnSo, TuttiFruttiOfASkyUnder128RowsOnAMapThatDrawsTheSky) {
+  MapDef ceiling = one_sided("CLEAN", 0, 128);
+  ceiling.sectors[0].ceiling = "f_sky1";  // found as the game finds flats, in any case
+  MapDef floor = one_sided("CLEAN", 0, 128);
+  floor.sectors[0].floor = "F_SKY1";
+  const MapDef no_sky = one_sided("CLEAN", 0, 128);
+  const DrawnFinding sky{DrawnKind::tutti_frutti, 2, 0, false, WallPart::sky, {}, {{72, 127}}};
+  const struct {
+    const char* what;
+    MapDef map;
+    const char* texture;
+    std::vector<DrawnFinding> expected;
+  } cases[] = {
+      {"a sky ceiling", ceiling, "SHORT", {sky}}, {"a sky floor", floor, "SHORT", {sky}},
+      {"no sky sector", no_sky, "SHORT", {}},     {"a sky of 128 rows", ceiling, "CLEAN", {}},
+      {"no sky texture", ceiling, "NOSUCH", {}},
+  };
+  for (const auto& c : cases) {
+    DrawnSo drawn(faults());
+    drawn.add_sky(2, read_back(c.map), texture_of(LumpName::of(c.texture)));
+    EXPECT_EQ(drawn.of_texture(2), c.expected) << c.what;
+    EXPECT_TRUE(drawn.of_texture(4).empty()) << c.what;
+  }
+}
+
+// A sky is counted apart from the sides: by the maps it is the sky of.
+TEST(DrawnSo, TheSkyCountsApartFromTheSides) {
+  MapDef map = one_sided("SHORT", 0, 129);
+  map.sectors[0].ceiling = "F_SKY1";
+  DrawnSo drawn(faults());
+  const std::vector<DrawnKind> kinds = {DrawnKind::tutti_frutti};
+  drawn.add_sky(0, read_back(map), texture_of(LumpName::of("SHORT")));
+  EXPECT_EQ(where_drawn(drawn.count(2, DrawnKind::tutti_frutti)), "as the sky of 1 map");
+  EXPECT_EQ(drawn_words(drawn, kinds),
+            "keldrave: by the maps' use: tutti-frutti on 0 and as the sky of 1 map");
+  drawn.add_map(1, read_back(map), texture_of);
+  drawn.add_sky(1, read_back(map), texture_of(LumpName::of("SHORT")));
+  const DrawnCount count = drawn.count(DrawnKind::tutti_frutti);
+  EXPECT_EQ(count.sides, 1u);
+  EXPECT_EQ(count.maps, 1u);
+  EXPECT_EQ(count.skies, 2u);
+  EXPECT_EQ(where_drawn(count), "on 1 side of 1 map, and as the sky of 2 maps");
+  EXPECT_EQ(drawn_words(drawn, kinds),
+            "keldrave: by the maps' use: tutti-frutti on 1 side of 1 map and as the sky of 2 maps");
+}
+
 // A side numbered over 32767 is one the 1994 game reads as negative, before
 // the map's first: none of its walls is drawn as the map's sides are. Boom
 // reads the number unsigned.

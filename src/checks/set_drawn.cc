@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "checks/game_target.h"
@@ -19,7 +20,14 @@ std::vector<TextureFaults> texture_faults(const GameChecks& game) {
 
 EachMap drawn_so_of_maps(DrawnSo& drawn) {
   return [&drawn](const MapUses& uses, size_t map, const MapData& data) {
-    if (uses.maps()[map].playable) drawn.add_map(map, data, uses.side_textures());
+    if (!uses.maps()[map].playable) return;
+    drawn.add_map(map, data, uses.side_textures());
+    if (const std::optional<LumpName>& sky = uses.maps()[map].sky) {
+      const std::optional<size_t> number = uses.texture_number(*sky);
+      drawn.add_sky(map, data,
+                    number ? WallTexture{WallTexture::State::found, *number}
+                           : WallTexture{WallTexture::State::missing});
+    }
   };
 }
 

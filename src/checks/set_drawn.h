@@ -18,7 +18,8 @@ std::vector<TextureFaults> texture_faults(const GameChecks& game);
 
 // What read_set_maps() calls with each map to feed this: the findings of
 // each playable map, from the textures its sides name as the game finds
-// them (MapUses::side_textures()).
+// them (MapUses::side_textures()), and its sky's (the texture the game
+// finds by the sky's name).
 EachMap drawn_so_of_maps(DrawnSo& drawn);
 
 // The kinds a target does not mend, in their order.

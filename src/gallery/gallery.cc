@@ -619,7 +619,7 @@ void add_drawn(const DrawnSo& drawn, size_t number, TextureEntry& entry) {
   }};
   for (const auto& [kind, labelled] : kLabelled) {
     const DrawnCount count = drawn.count(number, kind);
-    if (count.sides != 0) entry.drawn.push_back({labelled, kind, sides_of_maps(count)});
+    if (count.sides != 0 || count.skies != 0) entry.drawn.push_back({labelled, kind, where_drawn(count)});
   }
 }
 

@@ -44,11 +44,15 @@ void append_finding(std::string& text, const DrawnFinding& found, const MapUses&
   }
   text += R"({"map":)";
   text += plain ? "\"" + map + "\"" : Json(map).dump();
-  text += R"(,"line":)";
-  append_number(text, static_cast<int64_t>(found.line));
-  text += found.back ? R"(,"side":"back","part":")" : R"(,"side":"front","part":")";
-  text += part_name(found.part);
-  text += '"';
+  if (found.part == WallPart::sky) {
+    text += R"(,"part":"sky")";
+  } else {
+    text += R"(,"line":)";
+    append_number(text, static_cast<int64_t>(found.line));
+    text += found.back ? R"(,"side":"back","part":")" : R"(,"side":"front","part":")";
+    text += part_name(found.part);
+    text += '"';
+  }
   if (found.kind == DrawnKind::tutti_frutti) {
     text += R"(,"rows":)";
     append_ranges(text, found.rows);

@@ -2,9 +2,10 @@
 // gives it: each texture's "drawn", {"medusa": [...], "tutti-frutti": [...],
 // "see-through": [...], "hall-of-mirrors": [...]} (the kinds the target
 // does not mend), each finding {"map", "line", "side" ("front" or "back"),
-// "part" ("upper", "middle" or "lower")} with "columns" (medusa,
-// see-through) or "rows" (tutti-frutti) as [first, last] pairs, at most
-// kFindingRanges of them, then "more_ranges": how many more; and the
+// "part" ("upper", "middle" or "lower")}, or of a map's sky {"map", "part":
+// "sky"}, with "columns" (medusa, see-through) or "rows" (tutti-frutti) as
+// [first, last] pairs, at most kFindingRanges of them, then "more_ranges":
+// how many more; and the
 // top-level "drawn_without_texture": the hall-of-mirrors findings of parts
 // that name no texture ('-').
 #pragma once

@@ -494,7 +494,7 @@ void PageWriter::texture(const TextureEntry& entry) {
         const std::string drawn_kind(drawn_kind_name(drawn.drawn));
         labels.append(R"( <span class="drawn">)");
         if (drawn_kind != kind) labels.append("(" + drawn_kind + ") ");
-        labels.append("drawn so on " + html_escaped(drawn.how_often) + "</span>");
+        labels.append("drawn so " + html_escaped(drawn.how_often) + "</span>");
       }
     }
     figure += "\"";

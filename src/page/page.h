@@ -88,7 +88,7 @@ struct PageHead {
 
 // A kind of the game's rules that a map draws so that it shows
 // (checks/drawn_so.h), beside the kind's label: the kind drawn so, and how
-// often ("3 sides of 2 maps").
+// often ("on 3 sides of 2 maps", "as the sky of 1 map").
 struct DrawnLabel {
   CheckKind kind{};  // medusa, under-128, see-through, never-drawn
   DrawnKind drawn{};
