@@ -114,18 +114,20 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
     return;
   }
   const size_t sides = data.side_count();
+  // The sides a line may name: under the 1994 game, none over 32767.
+  const size_t named = data.signed_sides ? std::min<size_t>(sides, kFirstNegativeSide) : sides;
   for (size_t i = 0; i < data.lines.size(); ++i) {
     for (uint16_t side : {data.lines[i].front, data.lines[i].back}) {
-      if (side == kNoSide || data.has_side(side)) continue;
+      if (side == kNoSide || side < named) continue;
       note(data.faults, side < sides ? MapFault::Kind::side_negative : MapFault::Kind::side_out_of_range,
            "LINEDEFS", i);
       break;
     }
   }
-  for (size_t i = 0; i < sides; ++i) {
-    if (u16_at(data.side_record(i), kSideSectorAt) >= data.sectors.size()) {
+  const uint8_t* sector = data.side_bytes.data() + kSideSectorAt;
+  for (size_t i = 0; i < sides; ++i, sector += kSideBytes) {
+    if (load_le16(std::span<const uint8_t, 2>(sector, 2)) >= data.sectors.size())
       note(data.faults, MapFault::Kind::sector_out_of_range, "SIDEDEFS", i);
-    }
   }
 }
 
