@@ -176,22 +176,21 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
   // stops).
   const Bytes cut(plain.begin(), plain.begin() + 4000);
   MemoryFileSystem fs;
-  fs.put("old.wad", flats_release({{"FLOOR", plain},
-                                   {"DOTTY", plain},
-                                   {"CUT", plain},
-                                   {"MENDED", cut},
-                                   {"GONE", Bytes(4000, 6)}}));
-  fs.put("new.wad", flats_release({{"FLOOR", plain},
-                                   {"DOTTY", dotted},
-                                   {"CUT", cut},
-                                   {"MENDED", plain},
-                                   {"ADDED", Bytes(4096, 5)}}));
+  fs.put(
+      "old.wad",
+      flats_release(
+          {{"FLOOR", plain}, {"DOTTY", plain}, {"CUT", plain}, {"MENDED", cut}, {"GONE", Bytes(4000, 6)}}));
+  fs.put(
+      "new.wad",
+      flats_release(
+          {{"FLOOR", plain}, {"DOTTY", dotted}, {"CUT", cut}, {"MENDED", plain}, {"ADDED", Bytes(4096, 5)}}));
   const RunOutcome run =
       run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
   EXPECT_EQ(run.status, 0);
   // The textures' counts, then the flats that regressed.
-  EXPECT_TRUE(run.err.ends_with("keldrave: against old.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 "
-                                "unchanged; 0 regressed, and 1 flat regressed, see the page\n"))
+  EXPECT_TRUE(
+      run.err.ends_with("keldrave: against old.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 "
+                        "unchanged; 0 regressed, and 1 flat regressed, see the page\n"))
       << run.err;
 
   const Json listing = Json::parse(text_of(fs.contents("list.json")));
@@ -211,9 +210,11 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
            R"({"kind":"changed","pixels":96,"box":[0,62,63,63],"gained":[],"lost":["flat-size"],"regressed":false})"},
           {"ADDED", R"({"kind":"added","regressed":false})"},
       }));
-  EXPECT_EQ(listing["removed_flats"].dump(), R"([{"name":"GONE","offset":)" +
-                                                 std::to_string(listing["removed_flats"][0]["offset"].get<int>()) +
-                                                 R"(,"size":4000,"checks":["flat-size"]}])");
+  // A removed flat with what the start-up found in it in the old version.
+  ASSERT_EQ(listing["removed_flats"].size(), 1U);
+  EXPECT_EQ(listing["removed_flats"][0]["name"], "GONE");
+  EXPECT_EQ(listing["removed_flats"][0]["size"], 4000);
+  EXPECT_EQ(listing["removed_flats"][0]["checks"].dump(), R"(["flat-size"])");
 
   const std::string page = text_of(fs.contents("page.html"));
   for (
@@ -246,6 +247,43 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(page.find(R"(data-old="FLOOR")"), std::string::npos);
+}
+
+TEST(CompareRun, ThePagesTopLineCountsTheOldVersionsTexturesToo) {
+  // Three textures, the first given twice in another letter case: the
+  // game loads four, of three names.
+  const Bytes old_wad =
+      gallery_wad({{"SAME", 2, 2, {1}}, {"same", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"GONE", 2, 2, {1}}},
+                  {{"P1", picture_of({"ab", "cd"})}, {"P2", picture_of({"xy", "zw"})}});
+  const std::string long_name = std::string(130, 'o') + ".wad";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* line;
+  } cases[] = {
+      {"by WALLLIST.DAT: each name once",
+       {"-g", "page.html", "-c", "old.wad", "new.wad"},
+       R"(<p id="summary">4 wall textures (3 in old.wad), in the order of WALLLIST.DAT;)"},
+      {"in the game's order: each texture it loads",
+       {"-n", "-g", "page.html", "-c", "old.wad", "new.wad"},
+       R"(<p id="summary">4 wall textures (4 in old.wad), in the game's order, TEXTURE1's then TEXTURE2's;)"},
+      {"a path too long for the line",
+       {"-g", "page.html", "-c", long_name, "new.wad"},
+       R"(<p id="summary">4 wall textures (3 in the old version), in the order of WALLLIST.DAT;)"},
+      {"without --compare",
+       {"-g", "page.html", "new.wad"},
+       R"(<p id="summary">4 wall textures, in the order)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("old.wad", old_wad);
+    fs.put(long_name, old_wad);
+    fs.put("new.wad", new_release());
+    const RunOutcome run = run_in_memory(fs, c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(text_of(fs.contents("page.html")).find(c.line), std::string::npos);
+  }
 }
 
 TEST(CompareRun, TheSameWadAgainstItselfAndAPaletteChangeAlone) {

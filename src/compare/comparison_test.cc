@@ -357,7 +357,8 @@ TEST(Comparison, FlatsByTheirFourThousandNinetySixBytes) {
       std::string kinds;
       for (auto [set, word] : {std::pair{change.gained, "gained"}, std::pair{change.lost, "lost"}}) {
         for (StartUpKind kind : start_up_kinds_of(set))
-          kinds += (kinds.empty() ? "" : " ") + std::string(word) + " " + std::string(start_up_kind_name(kind));
+          kinds +=
+              (kinds.empty() ? "" : " ") + std::string(word) + " " + std::string(start_up_kind_name(kind));
       }
       EXPECT_EQ(kinds, c.kinds.contains(name) ? c.kinds.at(name) : "");
       EXPECT_EQ(flats.of(LumpName::of(name)), &change);

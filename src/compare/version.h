@@ -69,7 +69,7 @@ class Version {
   std::vector<size_t> numbers_;  // of each texture, its place in list_
   std::vector<TextureVersion> textures_;
   std::vector<TextureVersion> flats_;
-  std::vector<Flat> flat_lumps_;  // of each flat
+  std::vector<Flat> flat_lumps_;                            // of each flat
   std::vector<std::vector<StartUpFinding>> flat_findings_;  // of each flat
   std::optional<std::array<uint8_t, Palette::kBytes>> palette_;
   bool complete_ = true;

@@ -924,13 +924,12 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
         {counts.changed, counts.added, counts.removed, counts.renamed, counts.unchanged, counts.regressed},
         files.comparison->palette_changed};
     if (const Comparison* flats = files.comparison->flats.get())
-      page_comparison.flat_counts = {flats->counts.changed,   flats->counts.added,
-                                     flats->counts.removed,   flats->counts.renamed,
-                                     flats->counts.unchanged, flats->counts.regressed};
+      page_comparison.flat_counts = {flats->counts.changed, flats->counts.added,     flats->counts.removed,
+                                     flats->counts.renamed, flats->counts.unchanged, flats->counts.regressed};
     // The old version's textures, counted as the top line counts the new
     // one's.
-    page_comparison.old_textures = head.game_order ? files.old_version->game_texture_count()
-                                                   : files.old_version->textures().size();
+    page_comparison.old_textures =
+        head.game_order ? files.old_version->game_texture_count() : files.old_version->textures().size();
   }
   const Palette old_palette =
       compared && files.old_version->palette() ? Palette::from(*files.old_version->palette()) : palette;

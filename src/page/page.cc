@@ -173,7 +173,8 @@ document.addEventListener('DOMContentLoaded', () => {
 std::string summary_line(const PageSummary& summary, bool game_order, const std::string* old,
                          uint64_t old_textures) {
   const uint64_t textures = summary.listed + summary.left_out;
-  std::string text = number(static_cast<int64_t>(textures)) + (textures == 1 ? " wall texture" : " wall textures");
+  std::string text =
+      number(static_cast<int64_t>(textures)) + (textures == 1 ? " wall texture" : " wall textures");
   if (old != nullptr) {
     // A path too long for the line's room is left out.
     const std::string in = html_escaped(printable(*old, kBackslashInPaths));
@@ -326,8 +327,8 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
                        R"(: <button class="change" data-filter="is:different">every change</button>)";
     for (size_t i = 0; i < kChanges.size(); ++i) {
       const std::string change(kChanges[i]);
-      line += std::string(i == 0 ? " " : compare->flat_counts ? "; " : ", ") +
-              R"(<button class="change" data-filter="is:)" + change + R"(">)" +
+      const char* separator = i == 0 ? " " : compare->flat_counts ? "; " : ", ";
+      line += std::string(separator) + R"(<button class="change" data-filter="is:)" + change + R"(">)" +
               (compare->flat_counts ? counted(compare->counts[i], change, "texture") + ", " +
                                           counted((*compare->flat_counts)[i], change, "flat")
                                     : number(static_cast<int64_t>(compare->counts[i])) + " " + change) +
@@ -653,8 +654,8 @@ void PageWriter::flat(const FlatEntry& entry) {
       figure += (i == 0 ? "" : " ") + html_escaped(entry.kinds[i].name);
     figure += "\"";
   }
-  const std::string classes =
-      std::string(stops ? "stops" : "") + (stops && entry.regressed ? " " : "") + (entry.regressed ? "regressed" : "");
+  const std::string classes = std::string(stops ? "stops" : "") + (stops && entry.regressed ? " " : "") +
+                              (entry.regressed ? "regressed" : "");
   if (!classes.empty()) figure += " class=\"" + classes + "\"";
   if (!entry.change.empty()) figure += " data-change=\"" + entry.change + "\"";
   figure += " style=\"--w:64px;--h:64px\">\n";
@@ -683,7 +684,8 @@ void PageWriter::flat(const FlatEntry& entry) {
     caption += "</span>";
   }
   if (!entry.change.empty()) {
-    caption += "<br>\n<span class=\"change\">" + entry.change + (entry.regressed ? ", regressed" : "") + "</span>";
+    caption +=
+        "<br>\n<span class=\"change\">" + entry.change + (entry.regressed ? ", regressed" : "") + "</span>";
     if (!entry.change_words.empty())
       caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
   }

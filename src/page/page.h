@@ -23,7 +23,9 @@
 //   (class "switch", "switch OFF/ON");
 // - after the textures, the section of the flats (id "flats"): each flat a
 //   <figure data-flat="name"> with its 64-by-64 image, its file, number and
-//   size, its animation and the kinds of start-up found in it.
+//   size, its animation and the kinds of start-up found in it; with
+//   --compare, its change as a texture's (data-change, class "regressed"),
+//   and the filter shows the flats with the textures.
 // - what the game's own rules find in it (checks/texture_checks.h): the
 //   figure's data-kinds attribute holds the kinds' names, blank-separated,
 //   the caption labels them (class "kind", with "stop" for those on which
