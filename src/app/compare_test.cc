@@ -172,50 +172,118 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
   const Bytes plain(4096, 7);
   Bytes dotted = plain;
   dotted[64 * 10 + 3] = 9;  // the pixel at 3, 10
+  // A lump cut short: the game reads past its end (flat-size, on which it
+  // stops).
+  const Bytes cut(plain.begin(), plain.begin() + 4000);
   MemoryFileSystem fs;
-  fs.put("old.wad", flats_release({{"FLOOR", plain}, {"DOTTY", plain}, {"GONE", Bytes(4096, 6)}}));
-  fs.put("new.wad", flats_release({{"FLOOR", plain}, {"DOTTY", dotted}, {"ADDED", Bytes(4096, 5)}}));
+  fs.put(
+      "old.wad",
+      flats_release(
+          {{"FLOOR", plain}, {"DOTTY", plain}, {"CUT", plain}, {"MENDED", cut}, {"GONE", Bytes(4000, 6)}}));
+  fs.put(
+      "new.wad",
+      flats_release(
+          {{"FLOOR", plain}, {"DOTTY", dotted}, {"CUT", cut}, {"MENDED", plain}, {"ADDED", Bytes(4096, 5)}}));
   const RunOutcome run =
       run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
   EXPECT_EQ(run.status, 0);
-  // The textures' summary alone: the flats are the page's and the listing's.
+  // The textures' counts, then the flats that regressed.
   EXPECT_TRUE(
-      run.err.ends_with("keldrave: against old.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 unchanged; 0 "
-                        "regressed, see the "
-                        "page\n"))
+      run.err.ends_with("keldrave: against old.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 "
+                        "unchanged; 0 regressed, and 1 flat regressed, see the page\n"))
       << run.err;
 
   const Json listing = Json::parse(text_of(fs.contents("list.json")));
   EXPECT_EQ(listing["compare"]["flats"].dump(),
-            R"({"changed":1,"added":1,"removed":1,"renamed":0,"unchanged":1})");
+            R"({"changed":3,"added":1,"removed":1,"renamed":0,"unchanged":1,"regressed":1})");
   std::map<std::string, std::string> changes;
   for (const Json& flat : listing["flats"]) changes[flat["name"]] = flat["change"].dump();
-  EXPECT_EQ(changes, (std::map<std::string, std::string>{
-                         {"FLOOR", R"({"kind":"unchanged","pixels":0,"box":null})"},
-                         {"DOTTY", R"({"kind":"changed","pixels":1,"box":[3,10,3,10]})"},
-                         {"ADDED", R"({"kind":"added"})"},
-                     }));
+  EXPECT_EQ(
+      changes,
+      (std::map<std::string, std::string>{
+          {"FLOOR", R"({"kind":"unchanged","pixels":0,"box":null,"gained":[],"lost":[],"regressed":false})"},
+          {"DOTTY",
+           R"({"kind":"changed","pixels":1,"box":[3,10,3,10],"gained":[],"lost":[],"regressed":false})"},
+          {"CUT",
+           R"({"kind":"changed","pixels":96,"box":[0,62,63,63],"gained":["flat-size"],"lost":[],"regressed":true})"},
+          {"MENDED",
+           R"({"kind":"changed","pixels":96,"box":[0,62,63,63],"gained":[],"lost":["flat-size"],"regressed":false})"},
+          {"ADDED", R"({"kind":"added","regressed":false})"},
+      }));
+  // A removed flat with what the start-up found in it in the old version.
   ASSERT_EQ(listing["removed_flats"].size(), 1U);
   EXPECT_EQ(listing["removed_flats"][0]["name"], "GONE");
-  EXPECT_EQ(listing["removed_flats"][0]["size"], 4096);
+  EXPECT_EQ(listing["removed_flats"][0]["size"], 4000);
+  EXPECT_EQ(listing["removed_flats"][0]["checks"].dump(), R"(["flat-size"])");
 
   const std::string page = text_of(fs.contents("page.html"));
   for (
       const char* part : {
-          // The check box last: its words run into no sentence.
-          R"(unchanged. <label><input type="checkbox" id="outline" checked> Outline the changed pixels</label></p>)",
-          "Flats: 1 changed, 1 added, 1 removed, 0 renamed, 1 unchanged.",
+          // The top line counts both versions' textures.
+          R"(<p id="summary">1 wall texture (1 in old.wad), in the order of WALLLIST.DAT;)",
+          // Each count of the head counts textures and flats; the check
+          // box last, so that its words run into no sentence.
+          R"(every change</button> <button class="change" data-filter="is:changed">0 changed textures, 3 changed flats</button>; )"
+          R"(<button class="change" data-filter="is:added">0 added textures, 1 added flat</button>; )"
+          R"(<button class="change" data-filter="is:removed">0 removed textures, 1 removed flat</button>; )"
+          R"(<button class="change" data-filter="is:renamed">0 renamed textures, 0 renamed flats</button>; )"
+          R"(<button class="change" data-filter="is:unchanged">1 unchanged texture, 1 unchanged flat</button>; )"
+          R"(<button class="change" data-filter="is:regressed">0 regressed textures, 1 regressed flat</button>. )"
+          R"(<label><input type="checkbox" id="outline" checked> Outline the changed pixels</label></p>)",
           R"(<figure data-flat="floor" data-change="unchanged")",
           R"(<figure data-flat="dotty" data-change="changed")",
           R"(<img class="old" data-old="DOTTY" alt="DOTTY before" width="64" height="64")",
           R"(<span class="change">changed</span> <span class="what">1 pixels changed in (3, 10)-(3, 10)</span>)",
+          R"(<figure data-flat="cut" data-kinds="flat-size" class="stops regressed" data-change="changed")",
+          R"(<span class="change">changed, regressed</span> <span class="what">96 pixels changed in (0, 62)-(63, 63); gained flat-size</span>)",
+          R"(<figure data-flat="mended" data-change="changed")",
+          R"(<span class="what">96 pixels changed in (0, 62)-(63, 63); lost flat-size</span>)",
           R"(<figure data-flat="added" data-change="added")",
-          R"(<figure data-flat="gone" data-change="removed")",
-          "<b>GONE</b> old.wad, number 2, 4096 bytes",
+          // A removed flat with what the start-up found in it in the old
+          // version.
+          R"(<figure data-flat="gone" data-kinds="flat-size" class="stops" data-change="removed")",
+          "<b>GONE</b> old.wad, number 4, 4000 bytes",
       }) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(page.find(R"(data-old="FLOOR")"), std::string::npos);
+}
+
+TEST(CompareRun, ThePagesTopLineCountsTheOldVersionsTexturesToo) {
+  // Three textures, the first given twice in another letter case: the
+  // game loads four, of three names.
+  const Bytes old_wad =
+      gallery_wad({{"SAME", 2, 2, {1}}, {"same", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}, {"GONE", 2, 2, {1}}},
+                  {{"P1", picture_of({"ab", "cd"})}, {"P2", picture_of({"xy", "zw"})}});
+  const std::string long_name = std::string(130, 'o') + ".wad";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* line;
+  } cases[] = {
+      {"by WALLLIST.DAT: each name once",
+       {"-g", "page.html", "-c", "old.wad", "new.wad"},
+       R"(<p id="summary">4 wall textures (3 in old.wad), in the order of WALLLIST.DAT;)"},
+      {"in the game's order: each texture it loads",
+       {"-n", "-g", "page.html", "-c", "old.wad", "new.wad"},
+       R"(<p id="summary">4 wall textures (4 in old.wad), in the game's order, TEXTURE1's then TEXTURE2's;)"},
+      {"a path too long for the line",
+       {"-g", "page.html", "-c", long_name, "new.wad"},
+       R"(<p id="summary">4 wall textures (3 in the old version), in the order of WALLLIST.DAT;)"},
+      {"without --compare",
+       {"-g", "page.html", "new.wad"},
+       R"(<p id="summary">4 wall textures, in the order)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem fs;
+    fs.put("old.wad", old_wad);
+    fs.put(long_name, old_wad);
+    fs.put("new.wad", new_release());
+    const RunOutcome run = run_in_memory(fs, c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(text_of(fs.contents("page.html")).find(c.line), std::string::npos);
+  }
 }
 
 TEST(CompareRun, TheSameWadAgainstItselfAndAPaletteChangeAlone) {

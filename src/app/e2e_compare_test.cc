@@ -1,7 +1,8 @@
 // The Freedoom WADs compared end to end: the counts of each kind of change
-// that the listing gives against those of a reading that shares none of
-// keldrave's code (Debian's python3-omg for the texture lumps and PNAMES,
-// PIL for the composition, the patches' posts decoded in the script).
+// of the textures and the flats that the listing gives against those of a
+// reading that shares none of keldrave's code (Debian's python3-omg for the
+// texture lumps, PNAMES and the flats, PIL for the composition, the
+// patches' posts decoded in the script).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,11 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Prints, as JSON with sorted keys, the counts of each kind of change of
-// the new WAD's textures against the old WAD's: names matched without
-// letter case, the first of a name kept; a texture changed by its size, its
-// patches (names, order, origins) or its pixels by palette index; renamed
-// when its picture is that of exactly one old name only, and that one's no
-// other new name's.
+// the new WAD's textures and flats against the old WAD's: names matched
+// without letter case, the first texture of a name kept; a texture changed
+// by its size, its patches (names, order, origins) or its pixels by palette
+// index, a flat by the 4,096 bytes the game reads; renamed when its picture
+// is that of exactly one old name only, and that one's no other new name's.
 constexpr char kCounts[] = R"py(
 import json, sys
 import omg
@@ -88,23 +89,30 @@ def picture(data):
     flip = lambda raw: Image.frombytes("L", (bottom, width), bytes(raw)).transpose(Image.Transpose.TRANSPOSE)
     return flip(pixels), flip(mask)
 
-old, new = version(sys.argv[1]), version(sys.argv[2])
-counts = {"changed": 0, "added": 0, "removed": 0, "renamed": 0, "unchanged": 0}
-new_only = [n for n in new if n not in old]
-old_only = [n for n in old if n not in new]
-renamed_from = set()
-for n in new_only:
-    same = [o for o in old_only if old[o] == new[n]]
-    if len(same) == 1 and len([m for m in new_only if new[m] == old[same[0]]]) == 1:
-        counts["renamed"] += 1
-        renamed_from.add(same[0])
-    else:
-        counts["added"] += 1
-for n in new:
-    if n in old:
-        counts["unchanged" if old[n] == new[n] else "changed"] += 1
-counts["removed"] = len(old_only) - len(renamed_from)
-print(json.dumps(counts, sort_keys=True))
+def flats(path):
+    """Each flat by its upper-case name: the 4,096 bytes the game reads."""
+    return {name.upper(): lump.data[:4096] for name, lump in omg.WAD(path).flats.items()}
+
+def counted(old, new):
+    counts = {"changed": 0, "added": 0, "removed": 0, "renamed": 0, "unchanged": 0}
+    new_only = [n for n in new if n not in old]
+    old_only = [n for n in old if n not in new]
+    renamed_from = set()
+    for n in new_only:
+        same = [o for o in old_only if old[o] == new[n]]
+        if len(same) == 1 and len([m for m in new_only if new[m] == old[same[0]]]) == 1:
+            counts["renamed"] += 1
+            renamed_from.add(same[0])
+        else:
+            counts["added"] += 1
+    for n in new:
+        if n in old:
+            counts["unchanged" if old[n] == new[n] else "changed"] += 1
+    counts["removed"] = len(old_only) - len(renamed_from)
+    return counts
+
+print(json.dumps({"textures": counted(version(sys.argv[1]), version(sys.argv[2])),
+                  "flats": counted(flats(sys.argv[1]), flats(sys.argv[2]))}, sort_keys=True))
 )py";
 
 // What python prints for OLD and NEW, and the listing's counts.
@@ -125,8 +133,10 @@ Counted counted(const char* old_wad, const char* new_wad) {
     script << kCounts;
     std::ofstream listing_counts(dir.path() / "listed.py");
     listing_counts << "import json, sys\n"
-                      "counts = json.load(open(sys.argv[1]))['compare']['counts']\n"
-                      "del counts['regressed']\n"
+                      "compare = json.load(open(sys.argv[1]))['compare']\n"
+                      "counts = {'textures': compare['counts'], 'flats': compare['flats']}\n"
+                      "for kinds in counts.values():\n"
+                      "    del kinds['regressed']\n"
                       "print(json.dumps(counts, sort_keys=True))\n";
   }
   auto output_of = [](const std::string& command) {
@@ -150,13 +160,18 @@ TEST(FreedoomCompare, TheCountsAreThoseOfAReadingOfItsOwn) {
   }
   if (std::system("/usr/bin/python3 -c 'import omg, PIL' 2>/dev/null") != 0)
     GTEST_SKIP() << "Debian's python3-omg or python3-pil is missing (scripts/setup installs them)";
+  // The three share every flat.
   const Counted freedm = counted("freedm.wad", "freedoom2.wad");
-  EXPECT_EQ(freedm.python, R"({"added": 0, "changed": 3, "removed": 4, "renamed": 0, "unchanged": 900})"
-                           "\n");
+  EXPECT_EQ(freedm.python,
+            R"({"flats": {"added": 0, "changed": 0, "removed": 0, "renamed": 0, "unchanged": 233}, )"
+            R"("textures": {"added": 0, "changed": 3, "removed": 4, "renamed": 0, "unchanged": 900}})"
+            "\n");
   EXPECT_EQ(freedm.listing, freedm.python);
   const Counted freedoom1 = counted("freedoom1.wad", "freedoom2.wad");
-  EXPECT_EQ(freedoom1.python, R"({"added": 0, "changed": 19, "removed": 0, "renamed": 0, "unchanged": 884})"
-                              "\n");
+  EXPECT_EQ(freedoom1.python,
+            R"({"flats": {"added": 0, "changed": 0, "removed": 0, "renamed": 0, "unchanged": 233}, )"
+            R"("textures": {"added": 0, "changed": 19, "removed": 0, "renamed": 0, "unchanged": 884}})"
+            "\n");
   EXPECT_EQ(freedoom1.listing, freedoom1.python);
 }
 

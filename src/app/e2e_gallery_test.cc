@@ -861,6 +861,87 @@ TEST(Keldrave, TwoVersionsSideBySideInChromium) {
                  }));
 }
 
+// Run in a page made with --compare over two versions with flats: what the
+// page opens on and each filter word of the changes, over the textures and
+// the flats alike, with the count of those shown; the head's button of the
+// removed ones clicked; and the flats in the order the page lays them out.
+constexpr char kCompareFlatsCheck[] = R"(<script>
+window.addEventListener('load', () => {
+  const lines = [];
+  const filter = document.getElementById('filter');
+  const figures = [...document.querySelectorAll('main figure, #flats figure')];
+  const shown = () => figures.filter((f) => !f.hidden).map((f) => f.dataset.name ?? f.dataset.flat).join(',') +
+                      '|' + document.getElementById('shown').textContent;
+  lines.push('opens|' + filter.value + '|' + shown());
+  for (const words of ['is:changed', 'is:added', 'is:removed', 'is:renamed', 'is:unchanged', 'is:regressed',
+                       'is:flat-size', 'ut', '']) {
+    filter.value = words;
+    filter.dispatchEvent(new Event('input'));
+    lines.push(words + '|' + shown());
+  }
+  document.querySelector('#compare button[data-filter="is:removed"]').click();
+  lines.push('button|' + filter.value + '|' + shown());
+  filter.value = '';
+  filter.dispatchEvent(new Event('input'));
+  const place = (f) => f.getBoundingClientRect();
+  const laid = [...document.querySelectorAll('#flats figure')]
+                   .sort((a, b) => place(a).top - place(b).top || place(a).left - place(b).left)
+                   .map((f) => f.dataset.flat);
+  lines.push('laid out|' + laid.join(','));
+  report(lines);
+});
+</script>
+)";
+
+TEST(Keldrave, TheFlatsFilteredWithTheTexturesOfTwoVersionsInChromium) {
+  const std::string chromium = program_on_path("chromium");
+  if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
+  // REDRAWN's top right pixel is drawn anew, SAME the same. Of the flats,
+  // FLOOR is the same, DOTTY has a pixel drawn anew, CUT is cut short (the
+  // game reads past its end: it regressed), GONE is left out and ADDED new.
+  const Bytes plain(4096, 7);
+  Bytes dotted = plain;
+  dotted[64 * 10 + 3] = 9;
+  auto release = [](const char* p1, const std::vector<std::pair<std::string, Bytes>>& flats) {
+    WadBuilder wad;
+    wad.lump("PLAYPAL", playpal_lump())
+        .lump("TEXTURE1", texture_lump({{"SAME", 2, 2, {1}}, {"REDRAWN", 2, 2, {0}}}))
+        .lump("PNAMES", pnames_lump({"P1", "P2"}))
+        .marker("P_START")
+        .lump("P1", picture_of({p1, "cd"}))
+        .lump("P2", picture_of({"xy", "zw"}))
+        .marker("P_END")
+        .marker("F_START");
+    for (const auto& [name, bytes] : flats) wad.lump(name, bytes);
+    return wad.marker("F_END").build();
+  };
+  Scratch dir;
+  dir.write("old.wad",
+            release("ab", {{"FLOOR", plain}, {"DOTTY", plain}, {"CUT", plain}, {"GONE", Bytes(4096, 6)}}));
+  dir.write("new.wad", release("ae", {{"FLOOR", plain},
+                                      {"DOTTY", dotted},
+                                      {"CUT", Bytes(plain.begin(), plain.begin() + 4000)},
+                                      {"ADDED", Bytes(4096, 5)}}));
+  ASSERT_EQ(run_keldrave(dir.path(), {"-g", "g.html", "-c", "old.wad", "new.wad"}).status, 0);
+  EXPECT_EQ(lines_in_chromium(chromium, dir, "g.html", kCompareFlatsCheck),
+            (std::vector<std::string>{
+                "opens|is:different|redrawn,dotty,cut,added,gone|5 of 7 shown",
+                "is:changed|redrawn,dotty,cut|3 of 7 shown",
+                "is:added|added|1 of 7 shown",
+                "is:removed|gone|1 of 7 shown",
+                "is:renamed||0 of 7 shown",
+                "is:unchanged|same,floor|2 of 7 shown",
+                "is:regressed|cut|1 of 7 shown",
+                "is:flat-size|cut|1 of 7 shown",
+                "ut|cut|1 of 7 shown",
+                "|redrawn,same,floor,dotty,cut,added,gone|all 7 shown",
+                "button|is:removed|gone|1 of 7 shown",
+                // Changed ones first, then the added, the removed and the
+                // unchanged, as the textures.
+                "laid out|dotty,cut,added,gone,floor",
+            }));
+}
+
 // What the filter shows for each word of where the maps draw a kind so,
 // and the head line's button clicked.
 constexpr char kDrawnCheck[] = R"(<script>

@@ -892,7 +892,8 @@ std::vector<std::string> png_words(const RunState& state) {
 }
 
 // What the new version changed, for the terminal, after the page's lines:
-// the palette once, when it changed, and the counts.
+// the palette once, when it changed, and the counts of the textures, with
+// the flats that regressed.
 std::vector<std::string> compare_words(const RunState& state) {
   if (!state.comparison) return {};
   const Comparison& comparison = *state.comparison;
@@ -905,10 +906,15 @@ std::vector<std::string> compare_words(const RunState& state) {
                     "size allows");
   if (comparison.palette_changed)
     lines.push_back(against + "the palette (PLAYPAL) changed; the textures are compared by palette index");
+  // The flats' regressions, only where there are some: the line stays the
+  // textures' own otherwise.
+  const size_t flats = comparison.flats ? comparison.flats->counts.regressed : 0;
+  const std::string flats_regressed =
+      flats == 0 ? "" : ", and " + std::to_string(flats) + (flats == 1 ? " flat" : " flats") + " regressed";
   lines.push_back(against + std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +
                   " added, " + std::to_string(counts.removed) + " removed, " +
                   std::to_string(counts.renamed) + " renamed, " + std::to_string(counts.unchanged) +
-                  " unchanged; " + std::to_string(counts.regressed) + " regressed" +
+                  " unchanged; " + std::to_string(counts.regressed) + " regressed" + flats_regressed +
                   (state.page ? ", see the page" : ""));
   return lines;
 }

@@ -334,7 +334,7 @@ TEST(NoIndex, TheGamesTexturesOverAMapWadAndAPatchPack) {
       EXPECT_FALSE(fs.exists(index)) << index;
     const std::string page_text = text_of(fs.contents("page.html"));
     // No WALLLIST.DAT: the page's head names the game's order and the set.
-    EXPECT_NE(page_text.find("1 wall textures, in the game's order, TEXTURE1's then TEXTURE2's;"),
+    EXPECT_NE(page_text.find("1 wall texture, in the game's order, TEXTURE1's then TEXTURE2's;"),
               std::string::npos);
     EXPECT_EQ(page_text.find("WALLLIST.DAT"), std::string::npos);
     EXPECT_NE(page_text.find("<p>From the set of doom2.wad and mine.wad. "), std::string::npos);

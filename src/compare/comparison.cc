@@ -11,10 +11,25 @@ KindSet kind_set(const TextureChecks& checks) {
   return kinds;
 }
 
+KindSet stopping_kinds(KindSet kinds) {
+  KindSet stopping = 0;
+  for (CheckKind kind : kinds_of(kinds))
+    if (stops_game(kind)) stopping |= KindSet{1} << static_cast<unsigned>(kind);
+  return stopping;
+}
+
 std::vector<CheckKind> kinds_of(KindSet kinds) {
   std::vector<CheckKind> list;
   for (size_t k = 0; k < kCheckKinds; ++k) {
     if ((kinds >> k & 1U) != 0) list.push_back(static_cast<CheckKind>(k));
+  }
+  return list;
+}
+
+std::vector<StartUpKind> start_up_kinds_of(KindSet kinds) {
+  std::vector<StartUpKind> list;
+  for (size_t k = 0; k < kStartUpKinds; ++k) {
+    if ((kinds >> k & 1U) != 0) list.push_back(static_cast<StartUpKind>(k));
   }
   return list;
 }
@@ -72,11 +87,6 @@ int pixel_at(const IndexedImage& image, int x, int y) {
 bool same_picture(const TextureVersion& a, const TextureVersion& b) {
   return a.width == b.width && a.height == b.height && a.patches == b.patches && a.pixels && b.pixels &&
          *a.pixels == *b.pixels;
-}
-
-bool stops(KindSet kinds) {
-  const std::vector<CheckKind> list = kinds_of(kinds);
-  return std::any_of(list.begin(), list.end(), [](CheckKind k) { return stops_game(k); });
 }
 
 }  // namespace
@@ -160,7 +170,7 @@ Comparison compare_textures(std::span<const TextureVersion> old_version,
     const TextureVersion& now = new_version[i];
     if (!change.old) {
       change.kind = ChangeKind::added;
-      change.regressed = stops(now.kinds);
+      change.regressed = (now.kinds & now.stopping) != 0;
     } else {
       const TextureVersion& was = old_version[*change.old];
       if (!was.reached || !now.reached) {

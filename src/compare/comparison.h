@@ -12,7 +12,8 @@
 // gained and lost are said of every texture of both versions: one that
 // gained a kind is regressed, even unchanged (the first texture of TEXTURE1
 // gains never-drawn), and so is an added one with a kind on which the game
-// stops.
+// stops. Flats are compared the same way, by the kinds of start-up found in
+// each.
 //
 // Everything here is pure: the versions are read elsewhere
 // (compare/version.h), and the pixels of two images are compared here one
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/start_up_checks.h"
 #include "checks/texture_checks.h"
 #include "picture/composition.h"
 #include "wad/lump_name.h"
@@ -42,11 +44,15 @@ struct PlacedPatch {
   friend bool operator==(const PlacedPatch&, const PlacedPatch&) = default;
 };
 
-// The kinds of the game's rules, one bit each (bit k for CheckKind k).
+// The kinds of the game's rules, one bit each: bit k for CheckKind k of a
+// texture, for StartUpKind k of a flat.
 using KindSet = uint32_t;
 KindSet kind_set(const TextureChecks& checks);
-// The kinds of a set, in CheckKind order.
+// Of a texture's kinds, those on which the game stops.
+KindSet stopping_kinds(KindSet kinds);
+// The kinds of a set, in CheckKind order; of a flat's, in StartUpKind order.
 std::vector<CheckKind> kinds_of(KindSet kinds);
+std::vector<StartUpKind> start_up_kinds_of(KindSet kinds);
 
 // One texture of a version.
 struct TextureVersion {
@@ -57,6 +63,7 @@ struct TextureVersion {
   // The digest of its composed image; none when it is not drawn.
   std::optional<uint64_t> pixels;
   KindSet kinds = 0;
+  KindSet stopping = 0;  // those of its kinds on which the game stops (or does what is undefined)
   // False when the work of reading its version ran out before it was
   // composed: its size, patches and pixels are not compared.
   bool reached = true;
@@ -128,8 +135,8 @@ struct Comparison {
   const TextureChange* of(const LumpName& name) const;
   std::vector<std::pair<uint64_t, size_t>> by_name;  // matched name's key, texture; sorted
   // The flats compared the same way, each a 64 by 64 picture of the 4,096
-  // bytes the game reads (no patches, no kinds); none when neither version
-  // has a flat.
+  // bytes the game reads (no patches) with the kinds of start-up found in
+  // it; none when neither version has a flat.
   std::shared_ptr<const Comparison> flats;
 };
 

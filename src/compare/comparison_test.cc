@@ -263,6 +263,9 @@ TEST(Comparison, FlatsByTheirFourThousandNinetySixBytes) {
     std::map<std::string, Expected> expected;  // by the new version's names, every one
     std::vector<std::string> removed;
     ChangeCounts counts;
+    // The kinds of start-up gained and lost, by name: "gained flat-size";
+    // none where a name is not given.
+    std::map<std::string, std::string> kinds = {};
   } cases[] = {
       {"the same flats", {{"FLOOR", plain}}, {{"FLOOR", plain}}, {{"FLOOR", {}}}, {}, {1, 0, 0, 0, 0, 0}},
       {"one pixel changed",
@@ -271,18 +274,29 @@ TEST(Comparison, FlatsByTheirFourThousandNinetySixBytes) {
        {{"FLOOR", {ChangeKind::changed, "FLOOR", false, false, PixelDifference{1, 3, 10, 3, 10}}}},
        {},
        {0, 1, 0, 0, 0, 0}},
-      {"a lump cut short: the rest of its 4,096 bytes is no pixel",
-       {{"FLOOR", plain}},
-       {{"FLOOR", shorter}},
-       {{"FLOOR", {ChangeKind::changed, "FLOOR", false, false, PixelDifference{96, 0, 62, 63, 63}}}},
+      {"a lump cut short: the rest of its 4,096 bytes is no pixel, and the game reads past it",
+       {{"FLOOR", plain}, {"SAME", plain}},
+       {{"FLOOR", shorter}, {"SAME", plain}},
+       {{"FLOOR", {ChangeKind::changed, "FLOOR", false, false, PixelDifference{96, 0, 62, 63, 63}, {}, true}},
+        {"SAME", {}}},
        {},
-       {0, 1, 0, 0, 0, 0}},
-      {"bytes after the 4,096 the game reads",
+       {1, 1, 0, 0, 0, 1},
+       {{"FLOOR", "gained flat-size"}}},
+      {"a lump mended to its 4,096 bytes",
+       {{"FLOOR", shorter}, {"SAME", plain}},
+       {{"FLOOR", plain}, {"SAME", plain}},
+       {{"FLOOR", {ChangeKind::changed, "FLOOR", false, false, PixelDifference{96, 0, 62, 63, 63}}},
+        {"SAME", {}}},
+       {},
+       {1, 1, 0, 0, 0, 0},
+       {{"FLOOR", "lost flat-size"}}},
+      {"bytes after the 4,096 the game reads: the same picture, but a kind it had not",
        {{"FLOOR", plain}},
        {{"FLOOR", longer}},
-       {{"FLOOR", {}}},
+       {{"FLOOR", {ChangeKind::unchanged, "", false, false, {}, {}, true}}},
        {},
-       {1, 0, 0, 0, 0, 0}},
+       {1, 0, 0, 0, 0, 1},
+       {{"FLOOR", "gained flat-size"}}},
       {"a name twice: the game takes the last",
        {{"FLOOR", plain}},
        {{"FLOOR", dotted}, {"FLOOR", plain}},
@@ -304,9 +318,19 @@ TEST(Comparison, FlatsByTheirFourThousandNinetySixBytes) {
       {"two renames of one picture, a flat added and one removed",
        {{"OLD1", plain}, {"OLD2", plain}, {"GONE", dotted}},
        {{"NEW1", plain}, {"NEW2", plain}, {"ADDED", shorter}},
-       {{"NEW1", {ChangeKind::added}}, {"NEW2", {ChangeKind::added}}, {"ADDED", {ChangeKind::added}}},
+       // An added flat on which the game stops (it reads past the lump)
+       // regressed; the others did not.
+       {{"NEW1", {ChangeKind::added}},
+        {"NEW2", {ChangeKind::added}},
+        {"ADDED", {ChangeKind::added, "", false, false, {}, {}, true}}},
        {"OLD1", "OLD2", "GONE"},
-       {0, 0, 3, 3, 0, 0}},
+       {0, 0, 3, 3, 0, 1}},
+      {"an added flat of a kind on which the game goes on",
+       {{"FLOOR", plain}},
+       {{"FLOOR", plain}, {"ADDED", longer}},
+       {{"FLOOR", {}}, {"ADDED", {ChangeKind::added}}},
+       {},
+       {1, 0, 1, 0, 0, 0}},
   };
   for (const FlatCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -329,6 +353,14 @@ TEST(Comparison, FlatsByTheirFourThousandNinetySixBytes) {
       EXPECT_EQ(change.old ? printable_name(pair.old_version->flats()[*change.old].name) : "",
                 expected.was.empty() && change.old ? name : expected.was);
       EXPECT_EQ(change.difference, expected.difference);
+      EXPECT_EQ(change.regressed, expected.regressed);
+      std::string kinds;
+      for (auto [set, word] : {std::pair{change.gained, "gained"}, std::pair{change.lost, "lost"}}) {
+        for (StartUpKind kind : start_up_kinds_of(set))
+          kinds +=
+              (kinds.empty() ? "" : " ") + std::string(word) + " " + std::string(start_up_kind_name(kind));
+      }
+      EXPECT_EQ(kinds, c.kinds.contains(name) ? c.kinds.at(name) : "");
       EXPECT_EQ(flats.of(LumpName::of(name)), &change);
     }
   }

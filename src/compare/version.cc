@@ -100,6 +100,7 @@ Version::Version(LoadedSet& set, uint64_t work, GameTarget target, const std::fu
     TextureVersion version;
     version.name = texture.name;
     if (texture.checked != nullptr) version.kinds = kind_set(texture.checked->checks);
+    version.stopping = stopping_kinds(version.kinds);
     numbers_.push_back(i);
     const std::optional<TextureDefinition> definition = definition_of(set, texture, *budget_);
     if (definition) {
@@ -137,11 +138,20 @@ Version::Version(LoadedSet& set, uint64_t work, GameTarget target, const std::fu
       flat_lumps_[at->second] = *flat;
     }
   }
+  flat_findings_.resize(flat_lumps_.size());
   for (size_t i = 0; i < flat_lumps_.size(); ++i) {
     TextureVersion version;
     version.name = flat_lumps_[i].name;
     version.width = 64;
     version.height = 64;
+    // The kinds of start-up found in it, as the target finds them.
+    for (const StartUpFinding& found : start.checks.findings) {
+      if (found.flat_lump != flat_lumps_[i].lump) continue;
+      const KindSet kind = KindSet{1} << static_cast<unsigned>(found.kind);
+      version.kinds |= kind;
+      if (found.stops) version.stopping |= kind;
+      flat_findings_[i].push_back(found);
+    }
     if (const std::optional<IndexedImage> image = flat_image(i)) {
       version.pixels = pixel_digest(*image);
     } else {

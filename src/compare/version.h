@@ -3,9 +3,9 @@
 // first of each name (the game takes the first), with its size, its patches,
 // the digest of its pixels composed from the lumps the game draws, and the
 // kinds of the game's rules found in it; its flats, each by the digest of
-// the 4,096 bytes the game reads; and the game's palette. Only one image is
-// held at a time: image() composes a texture again, flat_image() reads a
-// flat again.
+// the 4,096 bytes the game reads, with the kinds of start-up found in it;
+// and the game's palette. Only one image is held at a time: image()
+// composes a texture again, flat_image() reads a flat again.
 #pragma once
 
 #include <array>
@@ -56,6 +56,10 @@ class Version {
   // patches; and a flat's picture read again.
   const std::vector<TextureVersion>& flats() const { return flats_; }
   const Flat& flat(size_t flat) const { return flat_lumps_.at(flat); }
+  // What the game's start-up finds in a flat, as the target finds it.
+  const std::vector<StartUpFinding>& flat_findings(size_t flat) const { return flat_findings_.at(flat); }
+  // How many textures the game loads, a name given twice counted twice.
+  size_t game_texture_count() const { return list_.textures.size(); }
   std::optional<IndexedImage> flat_image(size_t flat);
 
  private:
@@ -65,7 +69,8 @@ class Version {
   std::vector<size_t> numbers_;  // of each texture, its place in list_
   std::vector<TextureVersion> textures_;
   std::vector<TextureVersion> flats_;
-  std::vector<Flat> flat_lumps_;  // of each flat
+  std::vector<Flat> flat_lumps_;                            // of each flat
+  std::vector<std::vector<StartUpFinding>> flat_findings_;  // of each flat
   std::optional<std::array<uint8_t, Palette::kBytes>> palette_;
   bool complete_ = true;
   std::unique_ptr<WorkBudget> budget_;

@@ -391,9 +391,10 @@ Palette changed_pixels_palette() {
 }
 
 // What changed in a texture, in a sentence: "size 64x128 was 64x64;
-// patches; 120 pixels in (0, 0)-(63, 10); gained hole; lost medusa".
-std::string change_words(const TextureChange& change, const TextureVersion* was,
-                         const std::string& old_name) {
+// patches; 120 pixels in (0, 0)-(63, 10); gained hole; lost medusa". Of a
+// flat, the kinds gained and lost are those of start-up.
+std::string change_words(const TextureChange& change, const TextureVersion* was, const std::string& old_name,
+                         bool flat = false) {
   std::vector<std::string> parts;
   if (change.kind == ChangeKind::renamed) parts.push_back("was " + old_name);
   if (change.size && was != nullptr)
@@ -408,8 +409,13 @@ std::string change_words(const TextureChange& change, const TextureVersion* was,
   }
   for (auto [kinds, word] : {std::pair{change.gained, "gained "}, std::pair{change.lost, "lost "}}) {
     std::string names;
-    for (CheckKind kind : kinds_of(kinds))
-      names += (names.empty() ? "" : ", ") + std::string(kind_name(kind));
+    if (flat) {
+      for (StartUpKind kind : start_up_kinds_of(kinds))
+        names += (names.empty() ? "" : ", ") + std::string(start_up_kind_name(kind));
+    } else {
+      for (CheckKind kind : kinds_of(kinds))
+        names += (names.empty() ? "" : ", ") + std::string(kind_name(kind));
+    }
     if (!names.empty()) parts.push_back(word + names);
   }
   std::string text;
@@ -682,8 +688,9 @@ void show_flat_change(const GalleryFiles& files, const Palette& old_palette, Wor
   const TextureChange* change = flats != nullptr ? flats->of(name) : nullptr;
   if (change == nullptr) return;
   entry.change = std::string(change_name(change->kind));
+  entry.regressed = change->regressed;
   const TextureVersion* was = change->old ? &files.old_version->flats()[*change->old] : nullptr;
-  entry.change_words = change_words(*change, was, was != nullptr ? printable_name(was->name) : "");
+  entry.change_words = change_words(*change, was, was != nullptr ? printable_name(was->name) : "", true);
   if (change->kind != ChangeKind::changed || was == nullptr) return;
   const std::optional<IndexedImage> old_image = files.old_version->flat_image(*change->old);
   if (!old_image || !budget.spend(WorkBudget::kPixelUnits * old_image->indices.size())) return;
@@ -788,6 +795,9 @@ void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& s
                     "removed",
                     "",
                     {}};
+    // What the start-up found in it, in the old version.
+    for (const StartUpFinding& found : gallery.old_version->flat_findings(k))
+      entry.kinds.push_back({std::string(start_up_kind_name(found.kind)), found.stops, found.words});
     const uint64_t before = sink.appended();
     page.flat(entry);
     runtime.check(kWriteTexture);
@@ -914,8 +924,12 @@ std::optional<PageSummary> write_textures(Runtime& runtime, const GalleryFiles& 
         {counts.changed, counts.added, counts.removed, counts.renamed, counts.unchanged, counts.regressed},
         files.comparison->palette_changed};
     if (const Comparison* flats = files.comparison->flats.get())
-      page_comparison.flat_counts = {flats->counts.changed, flats->counts.added, flats->counts.removed,
-                                     flats->counts.renamed, flats->counts.unchanged};
+      page_comparison.flat_counts = {flats->counts.changed, flats->counts.added,     flats->counts.removed,
+                                     flats->counts.renamed, flats->counts.unchanged, flats->counts.regressed};
+    // The old version's textures, counted as the top line counts the new
+    // one's.
+    page_comparison.old_textures =
+        head.game_order ? files.old_version->game_texture_count() : files.old_version->textures().size();
   }
   const Palette old_palette =
       compared && files.old_version->palette() ? Palette::from(*files.old_version->palette()) : palette;

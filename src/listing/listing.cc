@@ -171,6 +171,13 @@ std::string kinds_text(KindSet kinds) {
   return dumped(names);
 }
 
+// The kinds of start-up of a flat's set, the same way.
+std::string flat_kinds_text(KindSet kinds) {
+  Json names = Json::array();
+  for (StartUpKind kind : start_up_kinds_of(kinds)) names.push_back(std::string(start_up_kind_name(kind)));
+  return dumped(names);
+}
+
 // A texture's "change" with --compare.
 std::string change_text(const ListedComparison& compare, const TextureChange& change) {
   std::string text = R"({"kind":)" + dumped(Json(std::string(change_name(change.kind))));
@@ -194,7 +201,8 @@ std::string change_text(const ListedComparison& compare, const TextureChange& ch
 }
 
 // A flat's "change" with --compare: of its 4,096 bytes, how many differ
-// and their box on its 64 by 64 picture.
+// and their box on its 64 by 64 picture, and the kinds of start-up it
+// gained and lost.
 std::string flat_change_text(const ListedComparison& compare, const TextureChange* change) {
   if (change == nullptr) return "null";
   std::string text = R"({"kind":)" + dumped(Json(std::string(change_name(change->kind))));
@@ -210,8 +218,9 @@ std::string flat_change_text(const ListedComparison& compare, const TextureChang
         R"(,"box":)" + (box != nullptr ? "[" + std::to_string(box->x0) + "," + std::to_string(box->y0) + "," +
                                              std::to_string(box->x1) + "," + std::to_string(box->y1) + "]"
                                        : std::string("null"));
+    text += R"(,"gained":)" + flat_kinds_text(change->gained) + R"(,"lost":)" + flat_kinds_text(change->lost);
   }
-  return text + "}";
+  return text + R"(,"regressed":)" + (change->regressed ? "true" : "false") + "}";
 }
 
 // The checks of a texture as the listing writes them: each kind found and
@@ -272,7 +281,8 @@ ListingWriter::ListingWriter(TextOut& sink, const ListingHead& head) : sink_(sin
                                             {"added", flats->counts.added},
                                             {"removed", flats->counts.removed},
                                             {"renamed", flats->counts.renamed},
-                                            {"unchanged", flats->counts.unchanged}})
+                                            {"unchanged", flats->counts.unchanged},
+                                            {"regressed", flats->counts.regressed}})
                               : std::string("null")) +
             "}";
   }
@@ -430,13 +440,15 @@ void ListingWriter::finish(const std::optional<ListingCut>& cut) {
           R"(],"checks":)" + (game.checked != nullptr ? checks_text(game.checked->checks) : "null") + "}";
     }
     removed += "]";
-    // And its flats that the new one has not: the lump of each in its file.
+    // And its flats that the new one has not: the lump of each in its file,
+    // and the kinds of start-up found in it in the old version.
     if (const Comparison* flats = compare_->comparison->flats.get()) {
       removed += ",\"removed_flats\":[";
       for (size_t k = 0; k < flats->removed.size(); ++k) {
         const Flat& was = compare_->old_version->flat(flats->removed[k]);
         removed += (k == 0 ? "" : ",") + std::string(R"({"name":)") + name_text(was.name) + R"(,"offset":)" +
-                   std::to_string(was.offset) + R"(,"size":)" + std::to_string(was.size) + "}";
+                   std::to_string(was.offset) + R"(,"size":)" + std::to_string(was.size) + R"(,"checks":)" +
+                   flat_kinds_text(compare_->old_version->flats()[flats->removed[k]].kinds) + "}";
       }
       removed += "]";
     }

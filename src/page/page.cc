@@ -13,6 +13,9 @@ namespace {
 // than the longest line, whose numbers have at most 20 digits), and
 // over it at the end, padded with blanks, which HTML does not show.
 constexpr size_t kSummaryBytes = 400;
+// Of the old version's path, at most this much is named on the top line:
+// the rest of the line takes up to 240 bytes of its room.
+constexpr size_t kMaxOldPathBytes = 120;
 // The same for the line of the kinds, which holds a button of at most
 // about 140 bytes for each of the kinds.
 constexpr size_t kKindsBytes = 4096;
@@ -81,17 +84,21 @@ button.kind { margin-right: 0; border: 0; font: inherit; cursor: pointer; }
 body.outline .changed-pixels, body.outline .changed-box { display: block; }
 .change { display: inline-block; margin: 2px 4px 0 0; padding: 0 4px; border-radius: 3px; background: #2a4a6a; color: #bde; }
 figure.regressed { outline: 2px solid #ff40ff; }
-main figure[data-change="changed"], main figure[data-change="renamed"] { order: 0; }
-main figure[data-change="added"] { order: 1; }
-main figure[data-change="removed"] { order: 2; }
-main figure[data-change="unchanged"] { order: 3; }
+main figure[data-change="changed"], main figure[data-change="renamed"],
+#flats figure[data-change="changed"], #flats figure[data-change="renamed"] { order: 0; }
+main figure[data-change="added"], #flats figure[data-change="added"] { order: 1; }
+main figure[data-change="removed"], #flats figure[data-change="removed"] { order: 2; }
+main figure[data-change="unchanged"], #flats figure[data-change="unchanged"] { order: 3; }
+#flats h2 { order: -1; }
 .k-column-offset-wraps { --tint: #40ff40; } .k-lump-number-wraps { --tint: #00a070; } .k-width-wrap { --tint: #b0b0b0; }
 </style>
 )";
 
 constexpr std::string_view kScript = R"(<script>
 document.addEventListener('DOMContentLoaded', () => {
-  const figures = document.querySelectorAll('main figure');
+  // With an old version, the flats are filtered with the textures.
+  const compared = document.body.dataset.compare !== undefined;
+  const figures = document.querySelectorAll(compared ? 'main figure, #flats figure' : 'main figure');
   const filter = document.getElementById('filter');
   const shown = document.getElementById('shown');
   // One word of the filter: part of a name, patch:NAME, file:NAME, is:KIND, is:stops, is:marked,
@@ -117,7 +124,7 @@ document.addEventListener('DOMContentLoaded', () => {
       return (figure.dataset.drawn || '').split(' ').includes(word.slice(3));
     if (word.startsWith('map:')) return (figure.dataset.maps || '').split(' ').includes(word.slice(4));
     if (word.startsWith('is:')) return (figure.dataset.kinds || '').split(' ').includes(word.slice(3));
-    return figure.dataset.name.includes(word);
+    return (figure.dataset.name ?? figure.dataset.flat).includes(word);
   };
   const apply = () => {
     const words = filter.value.trim().toLowerCase().split(/\s+/).filter((word) => word !== '');
@@ -130,7 +137,7 @@ document.addEventListener('DOMContentLoaded', () => {
   };
   filter.addEventListener('input', apply);
   // With an old version, the page opens on the changes.
-  if (document.body.dataset.compare !== undefined && filter.value === '') filter.value = 'is:different';
+  if (compared && filter.value === '') filter.value = 'is:different';
   apply();
   const outline = document.getElementById('outline');
   if (outline) {
@@ -161,12 +168,22 @@ document.addEventListener('DOMContentLoaded', () => {
 </script>
 )";
 
-std::string summary_line(const PageSummary& summary, bool game_order) {
-  std::string text = number(static_cast<int64_t>(summary.listed + summary.left_out)) +
-                     (game_order ? " wall textures, in the game's order, TEXTURE1's then TEXTURE2's"
-                                 : " wall textures, in the order of WALLLIST.DAT") +
-                     "; <span id=\"marked\">" + number(static_cast<int64_t>(summary.marked)) +
-                     "</span> marked";
+// The top line. With --compare, the old version's count follows the new
+// one's: "903 wall textures (907 in freedm.wad), in ...".
+std::string summary_line(const PageSummary& summary, bool game_order, const std::string* old,
+                         uint64_t old_textures) {
+  const uint64_t textures = summary.listed + summary.left_out;
+  std::string text =
+      number(static_cast<int64_t>(textures)) + (textures == 1 ? " wall texture" : " wall textures");
+  if (old != nullptr) {
+    // A path too long for the line's room is left out.
+    const std::string in = html_escaped(printable(*old, kBackslashInPaths));
+    text += " (" + number(static_cast<int64_t>(old_textures)) + " in " +
+            (in.size() <= kMaxOldPathBytes ? in : std::string("the old version")) + ")";
+  }
+  text += std::string(game_order ? ", in the game's order, TEXTURE1's then TEXTURE2's"
+                                 : ", in the order of WALLLIST.DAT") +
+          "; <span id=\"marked\">" + number(static_cast<int64_t>(summary.marked)) + "</span> marked";
   text += summary.marked == 0 ? "." : " for what is wrong with them (outlined in red).";
   if (summary.left_out != 0) {
     text += " The page ends after " + number(static_cast<int64_t>(summary.listed)) + " of them: the other " +
@@ -299,24 +316,25 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
     // The counts of each kind of change, each a button that filters by it.
     static constexpr std::array<std::string_view, 6> kChanges = {"changed", "added",     "removed",
                                                                  "renamed", "unchanged", "regressed"};
+    // With flats, each button counts both: "3 changed textures, 1 changed
+    // flat"; the filter shows both.
+    auto counted = [](uint64_t count, std::string_view change, std::string_view what) {
+      return number(static_cast<int64_t>(count)) + " " + std::string(change) + " " + std::string(what) +
+             (count == 1 ? "" : "s");
+    };
     std::string line = R"(<p id="compare">Against )" +
                        html_escaped(printable(compare->old, kBackslashInPaths)) +
                        R"(: <button class="change" data-filter="is:different">every change</button>)";
     for (size_t i = 0; i < kChanges.size(); ++i) {
-      line += (i == 0 ? " " : ", ") + std::string(R"(<button class="change" data-filter="is:)") +
-              std::string(kChanges[i]) + R"(">)" + number(static_cast<int64_t>(compare->counts[i])) + " " +
-              std::string(kChanges[i]) + "</button>";
+      const std::string change(kChanges[i]);
+      const char* separator = i == 0 ? " " : compare->flat_counts ? "; " : ", ";
+      line += std::string(separator) + R"(<button class="change" data-filter="is:)" + change + R"(">)" +
+              (compare->flat_counts ? counted(compare->counts[i], change, "texture") + ", " +
+                                          counted((*compare->flat_counts)[i], change, "flat")
+                                    : number(static_cast<int64_t>(compare->counts[i])) + " " + change) +
+              "</button>";
     }
     line += ".";
-    if (compare->flat_counts) {
-      static constexpr std::array<std::string_view, 5> kFlatChanges = {"changed", "added", "removed",
-                                                                       "renamed", "unchanged"};
-      line += " Flats: ";
-      for (size_t i = 0; i < kFlatChanges.size(); ++i)
-        line += (i == 0 ? "" : ", ") + number(static_cast<int64_t>((*compare->flat_counts)[i])) + " " +
-                std::string(kFlatChanges[i]);
-      line += ".";
-    }
     if (compare->palette_changed)
       line +=
           R"( <b id="palette">The palette (PLAYPAL) changed: the textures are compared by palette index, )"
@@ -421,6 +439,10 @@ PageWriter::PageWriter(TextOut& sink, const PageHead& head, const PageComparison
       maps_stopping_(head.maps_stopping),
       mirrors_without_texture_(head.mirrors_without_texture),
       drawn_kinds_(head.drawn_kinds) {
+  if (compare != nullptr) {
+    old_ = compare->old;
+    old_textures_ = compare->old_textures;
+  }
   const HeadPlaces places = write_head(sink, head, compare);
   summary_at_ = places.summary;
   kinds_at_ = places.kinds;
@@ -632,7 +654,9 @@ void PageWriter::flat(const FlatEntry& entry) {
       figure += (i == 0 ? "" : " ") + html_escaped(entry.kinds[i].name);
     figure += "\"";
   }
-  if (stops) figure += " class=\"stops\"";
+  const std::string classes = std::string(stops ? "stops" : "") + (stops && entry.regressed ? " " : "") +
+                              (entry.regressed ? "regressed" : "");
+  if (!classes.empty()) figure += " class=\"" + classes + "\"";
   if (!entry.change.empty()) figure += " data-change=\"" + entry.change + "\"";
   figure += " style=\"--w:64px;--h:64px\">\n";
   const bool pair = !entry.old_png.empty();
@@ -660,7 +684,8 @@ void PageWriter::flat(const FlatEntry& entry) {
     caption += "</span>";
   }
   if (!entry.change.empty()) {
-    caption += "<br>\n<span class=\"change\">" + entry.change + "</span>";
+    caption +=
+        "<br>\n<span class=\"change\">" + entry.change + (entry.regressed ? ", regressed" : "") + "</span>";
     if (!entry.change_words.empty())
       caption += " <span class=\"what\">" + html_escaped(entry.change_words) + "</span>";
   }
@@ -669,7 +694,8 @@ void PageWriter::flat(const FlatEntry& entry) {
 
 void PageWriter::finish(const PageSummary& summary) {
   sink_.append(flats_open_ ? "</section>\n</body>\n</html>\n" : "</main>\n</body>\n</html>\n");
-  sink_.overwrite(summary_at_, summary_element(summary_line(summary, game_order_)));
+  sink_.overwrite(summary_at_, summary_element(summary_line(summary, game_order_, compared_ ? &old_ : nullptr,
+                                                            old_textures_)));
   if (checked_) {
     sink_.overwrite(
         kinds_at_,

@@ -23,7 +23,9 @@
 //   (class "switch", "switch OFF/ON");
 // - after the textures, the section of the flats (id "flats"): each flat a
 //   <figure data-flat="name"> with its 64-by-64 image, its file, number and
-//   size, its animation and the kinds of start-up found in it.
+//   size, its animation and the kinds of start-up found in it; with
+//   --compare, its change as a texture's (data-change, class "regressed"),
+//   and the filter shows the flats with the textures.
 // - what the game's own rules find in it (checks/texture_checks.h): the
 //   figure's data-kinds attribute holds the kinds' names, blank-separated,
 //   the caption labels them (class "kind", with "stop" for those on which
@@ -102,9 +104,11 @@ struct PageComparison {
   std::string old;
   std::array<uint64_t, 6> counts{};  // changed, added, removed, renamed, unchanged, regressed
   bool palette_changed = false;
-  // The counts of the flats' changes (changed, added, removed, renamed,
-  // unchanged); none when neither version has a flat.
-  std::optional<std::array<uint64_t, 5>> flat_counts = std::nullopt;
+  // The counts of the flats' changes, in the same order; none when neither
+  // version has a flat.
+  std::optional<std::array<uint64_t, 6>> flat_counts = std::nullopt;
+  // The old version's wall textures, for the top line beside the new one's.
+  uint64_t old_textures = 0;
 };
 
 struct PatchEntry {
@@ -184,10 +188,12 @@ struct FlatEntry {
   };
   std::vector<Kind> kinds;
   // With --compare: the kind of its change (as a texture's), what changed
-  // in a sentence, and for a changed one the old version's image beside.
+  // in a sentence, for a changed one the old version's image beside, and
+  // whether it regressed.
   std::string change = {};
   std::string change_words = {};
   std::span<const uint8_t> old_png = {};
+  bool regressed = false;
 };
 
 // Patches listed beside a texture at most; the count says how many more.
@@ -218,6 +224,10 @@ class PageWriter {
   bool checked_ = false;
   bool checks_complete_ = true;
   bool game_order_ = false;
+  // With --compare: the old version's path and how many wall textures it
+  // has, for the top line.
+  std::string old_ = {};
+  uint64_t old_textures_ = 0;
   uint64_t summary_at_ = 0;
   uint64_t kinds_at_ = 0;
   uint64_t files_at_ = 0;
