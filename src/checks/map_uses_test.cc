@@ -284,6 +284,14 @@ TEST(MapUses, BoomsColormapAndTranslucencyLinesNameNoTextures) {
       (std::vector<std::string>{"MAP01: the game stops when MAP01 loads: no texture WATERMAP (side 3), no "
                                 "texture COLORMAP (side 3), no texture NOSUCH (side 3), no texture TRANMAP "
                                 "(sides 5, 6)"}));
+  // What the game draws of those sides: Boom's fields of colormaps and
+  // translucency maps hold texture 0, no texture, as '-' does.
+  const MapUses boom = uses_of({wad}, kDoom2Boom);
+  const SideTextures& textures = boom.side_textures();
+  constexpr int32_t kNone = SideTextures::kNoTexture;
+  EXPECT_EQ(textures.of(3), (SideTextures::Fields{kNone, kNone, SideTextures::kMissing}));
+  EXPECT_EQ(textures.of(5), (SideTextures::Fields{kNone, kNone, kNone}));
+  EXPECT_EQ(textures.of(6)[SideTextures::kMiddle], SideTextures::kMissing);
 }
 
 // Under Boom only the lines of colormaps and translucency, and the sky, stop
