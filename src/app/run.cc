@@ -538,8 +538,7 @@ ChecksOf with_drawn(ChecksOf checks, const GameChecks& game, const MapUses& maps
 void read_maps(Runtime& runtime, RunState& state, LoadedSet& set) {
   state.drawn.emplace(texture_faults(*state.game));
   state.maps.emplace(read_set_maps(
-      set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); },
-      drawn_so_of_maps(*state.drawn)));
+      set, *state.game, *state.start_up, [&] { runtime.poll_interrupt(); }, drawn_so_of_maps(*state.drawn)));
 }
 
 // What the maps make of each flat listed: the flat the target finds by its

@@ -95,6 +95,7 @@ struct MapData {
   // A copy's side_bytes would still show the original's buffer.
   MapData(const MapData&) = delete;
   MapData& operator=(const MapData&) = delete;
+  ~MapData() = default;
 
   std::vector<MapLine> lines;
   // SIDEDEFS's whole records as stored, in side_buffer: a map has ten times
