@@ -217,13 +217,18 @@ void DrawnSo::add_map(size_t map, const MapData& data, const SideTextures& textu
                                     (masked(fields[SideTextures::kMiddle]) ? kMaskedShows : 0) |
                                     (solid(fields[SideTextures::kLower]) ? kLowerShows : 0));
   }
-  // Each side's sector, or -1 where the side names none the map has.
+  // Each side's sector, or -1 where the side names none the map has, and
+  // what its textures may show there.
   std::vector<int32_t> side_sectors(sides);
+  std::vector<uint8_t> side_shows(sides);
   const uint8_t* record = data.side_bytes.data();
   for (size_t s = 0; s < sides; ++s, record += kSideBytes) {
     const uint16_t sector = load_le16(std::span<const uint8_t, 2>(record + kSideSectorAt, 2));
     side_sectors[s] = sector < sectors.size() ? static_cast<int32_t>(sector) : -1;
+    side_shows[s] = shows[textures.of_side[s]];
   }
+  // The sides a line may name: under the 1994 game, none over 32767.
+  const size_t named = data.signed_sides ? std::min<size_t>(sides, kFirstNegativeSide) : sides;
   // Whether each sector's ceiling is the sky.
   std::vector<uint8_t> skies(sectors.size());
   for (size_t s = 0; s < sectors.size(); ++s) skies[s] = sky(sectors[s]) ? 1 : 0;
@@ -258,10 +263,7 @@ void DrawnSo::add_map(size_t map, const MapData& data, const SideTextures& textu
       drawn.rows = high - low;
       add_part(map, drawn);
     };
-    auto sector_of = [&](uint16_t side) {
-      const bool has_side = side < sides && !(data.signed_sides && side >= kFirstNegativeSide);
-      return has_side ? side_sectors[side] : -1;
-    };
+    auto sector_of = [&](uint16_t side) { return side < named ? side_sectors[side] : -1; };
     const bool two_sided = (line.flags & kTwoSided) != 0 && line.back != kNoSide;
     if (!two_sided) {
       // Each side drawn as a solid wall from its floor to its ceiling.
@@ -269,7 +271,7 @@ void DrawnSo::add_map(size_t map, const MapData& data, const SideTextures& textu
         const uint16_t side = back ? line.back : line.front;
         if (side == kNoSide) continue;
         const int32_t sector = sector_of(side);
-        if (sector < 0 || (shows[textures.of_side[side]] & kMiddleShows) == 0) continue;
+        if (sector < 0 || (side_shows[side] & kMiddleShows) == 0) continue;
         const MapSector& here = sectors[static_cast<size_t>(sector)];
         const int32_t middle = textures.of(side)[SideTextures::kMiddle];
         if (here.ceiling_height <= here.floor_height) continue;
@@ -284,8 +286,8 @@ void DrawnSo::add_map(size_t map, const MapData& data, const SideTextures& textu
     if (front_sector < 0 || back_sector < 0) continue;
     for (const bool back : {false, true}) {
       const uint16_t side = back ? line.back : line.front;
-      const uint8_t side_shows = shows[textures.of_side[side]];
-      if (side_shows == 0) continue;
+      const uint8_t shown = side_shows[side];
+      if (shown == 0) continue;
       const int32_t sector = back ? back_sector : front_sector;
       const int32_t other_sector = back ? front_sector : back_sector;
       const MapSector& here = sectors[static_cast<size_t>(sector)];
@@ -300,18 +302,18 @@ void DrawnSo::add_map(size_t map, const MapData& data, const SideTextures& textu
               ? other_ceiling
               : ceiling;
       const SideTextures::Fields& fields = textures.of(side);
-      if ((side_shows & kUpperShows) != 0 && other_ceiling < top && std::max(other_ceiling, floor) < top) {
+      if ((shown & kUpperShows) != 0 && other_ceiling < top && std::max(other_ceiling, floor) < top) {
         const int32_t upper = fields[SideTextures::kUpper];
         add(back, WallPart::upper, upper, std::max(other_ceiling, floor), top, false,
             (line.flags & kUpperUnpegged) != 0 ? top : other_ceiling + texture(upper).height);
       }
-      if ((side_shows & kLowerShows) != 0 && other_floor > floor && floor < std::min(other_floor, top)) {
+      if ((shown & kLowerShows) != 0 && other_floor > floor && floor < std::min(other_floor, top)) {
         add(back, WallPart::lower, fields[SideTextures::kLower], floor, std::min(other_floor, top), false,
             (line.flags & kLowerUnpegged) != 0 ? top : other_floor);
       }
       const int64_t low = std::max(floor, other_floor);
       const int64_t high = std::min(ceiling, other_ceiling);
-      if ((side_shows & kMaskedShows) != 0 && high > low)
+      if ((shown & kMaskedShows) != 0 && high > low)
         add(back, WallPart::middle, fields[SideTextures::kMiddle], low, high, true, 0);
     }
   }
