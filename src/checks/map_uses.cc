@@ -449,7 +449,8 @@ std::string stop_line(const MapReport& map) {
   for (size_t i = 0; i < map.stops.size() && i < kFaultNumbers; ++i) {
     const MapStop& stop = map.stops[i];
     line += i == 0 ? " " : ", ";
-    const std::string what = printable_name(stop.name);
+    // A field of eight zero bytes is looked up as any name is, and not found.
+    const std::string what = stop.name == LumpName{} ? "of an empty name" : printable_name(stop.name);
     switch (stop.kind) {
       case MapStop::Kind::texture:
         line += "no texture " + what + " (side" + (stop.count > 1 ? "s " : " ") +
