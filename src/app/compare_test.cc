@@ -187,10 +187,11 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
   const RunOutcome run =
       run_in_memory(fs, {"-g", "page.html", "--compare", "old.wad", "-l", "list.json", "new.wad"});
   EXPECT_EQ(run.status, 0);
-  // The textures' counts, then the flats that regressed.
+  // The textures' counts, then the flats'.
   EXPECT_TRUE(
       run.err.ends_with("keldrave: against old.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 "
-                        "unchanged; 0 regressed, and 1 flat regressed, see the page\n"))
+                        "unchanged; 0 regressed; flats: 3 changed, 1 added, 1 removed, 0 renamed, 1 "
+                        "unchanged; 1 regressed, see the page\n"))
       << run.err;
 
   const Json listing = Json::parse(text_of(fs.contents("list.json")));

@@ -891,8 +891,8 @@ std::vector<std::string> png_words(const RunState& state) {
 }
 
 // What the new version changed, for the terminal, after the page's lines:
-// the palette once, when it changed, and the counts of the textures, with
-// the flats that regressed.
+// the palette once, when it changed, and the counts of the textures, then
+// of the flats where any of them changed.
 std::vector<std::string> compare_words(const RunState& state) {
   if (!state.comparison) return {};
   const Comparison& comparison = *state.comparison;
@@ -905,15 +905,18 @@ std::vector<std::string> compare_words(const RunState& state) {
                     "size allows");
   if (comparison.palette_changed)
     lines.push_back(against + "the palette (PLAYPAL) changed; the textures are compared by palette index");
-  // The flats' regressions, only where there are some: the line stays the
-  // textures' own otherwise.
-  const size_t flats = comparison.flats ? comparison.flats->counts.regressed : 0;
-  const std::string flats_regressed =
-      flats == 0 ? "" : ", and " + std::to_string(flats) + (flats == 1 ? " flat" : " flats") + " regressed";
-  lines.push_back(against + std::to_string(counts.changed) + " changed, " + std::to_string(counts.added) +
-                  " added, " + std::to_string(counts.removed) + " removed, " +
-                  std::to_string(counts.renamed) + " renamed, " + std::to_string(counts.unchanged) +
-                  " unchanged; " + std::to_string(counts.regressed) + " regressed" + flats_regressed +
+  auto counted = [](const ChangeCounts& of) {
+    return std::to_string(of.changed) + " changed, " + std::to_string(of.added) + " added, " +
+           std::to_string(of.removed) + " removed, " + std::to_string(of.renamed) + " renamed, " +
+           std::to_string(of.unchanged) + " unchanged; " + std::to_string(of.regressed) + " regressed";
+  };
+  // The flats' counts follow the textures' where any flat is not
+  // unchanged: the line stays the textures' own otherwise.
+  const ChangeCounts* flats = comparison.flats ? &comparison.flats->counts : nullptr;
+  const bool flats_differ =
+      flats != nullptr && (flats->changed != 0 || flats->added != 0 || flats->removed != 0 ||
+                           flats->renamed != 0 || flats->regressed != 0);
+  lines.push_back(against + counted(counts) + (flats_differ ? "; flats: " + counted(*flats) : "") +
                   (state.page ? ", see the page" : ""));
   return lines;
 }
