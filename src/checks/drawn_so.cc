@@ -373,14 +373,33 @@ bool draws_sky(const MapData& map) {
 void DrawnSo::add_sky(size_t map, const MapData& data, const WallTexture& sky) {
   if (sky.state != WallTexture::State::found || sky.number >= faults_.size()) return;
   const TextureFaults& faults = faults_[sky.number];
-  if (!faults.under_128 || faults.height > kRowMask || !draws_sky(data)) return;
-  DrawnFinding found;
-  found.kind = DrawnKind::tutti_frutti;
-  found.map = map;
-  found.part = WallPart::sky;
-  found.rows = {{std::max(faults.height, 0), kRowMask}};
-  if (by_texture_.size() <= sky.number) by_texture_.resize(sky.number + 1);
-  by_texture_[sky.number].push_back(std::move(found));
+  const bool short_rows = faults.under_128 && faults.height <= kRowMask;
+  if ((!short_rows && faults.see_through.empty()) || !draws_sky(data)) return;
+  auto finding = [&](DrawnKind kind) {
+    DrawnFinding found;
+    found.kind = kind;
+    found.map = map;
+    found.part = WallPart::sky;
+    return found;
+  };
+  std::vector<DrawnFinding>& findings = by_texture(sky.number);
+  if (short_rows) {
+    findings.push_back(finding(DrawnKind::tutti_frutti));
+    findings.back().rows = {{std::max(faults.height, 0), kRowMask}};
+  }
+  // The sky turns with the view through every column its width mask
+  // leaves (R_DrawPlanes, R_GetColumn): each see-through one among them
+  // shows garbage, as on a solid wall.
+  const std::array<ColumnRange, 1> turned = {{{0, width_mask(faults.width)}}};
+  if (std::vector<ColumnRange> shown = common(faults.see_through, turned); !shown.empty()) {
+    findings.push_back(finding(DrawnKind::see_through));
+    keep(std::move(shown), findings.back().columns, findings.back().more_ranges);
+  }
+}
+
+std::vector<DrawnFinding>& DrawnSo::by_texture(size_t number) {
+  if (by_texture_.size() <= number) by_texture_.resize(number + 1);
+  return by_texture_[number];
 }
 
 bool DrawnSo::solid_fault(size_t number) const {
@@ -452,7 +471,8 @@ std::string drawn_words(const DrawnSo& drawn, const std::vector<DrawnKind>& kind
     if (first && kind == DrawnKind::medusa) name = "Medusa drawn";
     line += (first ? " " : ", ") + name + " on ";
     first = false;
-    line += count.sides == 0 ? "0" : sides_of_maps(count);
+    // "on 0", but "on 0 sides and as the sky of 1 map".
+    line += count.sides != 0 ? sides_of_maps(count) : count.skies != 0 ? "0 sides" : "0";
     line += as_the_sky(count, " and ");
   }
   return line;

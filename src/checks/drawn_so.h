@@ -163,9 +163,9 @@ class DrawnSo {
   void add_map(size_t map, const MapData& data, const SideTextures& textures);
   // The same, each side's names found by texture_of.
   void add_map(size_t map, const MapData& data, const TextureOf& texture_of);
-  // The map's sky, the texture the game draws it with: tutti-frutti where
-  // it is under 128 rows and a sector of the map has the sky for its
-  // ceiling or floor.
+  // The map's sky, the texture the game draws it with, where a sector of the
+  // map has the sky for its ceiling or floor: tutti-frutti where it is
+  // under 128 rows, see-through on its see-through columns.
   void add_sky(size_t map, const MapData& data, const WallTexture& sky);
 
   const std::vector<DrawnFinding>& of_texture(size_t number) const;
@@ -183,6 +183,8 @@ class DrawnSo {
   // (SideTextures::kNoTexture) or missing.
   WallTexture texture(int32_t number) const;
   void add_part(size_t map, const DrawnPart& part);
+  // The findings of the texture of this number, made room for.
+  std::vector<DrawnFinding>& by_texture(size_t number);
 
   std::vector<TextureFaults> faults_;
   std::vector<std::vector<DrawnFinding>> by_texture_;

@@ -173,29 +173,36 @@ TEST(DrawnSo, TuttiFruttiWhereRowsPastTheHeightShow) {
 
 // The sky, drawn where a sector's ceiling or floor is F_SKY1, with the
 // map's sky texture: SHORT (72 rows) shows rows 72 to 127; CLEAN, 128 rows,
-// none; a texture the game lacks, none (the level stops as it loads).
-TEST(DrawnSo, TuttiFruttiOfASkyUnder128RowsOnAMapThatDrawsTheSky) {
+// none; HOLEY its see-through columns, as a solid wall does, since the sky
+// turns through every column; a texture the game lacks, none (the level
+// stops as it loads).
+TEST(DrawnSo, TheFaultsOfASkyOnAMapThatDrawsTheSky) {
   MapDef ceiling = one_sided("CLEAN", 0, 128);
   ceiling.sectors[0].ceiling = "f_sky1";  // found as the game finds flats, in any case
   MapDef floor = one_sided("CLEAN", 0, 128);
   floor.sectors[0].floor = "F_SKY1";
   const MapDef no_sky = one_sided("CLEAN", 0, 128);
   const DrawnFinding sky{DrawnKind::tutti_frutti, 2, 0, false, WallPart::sky, {}, {{72, 127}}};
+  const DrawnFinding holes{DrawnKind::see_through, 2, 0, false, WallPart::sky, {{8, 11}}, {}};
   const struct {
     const char* what;
     MapDef map;
     const char* texture;
     std::vector<DrawnFinding> expected;
   } cases[] = {
-      {"a sky ceiling", ceiling, "SHORT", {sky}}, {"a sky floor", floor, "SHORT", {sky}},
-      {"no sky sector", no_sky, "SHORT", {}},     {"a sky of 128 rows", ceiling, "CLEAN", {}},
-      {"no sky texture", ceiling, "NOSUCH", {}},
+      {"a sky ceiling", ceiling, "SHORT", {sky}},       {"a sky floor", floor, "SHORT", {sky}},
+      {"no sky sector", no_sky, "SHORT", {}},           {"a sky of 128 rows", ceiling, "CLEAN", {}},
+      {"a see-through sky", ceiling, "HOLEY", {holes}}, {"no sky texture", ceiling, "NOSUCH", {}},
   };
   for (const auto& c : cases) {
     DrawnSo drawn(faults());
-    drawn.add_sky(2, read_back(c.map), texture_of(LumpName::of(c.texture)));
-    EXPECT_EQ(drawn.of_texture(2), c.expected) << c.what;
-    EXPECT_TRUE(drawn.of_texture(4).empty()) << c.what;
+    const WallTexture texture = texture_of(LumpName::of(c.texture));
+    drawn.add_sky(2, read_back(c.map), texture);
+    std::vector<DrawnFinding> all;
+    for (size_t number = 0; number < kTextures.size(); ++number) {
+      for (const DrawnFinding& found : drawn.of_texture(number)) all.push_back(found);
+    }
+    EXPECT_EQ(all, c.expected) << c.what;
   }
 }
 
@@ -208,7 +215,7 @@ TEST(DrawnSo, TheSkyCountsApartFromTheSides) {
   drawn.add_sky(0, read_back(map), texture_of(LumpName::of("SHORT")));
   EXPECT_EQ(where_drawn(drawn.count(2, DrawnKind::tutti_frutti)), "as the sky of 1 map");
   EXPECT_EQ(drawn_words(drawn, kinds),
-            "keldrave: by the maps' use: tutti-frutti on 0 and as the sky of 1 map");
+            "keldrave: by the maps' use: tutti-frutti on 0 sides and as the sky of 1 map");
   drawn.add_map(1, read_back(map), texture_of);
   drawn.add_sky(1, read_back(map), texture_of(LumpName::of("SHORT")));
   const DrawnCount count = drawn.count(DrawnKind::tutti_frutti);
