@@ -49,11 +49,16 @@ Bytes maps_wad() {
   map.lines = {{0, 0xFFFF, 0}, {1, 2, 0}};
   map.sides = {{"-", "WALL", "-", 0}, {"DOOR", "-", "-", 0}, {"DOOR", "-", "NOSUCH", 1}};
   map.sectors = {{"FLAT1", "FLAT1"}, {"FLAT1", "F_SKY1"}};
+  map.vertexes = {{0, 0}, {64, 0}};
   add_map(wad, map);
   Bytes sides = sidedefs_lump({{"-", "WALL", "-", 0}, {"-", "WALL", "-", 0}});
   sides.resize(sides.size() - 10);
   wad.marker("MAP02").marker("THINGS").lump("LINEDEFS", linedefs_lump({{0, 0xFFFF, 0}}));
-  wad.lump("SIDEDEFS", sides).marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
+  wad.lump("SIDEDEFS", sides)
+      .lump("VERTEXES", vertexes_lump({{0, 0}, {64, 0}}))
+      .marker("SEGS")
+      .marker("SSECTORS")
+      .marker("NODES");
   wad.lump("SECTORS", sectors_lump({{"FLAT1", "F_SKY1"}}));
   return wad.build();
 }
@@ -111,7 +116,7 @@ TEST(Maps, ThePageCountsAndFiltersTheTexturesByWhatTheMapsMakeOfThem) {
           R"(<button class="kind" data-filter="is:unused">0 unused</button>.)"),
       std::string::npos)
       << html.substr(0, 6000);
-  EXPECT_NE(html.find(R"(data-status="used" data-maps="map01 map02">)"), std::string::npos);
+  EXPECT_NE(html.find(R"(data-status="used" data-maps="map01 map02")"), std::string::npos);
   EXPECT_NE(html.find(R"(<span class="uses">used by MAP01 (2 sides, 2 two-sided)</span>)"),
             std::string::npos);
   EXPECT_NE(html.find(R"(<span class="uses">needed by the game whatever the maps (sky)</span>)"),

@@ -124,6 +124,17 @@ void read_doom_map(WadReader& wad, const FoundMap& map, WorkLimit& work, MapData
       break;
     }
   }
+  // The game takes every line's front sector from its front side as the
+  // level loads (P_LoadLineDefs, P_GroupLines).
+  for (size_t i = 0; i < data.lines.size(); ++i) {
+    if (data.lines[i].front == kNoSide) note(data.faults, MapFault::Kind::no_front_side, "LINEDEFS", i);
+  }
+  if (with_vertexes) {
+    for (size_t i = 0; i < data.lines.size(); ++i) {
+      if (data.lines[i].from >= data.vertexes.size() || data.lines[i].to >= data.vertexes.size())
+        note(data.faults, MapFault::Kind::vertex_out_of_range, "LINEDEFS", i);
+    }
+  }
   const uint8_t* sector = data.side_bytes.data() + kSideSectorAt;
   for (size_t i = 0; i < sides; ++i, sector += kSideBytes) {
     if (load_le16(std::span<const uint8_t, 2>(sector, 2)) >= data.sectors.size())
@@ -170,6 +181,13 @@ std::string fault_words(const MapFault& fault, const MapData& map) {
       return "side" + many + listed_numbers(fault.numbers, fault.count) +
              (fault.count > 1 ? " name" : " names") + " a sector that the map does not have (it has " +
              number(static_cast<int64_t>(map.sectors.size())) + ")";
+    case MapFault::Kind::no_front_side:
+      return "line" + many + listed_numbers(fault.numbers, fault.count) +
+             (fault.count > 1 ? " have" : " has") + " no front side, which every line needs";
+    case MapFault::Kind::vertex_out_of_range:
+      return "line" + many + listed_numbers(fault.numbers, fault.count) +
+             (fault.count > 1 ? " name" : " names") + " a vertex that the map does not have (it has " +
+             number(static_cast<int64_t>(map.vertexes.size())) + ")";
     case MapFault::Kind::out_of_work:
       return "not read: the work allowed for the maps was used up";
   }

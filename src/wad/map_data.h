@@ -73,6 +73,8 @@ struct MapFault {
     side_out_of_range,    // a line's side number is not one of the map's sides
     side_negative,        // a line's side number over 32767, which the 1994 game reads as negative
     sector_out_of_range,  // a side's sector number is not one of the map's sectors
+    no_front_side,        // a line with no front side, which every line needs
+    vertex_out_of_range,  // a line's vertex number is not one of the map's vertexes (read with them only)
     out_of_work,          // the work ran out before the map was read
   };
   Kind kind = Kind::not_whole;

@@ -20,7 +20,7 @@ struct Read {
 
 // Finds the maps of a WAD and reads the first, with this much work.
 Read read_first_map(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} << 30,
-                    bool signed_sides = false) {
+                    bool signed_sides = false, bool with_vertexes = false) {
   MemoryFileSystem fs;
   MemoryConsole console;
   fs.put("MAPS.WAD", wad_bytes);
@@ -35,7 +35,7 @@ Read read_first_map(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} <<
   if (read.maps.empty()) return read;
   WorkLimit work(work_units);
   read.data.signed_sides = signed_sides;
-  read_doom_map(wad, read.maps[0], work, read.data);
+  read_doom_map(wad, read.maps[0], work, read.data, with_vertexes);
   for (const MapFault& fault : read.data.faults) read.faults.push_back(fault_words(fault, read.data));
   return read;
 }
@@ -123,6 +123,22 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
                                                             "side before the map's first"}
                                  : std::vector<std::string>{});
     }
+  }
+  {
+    SCOPED_TRACE("a line of no front side, and vertex numbers out of range (read with the vertexes)");
+    MapDef map = two_rooms();
+    map.vertexes = {{0, 0}, {64, 0}};
+    map.lines.push_back({.front = 0xFFFF, .back = 0, .from = 0, .to = 1});
+    map.lines.push_back({.front = 0, .from = 0, .to = static_cast<uint16_t>(map.vertexes.size())});
+    map.lines.push_back({.front = 0, .from = 0xFFFF, .to = 0});
+    WadBuilder wad;
+    add_map(wad, map);
+    const Read without = read_first_map(wad.build());
+    EXPECT_EQ(without.faults, (std::vector<std::string>{"line 2 has no front side, which every line needs"}));
+    const Read with = read_first_map(wad.build(), uint64_t{1} << 30, false, true);
+    EXPECT_EQ(with.faults,
+              (std::vector<std::string>{"line 2 has no front side, which every line needs",
+                                        "lines 3, 4 name a vertex that the map does not have (it has 2)"}));
   }
   {
     SCOPED_TRACE("SECTORS past the end of the file");
