@@ -453,7 +453,8 @@ int texture_pwad(const char* iwad_path, const char* file) {
 }
 
 // A PWAD of maps to play over freedoom2.wad: each of 4,000 lines (half of
-// them two-sided), 6,000 sides and 1,000 sectors naming textures and flats
+// them two-sided) over 4,001 vertexes, 6,000 sides and 1,000 sectors of
+// varied heights naming textures and flats
 // that the IWAD has; names MAP01 to MAP99, then E1M1 to E9M9, then
 // LEVEL001 on.
 int maps(const char* file, long count) {
@@ -473,7 +474,10 @@ int maps(const char* file, long count) {
       std::snprintf(name, sizeof name, "LEVEL%03ld", m - 179);
     }
     map.name = name;
-    for (uint16_t i = 0; i < 1000; ++i) map.sectors.push_back({kFlats[i % 4], kFlats[(i + m) % 5]});
+    for (uint16_t i = 0; i < 1000; ++i) {
+      map.sectors.push_back({kFlats[i % 4], kFlats[(i + m) % 5], static_cast<int16_t>(8 * (i % 5)),
+                             static_cast<int16_t>(96 + 16 * (i % 7))});
+    }
     for (uint16_t i = 0; i < 6000; ++i) {
       const std::string& wall = kTextures[(i + static_cast<size_t>(m)) % kTextures.size()];
       map.sides.push_back(
@@ -481,10 +485,14 @@ int maps(const char* file, long count) {
                    : SideDef{wall, "-", kTextures[i % kTextures.size()], static_cast<uint16_t>(i % 1000)});
     }
     for (uint16_t i = 0; i < 4000; ++i) {
-      map.lines.push_back(
-          i < 2000 ? LineDef{i, 0xFFFF, 0}
-                   : LineDef{static_cast<uint16_t>(2 * i - 2000), static_cast<uint16_t>(2 * i - 1999), 0});
+      const auto to = static_cast<uint16_t>(i + 1);
+      map.lines.push_back(i < 2000 ? LineDef{i, 0xFFFF, 0, i, to}
+                                   : LineDef{static_cast<uint16_t>(2 * i - 2000),
+                                             static_cast<uint16_t>(2 * i - 1999), 0, i, to, 4});
     }
+    // Each line from one vertex to the next, 64 units along, row by row.
+    for (int16_t k = 0; k <= 4000; ++k)
+      map.vertexes.push_back({static_cast<int16_t>(64 * (k % 100)), static_cast<int16_t>(64 * (k / 100))});
     add_map(wad, map);
   }
   Bytes bytes = wad.build();
