@@ -742,10 +742,11 @@ void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& s
     if (!budget.spend(WorkBudget::kReadByteUnits * kFlatBytes + kListingUnits)) break;
     // The WAD's own file is the page's reader's: the run's is closed by now.
     WadReader& reader = flat->file == set.wad() ? wad : set.reader(flat->file);
-    reader.read_up_to(flat->offset, kFlatBytes, bytes);
-    runtime.check(kReadTexture);
     // A flat of fewer bytes than 4,096 shows what it has; the rest is
-    // transparent, where the game reads past the lump.
+    // transparent, where the game reads past the lump. The bytes after it in
+    // the file are another lump's, not the flat's.
+    reader.read_up_to(flat->offset, std::clamp(flat->size, int32_t{0}, kFlatBytes), bytes);
+    runtime.check(kReadTexture);
     IndexedImage image(64, 64);
     for (size_t i = 0; i < bytes.size() && i < static_cast<size_t>(kFlatBytes); ++i) {
       // A flat's bytes are its rows from the top, as the image's are.
