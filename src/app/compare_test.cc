@@ -277,12 +277,16 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
       EXPECT_EQ(figure.find("changed-box"), std::string::npos);
       continue;
     }
-    EXPECT_NE(figure.find(R"(<div class="picture"><img data-flat=")" + name + R"(" alt=")" + name +
-                          R"(" width="64" height="64")"),
-              std::string::npos);
-    EXPECT_NE(figure.find(R"(<img class="changed-pixels" data-changed=")" + name +
-                          R"(" alt="" width="64" height="64" src="data:image/png;base64,)"),
-              std::string::npos);
+    const std::string picture = std::string(R"(<div class="picture"><img data-flat=")")
+                                    .append(name)
+                                    .append(R"(" alt=")")
+                                    .append(name)
+                                    .append(R"(" width="64" height="64")");
+    const std::string changed = std::string(R"(<img class="changed-pixels" data-changed=")")
+                                    .append(name)
+                                    .append(R"(" alt="" width="64" height="64" src="data:image/png;base64,)");
+    EXPECT_NE(figure.find(picture), std::string::npos);
+    EXPECT_NE(figure.find(changed), std::string::npos);
     EXPECT_NE(figure.find(box), std::string::npos);
   }
 }
