@@ -247,7 +247,49 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
       }) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
-  EXPECT_EQ(page.find(R"(data-old="FLOOR")"), std::string::npos);
+  // Over each changed flat, its changed pixels and their box, as a
+  // texture's; CUT's are the bytes it no longer has, though the next lump's
+  // bytes in the file are those it had. The unchanged, added and removed
+  // flats have no old image and no changed pixels.
+  const auto figure_of = [&page](const std::string& flat) {
+    const size_t at = page.find(R"(<figure data-flat=")" + flat + "\"");
+    return at == std::string::npos ? std::string() : page.substr(at, page.find("</figure>", at) - at);
+  };
+  const struct {
+    std::string flat;  // as its figure names it
+    std::string name;
+    std::string box;  // none: no changed pixels drawn
+  } flats[] = {
+      {"dotty", "DOTTY", R"(<div class="changed-box" style="--x:3;--y:10;--n:1;--m:1"></div></div></div>)"},
+      {"cut", "CUT", R"(<div class="changed-box" style="--x:0;--y:62;--n:64;--m:2"></div></div></div>)"},
+      {"mended", "MENDED",
+       R"(<div class="changed-box" style="--x:0;--y:62;--n:64;--m:2"></div></div></div>)"},
+      {"floor", "FLOOR", ""},
+      {"added", "ADDED", ""},
+      {"gone", "GONE", ""},
+  };
+  for (const auto& [flat, name, box] : flats) {
+    SCOPED_TRACE(flat);
+    const std::string figure = figure_of(flat);
+    ASSERT_FALSE(figure.empty());
+    if (box.empty()) {
+      EXPECT_EQ(figure.find("data-old="), std::string::npos);
+      EXPECT_EQ(figure.find("changed-pixels"), std::string::npos);
+      EXPECT_EQ(figure.find("changed-box"), std::string::npos);
+      continue;
+    }
+    const std::string picture = std::string(R"(<div class="picture"><img data-flat=")")
+                                    .append(name)
+                                    .append(R"(" alt=")")
+                                    .append(name)
+                                    .append(R"(" width="64" height="64")");
+    const std::string changed = std::string(R"(<img class="changed-pixels" data-changed=")")
+                                    .append(name)
+                                    .append(R"(" alt="" width="64" height="64" src="data:image/png;base64,)");
+    EXPECT_NE(figure.find(picture), std::string::npos);
+    EXPECT_NE(figure.find(changed), std::string::npos);
+    EXPECT_NE(figure.find(box), std::string::npos);
+  }
 }
 
 TEST(CompareRun, ThePagesTopLineCountsTheOldVersionsTexturesToo) {

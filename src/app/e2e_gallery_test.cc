@@ -864,7 +864,11 @@ TEST(Keldrave, TwoVersionsSideBySideInChromium) {
 // Run in a page made with --compare over two versions with flats: what the
 // page opens on and each filter word of the changes, over the textures and
 // the flats alike, with the count of those shown; the head's button of the
-// removed ones clicked; and the flats in the order the page lays them out.
+// removed ones clicked; the flats in the order the page lays them out; each
+// flat's changed pixels read back (their image's size, how many pixels of
+// which colours it draws, the first and the last of them row by row, and
+// the colours of the rest); and at zoom 2 DOTTY's widths and the box's
+// place over the new one, with the switch on and off.
 constexpr char kCompareFlatsCheck[] = R"(<script>
 window.addEventListener('load', () => {
   const lines = [];
@@ -888,6 +892,48 @@ window.addEventListener('load', () => {
                    .sort((a, b) => place(a).top - place(b).top || place(a).left - place(b).left)
                    .map((f) => f.dataset.flat);
   lines.push('laid out|' + laid.join(','));
+  const outlined = (img) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(img, 0, 0);
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const hex = (i) => Array.from(data.slice(i, i + 4), (b) => b.toString(16).padStart(2, '0')).join('');
+    const drawn = [];
+    const colours = new Set();
+    const rest = new Set();
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i + 3] === 0) {
+        rest.add(hex(i));
+      } else {
+        drawn.push(i / 4);
+        colours.add(hex(i));
+      }
+    }
+    const at = (n) => (n % canvas.width) + ',' + Math.floor(n / canvas.width);
+    return canvas.width + 'x' + canvas.height + '|' + drawn.length + ' ' + [...colours].join(' ') +
+           (drawn.length ? ' from ' + at(drawn[0]) + ' to ' + at(drawn[drawn.length - 1]) : '') +
+           '|rest ' + [...rest].join(' ');
+  };
+  for (const f of document.querySelectorAll('#flats figure')) {
+    const changed = f.querySelectorAll('img.changed-pixels');
+    lines.push('outlined|' + f.dataset.flat + '|' + (changed.length ? outlined(changed[0]) : 'none') +
+               (changed.length > 1 ? '|and ' + (changed.length - 1) + ' more' : ''));
+  }
+  const dotty = document.querySelector('#flats figure[data-flat="dotty"]');
+  const before = dotty.querySelector('img.old');
+  const now = dotty.querySelector('img[data-flat]');
+  const changed = dotty.querySelector('img.changed-pixels');
+  const box = dotty.querySelector('.changed-box');
+  document.querySelector('button[data-zoom="2"]').click();
+  const image = now.getBoundingClientRect();
+  const outline = box.getBoundingClientRect();
+  lines.push('zoom 2|' + [before.getBoundingClientRect().width, image.width, changed.getBoundingClientRect().width,
+                          outline.left - image.left, outline.top - image.top, outline.width, outline.height,
+                          getComputedStyle(changed).display, getComputedStyle(box).display].join(' '));
+  document.getElementById('outline').click();
+  lines.push('switched off|' + getComputedStyle(changed).display + ' ' + getComputedStyle(box).display);
   report(lines);
 });
 </script>
@@ -939,6 +985,18 @@ TEST(Keldrave, TheFlatsFilteredWithTheTexturesOfTwoVersionsInChromium) {
                 // Changed ones first, then the added, the removed and the
                 // unchanged, as the textures.
                 "laid out|dotty,cut,added,gone,floor",
+                // The changed pixels of the changed flats alone, in the
+                // outline's colour: DOTTY's one, and the 96 that CUT no
+                // longer has, from the 4,001st byte to the last.
+                "outlined|floor|none",
+                "outlined|dotty|64x64|1 ff40ffff from 3,10 to 3,10|rest 00000000",
+                "outlined|cut|64x64|96 ff40ffff from 32,62 to 63,63|rest 00000000",
+                "outlined|added|none",
+                "outlined|gone|none",
+                // At zoom 2, the old, the new and the changed pixels alike,
+                // and the box one pixel of the flat at its place.
+                "zoom 2|128 128 128 6 20 2 2 block block",
+                "switched off|none none",
             }));
 }
 

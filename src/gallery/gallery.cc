@@ -390,6 +390,31 @@ Palette changed_pixels_palette() {
   return Palette::from(rgb);
 }
 
+// The changed pixels over the new picture, for the page's outline of a
+// texture or a flat: into png an image of them in the outline's colour,
+// transparent elsewhere, and gives their box (x0, y0, x1, y1). Those of
+// rows or columns the new picture no longer has are outside it: none when
+// no changed pixel lies over it.
+std::optional<std::array<int, 4>> outline_changed_pixels(const IndexedImage& old_image,
+                                                         const IndexedImage& image,
+                                                         std::vector<uint8_t>& png) {
+  IndexedImage changed(image.width, image.height);
+  std::array<int, 4> box = {image.width, image.height, -1, -1};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (!pixel_differs(old_image, image, x, y)) continue;
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x);
+      changed.indices[at] = 1;
+      changed.opaque[at] = 1;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+  }
+  if (box[2] < 0) return std::nullopt;
+  png = png_of(changed, changed_pixels_palette());
+  if (png.empty()) throw std::bad_alloc();
+  return box;
+}
+
 // What changed in a texture, in a sentence: "size 64x128 was 64x64;
 // patches; 120 pixels in (0, 0)-(63, 10); gained hole; lost medusa". Of a
 // flat, the kinds gained and lost are those of start-up.
@@ -445,24 +470,10 @@ bool show_change(const GalleryFiles& files, const Palette& old_palette, WorkBudg
   entry.old_width = old_image->width;
   entry.old_height = old_image->height;
   if (!image || !change->difference || change->difference->count == 0) return false;
-  IndexedImage changed(image->width, image->height);
-  // The box of the changed pixels over the new picture: those of rows or
-  // columns it no longer has are outside it.
-  std::array<int, 4> box = {image->width, image->height, -1, -1};
-  for (int y = 0; y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      if (!pixel_differs(*old_image, *image, x, y)) continue;
-      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(image->width) + static_cast<size_t>(x);
-      changed.indices[at] = 1;
-      changed.opaque[at] = 1;
-      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
-    }
+  if (const std::optional<std::array<int, 4>> box = outline_changed_pixels(*old_image, *image, changed_png)) {
+    entry.changed_png = changed_png;
+    entry.changed_box = *box;
   }
-  if (box[2] < 0) return false;  // none over the new picture
-  changed_png = png_of(changed, changed_pixels_palette());
-  if (changed_png.empty()) throw std::bad_alloc();
-  entry.changed_png = changed_png;
-  entry.changed_box = box;
   return false;
 }
 
@@ -681,9 +692,11 @@ void start_up_head(const StartUp& start, PageHead& head) {
 }
 
 // With --compare, a flat's change on the page: its kind and words, and for
-// one that changed the old version's flat beside, drawn in its palette.
+// one that changed the old version's flat beside, drawn in its palette, and
+// its changed pixels over the new (image).
 void show_flat_change(const GalleryFiles& files, const Palette& old_palette, WorkBudget& budget,
-                      const LumpName& name, FlatEntry& entry, std::vector<uint8_t>& old_png) {
+                      const LumpName& name, const IndexedImage& image, FlatEntry& entry,
+                      std::vector<uint8_t>& old_png, std::vector<uint8_t>& changed_png) {
   const Comparison* flats = files.comparison->flats.get();
   const TextureChange* change = flats != nullptr ? flats->of(name) : nullptr;
   if (change == nullptr) return;
@@ -697,6 +710,11 @@ void show_flat_change(const GalleryFiles& files, const Palette& old_palette, Wor
   old_png = png_of(*old_image, old_palette);
   if (old_png.empty()) throw std::bad_alloc();
   entry.old_png = old_png;
+  if (!change->difference || change->difference->count == 0) return;
+  if (const std::optional<std::array<int, 4>> box = outline_changed_pixels(*old_image, image, changed_png)) {
+    entry.changed_png = changed_png;
+    entry.changed_box = *box;
+  }
 }
 
 // The flats the page shows and --png writes: those of the range, then
@@ -729,6 +747,7 @@ void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& s
                  PageWriter& page, TextOut& sink, PngExport* png_export) {
   const bool compared = gallery.comparison != nullptr && gallery.old_version != nullptr;
   std::vector<uint8_t> old_png;
+  std::vector<uint8_t> changed_png;
   const std::vector<const Flat*> flats = flats_shown(start);
   // Their files, checked once more before the first is written.
   std::vector<TextureFile> files;
@@ -742,10 +761,11 @@ void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& s
     if (!budget.spend(WorkBudget::kReadByteUnits * kFlatBytes + kListingUnits)) break;
     // The WAD's own file is the page's reader's: the run's is closed by now.
     WadReader& reader = flat->file == set.wad() ? wad : set.reader(flat->file);
-    reader.read_up_to(flat->offset, kFlatBytes, bytes);
-    runtime.check(kReadTexture);
     // A flat of fewer bytes than 4,096 shows what it has; the rest is
-    // transparent, where the game reads past the lump.
+    // transparent, where the game reads past the lump. The bytes after it in
+    // the file are another lump's, not the flat's.
+    reader.read_up_to(flat->offset, std::clamp(flat->size, int32_t{0}, kFlatBytes), bytes);
+    runtime.check(kReadTexture);
     IndexedImage image(64, 64);
     for (size_t i = 0; i < bytes.size() && i < static_cast<size_t>(kFlatBytes); ++i) {
       // A flat's bytes are its rows from the top, as the image's are.
@@ -763,7 +783,8 @@ void write_flats(Runtime& runtime, const GalleryFiles& gallery, const StartUp& s
     for (const StartUpFinding& found : start.checks.findings)
       if (found.flat_lump == flat->lump)
         entry.kinds.push_back({std::string(start_up_kind_name(found.kind)), found.stops, found.words});
-    if (compared) show_flat_change(gallery, old_palette, budget, flat->name, entry, old_png);
+    if (compared)
+      show_flat_change(gallery, old_palette, budget, flat->name, image, entry, old_png, changed_png);
     const uint64_t before = sink.appended();
     page.flat(entry);
     runtime.check(kWriteTexture);

@@ -372,6 +372,16 @@ HeadPlaces write_head(TextOut& sink, const PageHead& head, const PageComparison*
   return {summary_at, kinds_at, maps_at, drawn_at, files_at};
 }
 
+// A new image's changed pixels over it, a texture's or a flat's, and the
+// outline of their box: both shown by the head's switch.
+std::string changed_pixels(const std::string& name, int width, int height, std::span<const uint8_t> png,
+                           const std::array<int, 4>& box) {
+  return R"(<img class="changed-pixels" data-changed=")" + name + R"(" alt="" width=")" + number(width) +
+         R"(" height=")" + number(height) + R"(" src="data:image/png;base64,)" + base64(png) +
+         R"("><div class="changed-box" style="--x:)" + number(box[0]) + ";--y:" + number(box[1]) +
+         ";--n:" + number(box[2] - box[0] + 1) + ";--m:" + number(box[3] - box[1] + 1) + R"("></div>)";
+}
+
 }  // namespace
 
 bool is_keldrave_page(std::string_view start) { return page_mark(start) != Mark::none; }
@@ -580,15 +590,8 @@ void PageWriter::texture(const TextureEntry& entry) {
     }
     sink_.append("\">");
     if (!overlay.empty()) sink_.append(R"(<div class="overlay" aria-hidden="true">)" + overlay + "</div>");
-    if (!entry.changed_png.empty()) {
-      const std::array<int, 4>& box = entry.changed_box;
-      sink_.append(R"(<img class="changed-pixels" data-changed=")" + name + R"(" alt="" width=")" +
-                   number(entry.width) + R"(" height=")" + number(entry.height) +
-                   R"(" src="data:image/png;base64,)" + base64(entry.changed_png) +
-                   R"("><div class="changed-box" style="--x:)" + number(box[0]) + ";--y:" + number(box[1]) +
-                   ";--n:" + number(box[2] - box[0] + 1) + ";--m:" + number(box[3] - box[1] + 1) +
-                   R"("></div>)");
-    }
+    if (!entry.changed_png.empty())
+      sink_.append(changed_pixels(name, entry.width, entry.height, entry.changed_png, entry.changed_box));
     sink_.append("</div>\n");
   }
   if (pair) sink_.append("</div>\n");
@@ -668,8 +671,13 @@ void PageWriter::flat(const FlatEntry& entry) {
   if (entry.png.empty()) {
     figure += R"(<span class="noimage">no image</span>)";
   } else {
+    // A changed flat's picture holds its changed pixels over it.
+    if (pair) figure += R"(<div class="picture">)";
     figure += "<img data-flat=\"" + name + "\" alt=\"" + name +
               R"(" width="64" height="64" src="data:image/png;base64,)" + base64(entry.png) + "\">";
+    if (!entry.changed_png.empty())
+      figure += changed_pixels(name, 64, 64, entry.changed_png, entry.changed_box);
+    if (pair) figure += "</div>";
   }
   if (pair) figure += "</div>";
   std::string caption = "\n<figcaption><b>" + name + "</b> " + html_escaped(entry.file) + ", number " +

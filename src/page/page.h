@@ -24,8 +24,9 @@
 // - after the textures, the section of the flats (id "flats"): each flat a
 //   <figure data-flat="name"> with its 64-by-64 image, its file, number and
 //   size, its animation and the kinds of start-up found in it; with
-//   --compare, its change as a texture's (data-change, class "regressed"),
-//   and the filter shows the flats with the textures.
+//   --compare, its change as a texture's (data-change, class "regressed",
+//   and for a changed one the old image beside and the changed pixels
+//   over the new), and the filter shows the flats with the textures.
 // - what the game's own rules find in it (checks/texture_checks.h): the
 //   figure's data-kinds attribute holds the kinds' names, blank-separated,
 //   the caption labels them (class "kind", with "stop" for those on which
@@ -188,12 +189,15 @@ struct FlatEntry {
   };
   std::vector<Kind> kinds;
   // With --compare: the kind of its change (as a texture's), what changed
-  // in a sentence, for a changed one the old version's image beside, and
-  // whether it regressed.
+  // in a sentence, for a changed one the old version's image beside,
+  // whether it regressed, and over the new image its changed pixels and
+  // their box, as a texture's.
   std::string change = {};
   std::string change_words = {};
   std::span<const uint8_t> old_png = {};
   bool regressed = false;
+  std::span<const uint8_t> changed_png = {};
+  std::array<int, 4> changed_box{};  // x0, y0, x1, y1
 };
 
 // Patches listed beside a texture at most; the count says how many more.
