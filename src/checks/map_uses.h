@@ -217,8 +217,8 @@ class MapUses {
   size_t distinct_slot(const DistinctSide& side) const;
   // Adds the side's three names to distinct_sides_, new: their place.
   uint32_t add_distinct(const DistinctSide& side);
-  // The same of a sector's flat: its place in flat_keys_, or -1 when the
-  // target finds none.
+  // A sector's flat, as cached_texture() finds a texture: its place in
+  // flat_keys_, or -1 when the target finds none.
   int32_t cached_flat(const LumpName& name);
   void add_sectors(MapReport& report, size_t map, const MapData& data);
   bool flat_found(const LumpName& name) const;
