@@ -363,7 +363,7 @@ namespace {
 // Whether a sector of the map has the sky for its ceiling or its floor: the
 // game draws the sky on every plane of the sky flat (R_DrawPlanes).
 bool draws_sky(const MapData& map) {
-  return std::ranges::any_of(map.sectors, [](const MapSector& sector) {
+  return std::any_of(map.sectors.begin(), map.sectors.end(), [](const MapSector& sector) {
     return searched_name(sector.ceiling) == kSkyFlat || searched_name(sector.floor) == kSkyFlat;
   });
 }
