@@ -190,9 +190,7 @@ WallTexture DrawnSo::texture(int32_t number) const {
   if (number < 0) return {WallTexture::State::missing};
   const auto at = static_cast<size_t>(number);
   if (at >= faults_.size()) return {WallTexture::State::found, at};
-  return {WallTexture::State::found, at,
-          faults_[at].width,         faults_[at].height,
-          masked_fault(at),          solid_fault(at)};
+  return {WallTexture::State::found, at, faults_[at].width, faults_[at].height};
 }
 
 void DrawnSo::add_map(size_t map, const MapData& data, const SideTextures& textures) {

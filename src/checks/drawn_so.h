@@ -79,11 +79,6 @@ struct WallTexture {
   size_t number = 0;          // found: the game's number of it (0 is never drawn)
   int width = 0;
   int height = 0;
-  // Whether it has a fault a map may show drawn as a two-sided line's
-  // middle (masked), or as a solid part: a part of a found texture without
-  // one is passed over.
-  bool masked_fault = true;
-  bool solid_fault = true;
 };
 using TextureOf = std::function<WallTexture(const LumpName&)>;
 
