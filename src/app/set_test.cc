@@ -11,10 +11,10 @@
 
 #include "app/run.h"
 #include "fs/error_code.h"
-#include "testing/backends.h"
 #include "testing/gallery_page.h"
 #include "testing/memory_console.h"
 #include "testing/run_in_memory.h"
+#include "testing/typed_backends.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {
@@ -133,24 +133,8 @@ TEST(LoadedSetRun, APatchReplacedByALaterFileIsDrawnAsTheGameDrawsIt) {
 // and one that cannot be read stop the run with status 1 before anything is
 // written, nothing on standard output.
 template <typename Backend>
-class BadSet : public ::testing::Test {
- protected:
-  Backend backend;
-  RunOutcome run(const std::vector<std::string>& args) {
-    MemoryConsole console;
-    const int status = keldrave::run(args, backend.fs(), console);
-    return {status, console.out, console.err};
-  }
-};
+class BadSet : public BackendRuns<Backend> {};
 
-struct BackendNames {
-  template <typename Backend>
-  static std::string GetName(int) {
-    return Backend::kName;
-  }
-};
-
-using Backends = ::testing::Types<MemoryBackend, OsBackend>;
 TYPED_TEST_SUITE(BadSet, Backends, BackendNames);
 
 TYPED_TEST(BadSet, IsRefusedBeforeAnythingIsWritten) {

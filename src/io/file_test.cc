@@ -12,8 +12,8 @@
 #include "fs/error_code.h"
 #include "fs/path.h"
 #include "io/record_file.h"
-#include "testing/backends.h"
 #include "testing/memory_console.h"
+#include "testing/typed_backends.h"
 #include "testing/write_mode.h"
 
 namespace keldrave {
@@ -29,14 +29,6 @@ class FileLayer : public ::testing::Test {
   Runtime runtime{backend.fs(), console};
 };
 
-struct BackendNames {
-  template <typename Backend>
-  static std::string GetName(int) {
-    return Backend::kName;
-  }
-};
-
-using Backends = ::testing::Types<MemoryBackend, OsBackend>;
 TYPED_TEST_SUITE(FileLayer, Backends, BackendNames);
 
 TYPED_TEST(FileLayer, OpenAndCreateFailuresLeaveTheFileClosed) {
