@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/memory_console.h"
-#include "testing/memory_file_system.h"
+#include "testing/first_map.h"
 #include "testing/wad_builder.h"
 #include "wad/map_lumps.h"
 
@@ -54,17 +53,7 @@ WallTexture texture_of(const LumpName& name) {
 MapData read_back(const MapDef& def) {
   WadBuilder builder;
   add_map(builder, def);
-  MemoryFileSystem fs;
-  MemoryConsole console;
-  fs.put("MAPS.WAD", builder.build());
-  Runtime runtime(fs, console);
-  InputFile file(runtime, "MAPS.WAD");
-  file.open();
-  WadReader wad(runtime, file);
-  std::vector<SetLump> lumps;
-  add_set_lumps(wad, 0, lumps);
-  WorkLimit work(uint64_t{1} << 30);
-  return read_doom_map(wad, find_maps(lumps).at(0), work, true);
+  return std::move(read_first_map(builder.build(), uint64_t{1} << 30, false, true).data);
 }
 
 std::vector<DrawnFinding> findings(const MapDef& def) {

@@ -5,37 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "testing/memory_console.h"
-#include "testing/memory_file_system.h"
+#include "testing/first_map.h"
 #include "testing/wad_builder.h"
 
 namespace keldrave {
 namespace {
 
+// The maps of a WAD, the first read, and the faults of its data in words.
 struct Read {
   std::vector<FoundMap> maps;
   MapData data;  // of the first map
   std::vector<std::string> faults;
 };
 
-// Finds the maps of a WAD and reads the first, with this much work.
-Read read_first_map(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} << 30,
-                    bool signed_sides = false, bool with_vertexes = false) {
-  MemoryFileSystem fs;
-  MemoryConsole console;
-  fs.put("MAPS.WAD", wad_bytes);
-  Runtime runtime(fs, console);
-  InputFile file(runtime, "MAPS.WAD");
-  file.open();
-  WadReader wad(runtime, file);
-  std::vector<SetLump> lumps;
-  add_set_lumps(wad, 0, lumps);
-  Read read;
-  read.maps = find_maps(lumps);
-  if (read.maps.empty()) return read;
-  WorkLimit work(work_units);
-  read.data.signed_sides = signed_sides;
-  read_doom_map(wad, read.maps[0], work, read.data, with_vertexes);
+Read read_first(const Bytes& wad_bytes, uint64_t work_units = uint64_t{1} << 30, bool signed_sides = false,
+                bool with_vertexes = false) {
+  FirstMap first = read_first_map(wad_bytes, work_units, signed_sides, with_vertexes);
+  Read read{std::move(first.maps), std::move(first.data), {}};
   for (const MapFault& fault : read.data.faults) read.faults.push_back(fault_words(fault, read.data));
   return read;
 }
@@ -53,7 +39,7 @@ TEST(ReadDoomMap, ReadsLinesSidesAndSectorsAsStored) {
   WadBuilder wad;
   wad.marker("PLAYPAL");
   add_map(wad, two_rooms());
-  const Read read = read_first_map(wad.build());
+  const Read read = read_first(wad.build());
   ASSERT_EQ(read.maps.size(), 1u);
   const MapData& data = read.data;
   ASSERT_EQ(data.lines.size(), 2u);
@@ -83,7 +69,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     wad.marker("E1M1").marker("THINGS").lump("LINEDEFS", linedefs_lump(map.lines)).lump("SIDEDEFS", sides);
     wad.marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
     wad.lump("SECTORS", sectors_lump(map.sectors));
-    const Read read = read_first_map(wad.build());
+    const Read read = read_first(wad.build());
     EXPECT_EQ(read.data.side_count(), 2u);
     EXPECT_EQ(read.faults,
               (std::vector<std::string>{
@@ -97,7 +83,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     for (int i = 0; i < 10; ++i) map.sides.push_back({"-", "-", "-", static_cast<uint16_t>(2 + i)});
     WadBuilder wad;
     add_map(wad, map);
-    const Read read = read_first_map(wad.build());
+    const Read read = read_first(wad.build());
     EXPECT_EQ(read.data.side_count(), 13u);
     EXPECT_EQ(
         read.faults,
@@ -114,7 +100,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     WadBuilder wad;
     add_map(wad, map);
     for (const bool signed_sides : {false, true}) {
-      const Read read = read_first_map(wad.build(), uint64_t{1} << 30, signed_sides);
+      const Read read = read_first(wad.build(), uint64_t{1} << 30, signed_sides);
       EXPECT_EQ(read.data.has_side(32768), !signed_sides);
       EXPECT_TRUE(read.data.has_side(32767));
       EXPECT_EQ(read.faults, signed_sides
@@ -133,9 +119,9 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     map.lines.push_back({.front = 0, .from = 0xFFFF, .to = 0});
     WadBuilder wad;
     add_map(wad, map);
-    const Read without = read_first_map(wad.build());
+    const Read without = read_first(wad.build());
     EXPECT_EQ(without.faults, (std::vector<std::string>{"line 2 has no front side, which every line needs"}));
-    const Read with = read_first_map(wad.build(), uint64_t{1} << 30, false, true);
+    const Read with = read_first(wad.build(), uint64_t{1} << 30, false, true);
     EXPECT_EQ(with.faults,
               (std::vector<std::string>{"line 2 has no front side, which every line needs",
                                         "lines 3, 4 name a vertex that the map does not have (it has 2)"}));
@@ -148,7 +134,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     wad.lump("SIDEDEFS", sidedefs_lump(map.sides));
     wad.marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
     wad.entry("SECTORS", 100000, 52);
-    const Read read = read_first_map(wad.build());
+    const Read read = read_first(wad.build());
     EXPECT_TRUE(read.data.sectors.empty());
     EXPECT_EQ(read.faults, (std::vector<std::string>{
                                "SECTORS is not all in its file: the game cannot read it",
@@ -162,7 +148,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     wad.lump("SIDEDEFS", sidedefs_lump(map.sides));
     wad.marker("VERTEXES").marker("SEGS").marker("SSECTORS").marker("NODES");
     wad.entry("SECTORS", 12, 0x7fffffff);
-    const Read read = read_first_map(wad.build());
+    const Read read = read_first(wad.build());
     EXPECT_EQ(read.data.side_count(), 3u);
     EXPECT_EQ(read.faults, (std::vector<std::string>{
                                "SECTORS is not all in its file: the game cannot read it",
@@ -172,7 +158,7 @@ TEST(ReadDoomMap, BadDataIsSaidAndTheRestReadAsTheGameReadsIt) {
     SCOPED_TRACE("the work used up");
     WadBuilder wad;
     add_map(wad, two_rooms());
-    const Read read = read_first_map(wad.build(), 100);
+    const Read read = read_first(wad.build(), 100);
     EXPECT_EQ(read.data.side_count(), 0u);
     EXPECT_EQ(read.faults, (std::vector<std::string>{"not read: the work allowed for the maps was used up"}));
   }
