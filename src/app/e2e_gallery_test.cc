@@ -712,6 +712,25 @@ TEST(Keldrave, ThePagesFlatsAndAnAnimationsFramesInChromium) {
             }));
 }
 
+// A WAD of 8 by 8 textures of one patch each, named so, with the flats
+// FLAT1 and F_SKY1, for a map to be added to.
+WadBuilder map_page_wad(const std::vector<std::string>& names) {
+  std::vector<TextureDef> textures;
+  for (const std::string& name : names) textures.push_back({name, 8, 8, {0}});
+  WadBuilder wad;
+  wad.lump("PLAYPAL", playpal_lump())
+      .lump("TEXTURE1", texture_lump(textures))
+      .lump("PNAMES", pnames_lump({"P"}))
+      .marker("P_START")
+      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
+      .marker("P_END")
+      .marker("F_START")
+      .lump("FLAT1", Bytes(4096, 1))
+      .lump("F_SKY1", Bytes(4096, 2))
+      .marker("F_END");
+  return wad;
+}
+
 // What the filter shows for each word of what the maps make of the
 // textures, and a count of the maps' head line clicked.
 constexpr char kMapsCheck[] = R"(<script>
@@ -736,19 +755,7 @@ window.addEventListener('load', () => {
 TEST(Keldrave, ThePagesFiltersOfWhatTheMapsUseInChromium) {
   const std::string chromium = program_on_path("chromium");
   if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
-  std::vector<TextureDef> textures;
-  for (const char* name : {"WALL", "DOOR", "LONELY", "SKY1", "SKY3"}) textures.push_back({name, 8, 8, {0}});
-  WadBuilder wad;
-  wad.lump("PLAYPAL", playpal_lump())
-      .lump("TEXTURE1", texture_lump(textures))
-      .lump("PNAMES", pnames_lump({"P"}))
-      .marker("P_START")
-      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
-      .marker("P_END")
-      .marker("F_START")
-      .lump("FLAT1", Bytes(4096, 1))
-      .lump("F_SKY1", Bytes(4096, 2))
-      .marker("F_END");
+  WadBuilder wad = map_page_wad({"WALL", "DOOR", "LONELY", "SKY1", "SKY3"});
   MapDef map;  // MAP01 names DOOR on a two-sided line, MAP02 WALL
   map.lines = {{0, 1, 0}};
   map.sides = {{"DOOR", "-", "-", 0}, {"DOOR", "-", "-", 0}};
@@ -1028,19 +1035,7 @@ TEST(Keldrave, ThePagesFiltersOfWhatTheMapsDrawSoInChromium) {
   if (chromium.empty()) GTEST_SKIP() << chromium_or_skip_reason();
   // Every texture is 8 rows tall, under 128: SHORT on a wall of 16 rows
   // shows rows 8 to 15, TALLER on one of 8 none.
-  std::vector<TextureDef> textures;
-  for (const char* name : {"WALL", "SHORT", "TALLER", "SKY1", "SKY3"}) textures.push_back({name, 8, 8, {0}});
-  WadBuilder wad;
-  wad.lump("PLAYPAL", playpal_lump())
-      .lump("TEXTURE1", texture_lump(textures))
-      .lump("PNAMES", pnames_lump({"P"}))
-      .marker("P_START")
-      .lump("P", picture_of(std::vector<std::string>(8, "aaaaaaaa")))
-      .marker("P_END")
-      .marker("F_START")
-      .lump("FLAT1", Bytes(4096, 1))
-      .lump("F_SKY1", Bytes(4096, 2))
-      .marker("F_END");
+  WadBuilder wad = map_page_wad({"WALL", "SHORT", "TALLER", "SKY1", "SKY3"});
   MapDef map;
   map.vertexes = {{0, 0}, {8, 0}, {16, 0}};
   map.lines = {{.front = 0, .from = 0, .to = 1}, {.front = 1, .from = 1, .to = 2}};
