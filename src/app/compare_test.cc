@@ -193,6 +193,14 @@ TEST(CompareRun, EachFlatsChangeInTheListingAndOnThePage) {
                         "unchanged; 0 regressed; flats: 3 changed, 1 added, 1 removed, 0 renamed, 1 "
                         "unchanged; 1 regressed, see the page\n"))
       << run.err;
+  // Every flat unchanged: the line is the textures' own.
+  fs.put("same.wad", flats_release({{"FLOOR", plain}, {"DOTTY", dotted}}));
+  fs.put("again.wad", flats_release({{"FLOOR", plain}, {"DOTTY", dotted}}));
+  const RunOutcome same = run_in_memory(fs, {"-l", "same.json", "--compare", "same.wad", "again.wad"});
+  EXPECT_TRUE(
+      same.err.ends_with("keldrave: against same.wad: 0 changed, 0 added, 0 removed, 0 renamed, 1 "
+                         "unchanged; 0 regressed\n"))
+      << same.err;
 
   const Json listing = Json::parse(text_of(fs.contents("list.json")));
   EXPECT_EQ(listing["compare"]["flats"].dump(),
