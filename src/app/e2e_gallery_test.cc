@@ -716,6 +716,7 @@ TEST(Keldrave, ThePagesFlatsAndAnAnimationsFramesInChromium) {
 // FLAT1 and F_SKY1, for a map to be added to.
 WadBuilder map_page_wad(const std::vector<std::string>& names) {
   std::vector<TextureDef> textures;
+  textures.reserve(names.size());
   for (const std::string& name : names) textures.push_back({name, 8, 8, {0}});
   WadBuilder wad;
   wad.lump("PLAYPAL", playpal_lump())
